@@ -75,8 +75,9 @@ class DirectionOrders {
 // Draws nothing from the generator.
 DirectionOrders BuildDirectionOrders() noexcept;
 
-// What a carving did, for those who need to check it: one entry per
-// CarvePassage call in the order of the calls, and every digit drawn.
+// What a carving did, kept only when a caller hands one in (the run does not):
+// one entry per CarvePassage call in the order of the calls, and the count of
+// every digit drawn. A carving appends to it, so hand in a fresh one.
 struct PassageCall {
   int column;
   int row;
