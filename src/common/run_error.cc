@@ -1,0 +1,76 @@
+#include "common/run_error.h"
+
+#include <array>
+#include <cerrno>
+
+namespace tamblo {
+namespace {
+
+constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                             '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+
+void AppendHex4(std::string& text, std::uint16_t value) {
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    text += kHexDigits[(value >> shift) & 0xFu];
+  }
+}
+
+}  // namespace
+
+int CreateErrorNumber(int os_error) {
+  switch (os_error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return error::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return error::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return error::AccessDenied;
+    default:
+      return os_error;
+  }
+}
+
+int EraseErrorNumber(int os_error) {
+  switch (os_error) {
+    case ENOENT:
+      return error::FileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EBUSY:
+      return error::AccessDenied;
+    default:
+      return os_error;
+  }
+}
+
+int WriteErrorNumber(int os_error) {
+  return os_error == ENOSPC || os_error == EDQUOT ? error::ShortWrite : os_error;
+}
+
+std::string RunErrorReport(const RunError& failure) {
+  // Error numbers are below 1000 by construction; the modulo only keeps the
+  // field at three digits should an operating system ever report a larger code.
+  const int number = failure.number() % 1000;
+  std::string text = "Runtime error ";
+  text += static_cast<char>('0' + number / 100);
+  text += static_cast<char>('0' + number / 10 % 10);
+  text += static_cast<char>('0' + number % 10);
+  text += " at ";
+  AppendHex4(text, static_cast<std::uint16_t>(failure.unit()));
+  text += ':';
+  AppendHex4(text, static_cast<std::uint16_t>(failure.operation()));
+  text += ".\r\n";
+  return text;
+}
+
+}  // namespace tamblo

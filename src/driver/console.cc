@@ -1,0 +1,214 @@
+#include "driver/console.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "common/run_error.h"
+
+namespace tamblo {
+namespace {
+
+constexpr unsigned char kBackspace = 0x08;
+constexpr unsigned char kDelete = 0x7F;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kFirstCharacter = 0x20;
+
+bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// How many bytes a UTF-8 sequence announces in its lead byte (0: not a lead).
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// Removes the last character: a complete UTF-8 sequence at the end of the
+// line is what one key put there, anything else a single byte.
+void RemoveLastCharacter(std::string& line) {
+  std::size_t tail = 0;
+  while (tail < line.size() && tail < 3 &&
+         IsUtf8Continuation(static_cast<unsigned char>(line[line.size() - 1 - tail]))) {
+    ++tail;
+  }
+  if (tail > 0 && tail < line.size() &&
+      Utf8SequenceLength(static_cast<unsigned char>(line[line.size() - 1 - tail])) == tail + 1) {
+    line.resize(line.size() - tail - 1);
+  } else {
+    line.pop_back();
+  }
+}
+
+// The line being typed, key by key, and the echo that shows it.
+class LineEditor {
+ public:
+  // Takes one byte of input; returns true when it ends the line.
+  bool Take(unsigned char byte, std::string& echo) {
+    if (byte == kCarriageReturn || byte == kLineFeed) {
+      echo += "\r\n";
+      return true;
+    }
+    if (byte == kBackspace || byte == kDelete) {
+      if (!line_.empty()) {
+        RemoveLastCharacter(line_);
+        echo += "\b \b";
+      }
+    } else if (byte >= kFirstCharacter && line_.size() < Console::kLineLimit) {
+      line_ += static_cast<char>(byte);
+      echo += static_cast<char>(byte);
+    }
+    return false;
+  }
+
+  std::string TakeLine() { return std::move(line_); }
+
+ private:
+  std::string line_;
+};
+
+// The terminal in raw mode for the duration of one line. The signals that end
+// or stop the process restore the saved settings first, so a Ctrl-C never
+// leaves the user's terminal without echo.
+class RawTerminal {
+ public:
+  explicit RawTerminal(int descriptor) {
+    if (::tcgetattr(descriptor, &saved_) != 0) {
+      throw RunError(errno, Unit::Console, Operation::Read);
+    }
+    raw_ = saved_;
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    active_descriptor_ = descriptor;
+    active_saved_ = saved_;
+    active_raw_ = raw_;
+    InstallHandlers();
+    if (::tcsetattr(descriptor, TCSANOW, &raw_) != 0) {
+      const int os_error = errno;
+      Restore();
+      throw RunError(os_error, Unit::Console, Operation::Read);
+    }
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+  ~RawTerminal() { Restore(); }
+
+ private:
+  static constexpr std::array<int, 5> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                                        SIGTSTP};
+
+  void InstallHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+      ::sigaction(kEndingSignals[i], &action, &previous_[i]);
+    }
+  }
+
+  void Restore() {
+    ::tcsetattr(active_descriptor_, TCSANOW, &saved_);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+      ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    }
+    active_descriptor_ = -1;
+  }
+
+  // Restores the terminal, then lets the signal take its default course. A
+  // stopped process (Ctrl-Z) comes back here when continued and goes raw again.
+  static void OnSignal(int signal_number) {
+    const int saved_errno = errno;
+    ::tcsetattr(active_descriptor_, TCSANOW, &active_saved_);
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    struct sigaction ours = {};
+    ::sigaction(signal_number, &default_action, &ours);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(signal_number);
+    // Only a stop signal returns here, once the process is continued.
+    ::sigaction(signal_number, &ours, nullptr);
+    ::tcsetattr(active_descriptor_, TCSANOW, &active_raw_);
+    errno = saved_errno;
+  }
+
+  // What the signal handler needs; one terminal is raw at a time.
+  static inline volatile sig_atomic_t active_descriptor_ = -1;
+  static inline struct termios active_saved_ = {};
+  static inline struct termios active_raw_ = {};
+
+  struct termios saved_ = {};
+  struct termios raw_ = {};
+  std::array<struct sigaction, kEndingSignals.size()> previous_ = {};
+};
+
+// Reads what is available, at most `size` bytes; 0 at the end of input.
+std::size_t ReadSome(int descriptor, unsigned char* buffer, std::size_t size) {
+  while (true) {
+    const ssize_t got = ::read(descriptor, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw RunError(errno, Unit::Console, Operation::Read);
+  }
+}
+
+}  // namespace
+
+void Console::ClearScreen() {
+  if (::isatty(output_) == 1) {
+    Write("\x1b[H\x1b[2J");
+  }
+}
+
+void Console::Write(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(output_, text.data(), text.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw RunError(WriteErrorNumber(errno), Unit::Console, Operation::Write);
+    }
+    if (put == 0) throw RunError(error::ShortWrite, Unit::Console, Operation::Write);
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void Console::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+std::string Console::ReadLine() {
+  const bool on_terminal = ::isatty(input_) == 1;
+  std::optional<RawTerminal> raw;
+  if (on_terminal) raw.emplace(input_);
+
+  LineEditor editor;
+  std::array<unsigned char, 512> buffer;
+  std::string echo;
+  while (true) {
+    // A terminal delivers what was typed; a pipe may hold more than the line,
+    // and what follows the line end is of no use to anyone.
+    const std::size_t got = ReadSome(input_, buffer.data(), buffer.size());
+    if (got == 0) break;
+    bool ended = false;
+    echo.clear();
+    for (std::size_t i = 0; i < got && !ended; ++i) {
+      ended = editor.Take(buffer[i], echo);
+    }
+    if (on_terminal) Write(echo);
+    if (ended) break;
+  }
+  return editor.TakeLine();
+}
+
+}  // namespace tamblo

@@ -1,0 +1,47 @@
+// Console: the program's dialogue with the user, on a terminal or a pipe.
+//
+// Output goes to one descriptor (standard output), input comes from another
+// (standard input). Lines written end with CR LF. Every write and read is
+// checked: a failure throws RunError with Unit::Console (a full device is
+// error 101, any other refusal the operating system's own number).
+//
+// Reading a line follows the same rules on a terminal and off one:
+//   - bytes with codes 32 to 255 are characters of the line;
+//   - Backspace (08 or 7F) removes the last character, where a character is a
+//     byte or a complete UTF-8 sequence (what one key put on the screen);
+//   - any other control code is ignored;
+//   - the line ends at CR, LF or the end of input;
+//   - at most kLineLimit characters are kept: further typing is ignored, so an
+//     endless line never exhausts memory.
+// On a terminal the line is read in raw mode with its own echo; the terminal's
+// settings are restored when the read ends, also when a signal (Ctrl-C, a
+// hang-up, termination) ends the process meanwhile. Off a terminal nothing is
+// echoed and the screen is never cleared: there is no screen.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tamblo {
+
+class Console {
+ public:
+  static constexpr std::size_t kLineLimit = 256;
+
+  Console(int input_descriptor, int output_descriptor) noexcept
+      : input_(input_descriptor), output_(output_descriptor) {}
+
+  // Clears the screen and homes the cursor; does nothing off a terminal.
+  void ClearScreen();
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  // Reads one line (without its line end) by the rules above.
+  std::string ReadLine();
+
+ private:
+  int input_;
+  int output_;
+};
+
+}  // namespace tamblo

@@ -1,0 +1,31 @@
+// The run: the dialogue, the phases in their order, and the two files.
+//
+// RunTamblo does the program's whole job once: it asks for the seed, carves
+// the maze, builds the scene and writes the page to TAMBLO.LST in the current
+// directory, using TAMBLO.TMP there as its scratch file. A failure ends it at
+// once with a RunError; whatever was already written stays as it is, and the
+// scratch file is then not erased.
+#pragma once
+
+#include <string>
+
+#include "common/scene_records.h"
+#include "driver/console.h"
+
+namespace tamblo {
+
+inline constexpr int kSeedTextLimit = 8;
+
+// Clears the screen, writes the title, the notice and the prompt, and reads
+// the seed line: its first kSeedTextLimit characters.
+std::string ReadSeedText(Console& console);
+
+// The page extent of the scene constants; the maze phase comes between this
+// and SetSceneConstants.
+void SetPageExtent(SceneParams& params);
+// The lattice and the view of the scene constants, computed as the run does.
+void SetSceneConstants(SceneParams& params);
+
+void RunTamblo(Console& console);
+
+}  // namespace tamblo
