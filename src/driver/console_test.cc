@@ -128,6 +128,12 @@ TEST(Console, AFailedReadIsReported) {
   ::close(output_only);
 }
 
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
 // A pseudo-terminal: the console works on the slave side, the test types on
 // the master side as a user would.
 class ConsoleOnATerminal : public ::testing::Test {
@@ -184,7 +190,7 @@ TEST_F(ConsoleOnATerminal, EchoesTheEditedLineAndRestoresTheTerminal) {
   EXPECT_EQ(Shown(), "ab\b \bc d\r\n");
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);
-  EXPECT_EQ(std::memcmp(&after, &before_, sizeof after), 0) << "terminal settings changed";
+  EXPECT_TRUE(SameSettings(after, before_)) << "terminal settings changed";
 }
 
 TEST_F(ConsoleOnATerminal, ClearsTheScreen) {
