@@ -1,0 +1,36 @@
+// The PCL raster writer: turns the page bitmap, band by band, into the HP PCL
+// stream of TAMBLO.LST, one landscape page of raster graphics at 300 dpi.
+//
+// The stream is the page set-up followed by one raster block per page row
+// that holds a black dot, in increasing page row order:
+//   ESC*p<x>X ESC*p<y>Y ESC*r1A ESC*b<n>W <n data bytes> ESC*rB
+// where x is eight times the index of the row's first non-zero byte, y the
+// page row and n the count of bytes from the first non-zero byte to the last.
+// Numbers are plain decimal ASCII without sign or leading zeros. Blank rows
+// and the blank bytes at either end of a row are never sent; data bytes go
+// out unchanged and unescaped. Nothing precedes the set-up, nothing follows
+// the last row, and nothing resets the printer or ejects the page.
+//
+// Each row goes to the file in one write, so a failing write leaves every
+// earlier row complete in the file; the failure is the RecordFile's RunError
+// (101 for a full disk).
+#pragma once
+
+#include <cstdint>
+
+#include "common/record_file.h"
+#include "raster/band_buffer.h"
+
+namespace tamblo {
+
+// Landscape orientation, 300 dots per inch, presentation mode 0: 17 bytes.
+void WritePageSetup(RecordFile& output);
+
+// Writes the non-blank rows among page rows band_start..band_end, taken from
+// band rows 1 to band_end - band_start + 1, which are only read. Rows past
+// the buffer's `BandRows` and rows above the page (negative page rows) have
+// no place in the output and are not written.
+void WriteBandRows(RecordFile& output, const BandBuffer& band, std::int16_t band_start,
+                   std::int16_t band_end);
+
+}  // namespace tamblo

@@ -1,0 +1,163 @@
+#include "pcl/pcl_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/run_error.h"
+#include "common/test_support.h"
+
+namespace tamblo {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The expected block of one row, assembled independently of the writer.
+std::string Block(int x, int y, const std::string& data) {
+  return "\x1B*p" + std::to_string(x) + "X\x1B*p" + std::to_string(y) + "Y\x1B*r1A\x1B*b" +
+         std::to_string(data.size()) + "W" + data + "\x1B*rB";
+}
+
+class PclWriterTest : public ::testing::Test {
+ protected:
+  PclWriterTest() { band_.Clear(); }
+
+  void Put(std::int16_t row, std::size_t byte, std::uint8_t value) {
+    band_.RowAt(row)[byte] = value;
+  }
+
+  std::vector<std::uint8_t> Written(std::int16_t band_start, std::int16_t band_end) {
+    RecordFile output("TAMBLO.LST", 1, Unit::OutputFile);
+    WriteBandRows(output, band_, band_start, band_end);
+    output.Close();
+    return testing::ReadFileBytes("TAMBLO.LST");
+  }
+
+  testing::ScopedTempDirectory directory_;
+  BandBuffer band_;
+};
+
+TEST_F(PclWriterTest, PageSetupIsLandscapeAt300DotsPerInch) {
+  RecordFile output("TAMBLO.LST", 1, Unit::OutputFile);
+  WritePageSetup(output);
+  output.Close();
+  const std::vector<std::uint8_t> expected = {0x1B, 0x26, 0x6C, 0x31, 0x4F, 0x1B, 0x2A, 0x74, 0x33,
+                                              0x30, 0x30, 0x52, 0x1B, 0x2A, 0x72, 0x30, 0x46};
+  EXPECT_EQ(testing::ReadFileBytes("TAMBLO.LST"), expected);
+}
+
+TEST_F(PclWriterTest, RowIsTrimmedToItsInkedBytes) {
+  Put(101, 10, 0xFF);
+  Put(101, 12, 0x01);
+  const std::vector<std::uint8_t> expected = {
+      0x1B, 0x2A, 0x70, 0x38, 0x30, 0x58, 0x1B, 0x2A, 0x70, 0x31, 0x30, 0x30, 0x59, 0x1B, 0x2A,
+      0x72, 0x31, 0x41, 0x1B, 0x2A, 0x62, 0x33, 0x57, 0xFF, 0x00, 0x01, 0x1B, 0x2A, 0x72, 0x42};
+  EXPECT_EQ(Written(0, 637), expected);
+}
+
+TEST_F(PclWriterTest, RowEndsGivePositionAndCount) {
+  struct Case {
+    std::vector<std::size_t> inked;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{0}, "\x1B*p0X\x1B*p0Y\x1B*r1A\x1B*b1W\x1B\x1B*rB"},
+      {{411}, Block(3288, 0, "\x1B")},
+      {{0, 411}, Block(0, 0, "\x1B"s + std::string(410, '\0') + "\x1B")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inked.back());
+    band_.Clear();
+    // 1B is data like any other byte: the count alone ends the data.
+    for (const std::size_t byte : c.inked) Put(1, byte, 0x1B);
+    EXPECT_EQ(Written(0, 637), Bytes(c.expected));
+  }
+}
+
+TEST_F(PclWriterTest, BlankBandAddsNothing) { EXPECT_TRUE(Written(0, 637).empty()); }
+
+TEST_F(PclWriterTest, RowsArePlacedAtTheirPageRow) {
+  Put(1, 0, 0x80);
+  Put(2, 5, 0x0F);
+  Put(638, 200, 0xC3);
+  EXPECT_EQ(Written(638, 1275),
+            Bytes(Block(0, 638, "\x80") + Block(40, 639, "\x0F") + Block(1600, 1275, "\xC3")));
+}
+
+TEST_F(PclWriterTest, LastBandLeavesTheSpareRowsUnread) {
+  Put(636, 3, 0x42);
+  for (const std::int16_t spare : {std::int16_t{637}, std::int16_t{638}}) {
+    std::memset(band_.RowAt(spare).data(), 0xEE, static_cast<std::size_t>(RowBytes));
+  }
+  EXPECT_EQ(Written(1914, 2549), Bytes(Block(24, 2549, "\x42")));
+}
+
+TEST_F(PclWriterTest, WindowIsLimitedToThePageAndTheBuffer) {
+  for (std::int16_t row = 1; row <= BandRows; ++row) Put(row, 0, 0x01);
+  // Rows above the page have no place on it; rows past the buffer do not exist.
+  std::vector<std::uint8_t> above = Written(-2, 1);
+  EXPECT_EQ(above, Bytes(Block(0, 0, "\x01") + Block(0, 1, "\x01")));
+  std::string whole;
+  for (int y = 0; y < BandRows; ++y) whole += Block(0, y, "\x01");
+  EXPECT_EQ(Written(0, 2549), Bytes(whole));
+}
+
+TEST(PclWriterFailureTest, FullDiskIsAShortWrite) {
+  BandBuffer band;
+  band.Clear();
+  band.RowAt(1)[0] = 0x80;
+  RecordFile output("/dev/full", 1, Unit::OutputFile);
+  try {
+    WriteBandRows(output, band, 0, 637);
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const RunError& failure) {
+    EXPECT_EQ(failure.number(), error::ShortWrite);
+    EXPECT_EQ(failure.unit(), Unit::OutputFile);
+    EXPECT_EQ(failure.operation(), Operation::Write);
+  }
+}
+
+// Holds the file size limit low for one test, with the signal that would
+// otherwise end the process ignored, and puts both back afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+TEST_F(PclWriterTest, FailedRowLeavesTheRowsBeforeItComplete) {
+  Put(1, 0, 0x80);
+  Put(2, 0, 0x80);
+  const std::string first = Block(0, 0, "\x80");
+  {
+    RecordFile output("TAMBLO.LST", 1, Unit::OutputFile);
+    const FileSizeLimit limit(first.size());
+    EXPECT_THROW(WriteBandRows(output, band_, 0, 637), RunError);
+  }
+  EXPECT_EQ(testing::ReadFileBytes("TAMBLO.LST"), Bytes(first));
+}
+
+}  // namespace
+}  // namespace tamblo

@@ -1,0 +1,113 @@
+#include "raster/band_buffer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/run_error.h"
+
+namespace tamblo {
+namespace {
+
+constexpr std::int32_t kPageColumns = RowBytes * 8;  // 3296
+
+void* AllocateWithMalloc(std::size_t size) { return std::malloc(size); }
+
+std::int32_t Magnitude(std::int32_t value) { return value < 0 ? -value : value; }
+
+}  // namespace
+
+BandBuffer::BandBuffer() : BandBuffer(AllocateWithMalloc) {}
+
+BandBuffer::BandBuffer(RowAllocator allocate) { AllocateRows(allocate); }
+
+BandBuffer::~BandBuffer() { ReleaseRows(); }
+
+void BandBuffer::AllocateRows(RowAllocator allocate) {
+  for (std::uint8_t*& row : rows_) {
+    row = static_cast<std::uint8_t*>(allocate(static_cast<std::size_t>(RowBytes)));
+    if (row == nullptr) {
+      // The destructor does not run for a constructor that throws, so the
+      // rows already taken are given back here.
+      ReleaseRows();
+      throw RunError(error::OutOfMemory, Unit::BandMemory, Operation::Allocate);
+    }
+  }
+}
+
+void BandBuffer::ReleaseRows() noexcept {
+  for (std::uint8_t*& row : rows_) {
+    std::free(row);
+    row = nullptr;
+  }
+}
+
+void BandBuffer::SetBand(std::int16_t band_start, std::int16_t band_end) {
+  // Computed in 32 bits: band_start + 637 overflows 16 bits near the top.
+  const std::int32_t last_held = std::int32_t{band_start} + BandRows - 1;
+  band_start_ = band_start;
+  band_end_ = static_cast<std::int16_t>(std::min<std::int32_t>(band_end, last_held));
+}
+
+void BandBuffer::Clear() noexcept {
+  for (std::uint8_t* row : rows_) {
+    std::memset(row, 0, static_cast<std::size_t>(RowBytes));
+  }
+}
+
+BandBuffer::Row BandBuffer::RowAt(std::int16_t number) noexcept {
+  assert(number >= 1 && number <= BandRows);
+  return Row(rows_[static_cast<std::size_t>(number - 1)], static_cast<std::size_t>(RowBytes));
+}
+
+BandBuffer::ConstRow BandBuffer::RowAt(std::int16_t number) const noexcept {
+  assert(number >= 1 && number <= BandRows);
+  return ConstRow(rows_[static_cast<std::size_t>(number - 1)], static_cast<std::size_t>(RowBytes));
+}
+
+void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool black) {
+  // Most dots of a picture fall outside the current band: the row test comes
+  // first and costs two comparisons.
+  if (y < band.BandStart() || y > band.BandEnd()) return;
+  if (x < 0 || x >= kPageColumns) return;
+  const auto row_number = static_cast<std::int16_t>(y - band.BandStart() + 1);
+  std::uint8_t& byte = band.RowAt(row_number)[static_cast<std::size_t>(x / 8)];
+  const auto bit = static_cast<std::size_t>(x % 8);
+  if (black) {
+    byte = static_cast<std::uint8_t>(byte | SetMask[bit]);
+  } else {
+    byte = static_cast<std::uint8_t>(byte & ClearMask[bit]);
+  }
+}
+
+void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+              std::int16_t y2) {
+  // E = (x - x1) * dy - (y - y1) * dx measures how far the current dot is off
+  // the exact line. Page coordinates keep it within 16 bits; 32 bits keep any
+  // pair of 16-bit end points free of overflow and give the same dots.
+  const std::int32_t step_x = x2 < x1 ? -1 : 1;
+  const std::int32_t step_y = y2 < y1 ? -1 : 1;
+  const std::int32_t dx = std::int32_t{x2} - x1;
+  const std::int32_t dy = std::int32_t{y2} - y1;
+  std::int32_t x = x1;
+  std::int32_t y = y1;
+  std::int32_t e = 0;
+  PlotPixel(band, x1, y1, true);
+  while (x != x2 || y != y2) {
+    const std::int32_t e_after_x = e + step_x * dy;
+    const std::int32_t e_after_y = e - step_y * dx;
+    if (Magnitude(e_after_x) > Magnitude(e_after_y)) {
+      y += step_y;
+      e = e_after_y;
+    } else {
+      x += step_x;
+      e = e_after_x;
+    }
+    // The path stays inside the rectangle of the two end points, so x and y
+    // always fit 16 bits.
+    PlotPixel(band, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true);
+  }
+}
+
+}  // namespace tamblo

@@ -1,0 +1,88 @@
+// The band buffer: one horizontal band of the 3296 x 2550 dot page bitmap,
+// and the two primitives that draw into it.
+//
+// The page is painted in bands of at most `BandRows` page rows, because the
+// whole bitmap does not fit in memory. The buffer owns `BandRows` rows of
+// `RowBytes` bytes, each a block of its own, numbered 1 to 638; row k holds
+// page row `BandStart` + k - 1. Byte n of a row holds page columns 8n to
+// 8n + 7, its most significant bit the leftmost; a set bit is a black dot.
+//
+// Guarantees:
+//   - The rows are allocated one after the other, row 1 first; a refused
+//     allocation throws RunError 203 (BandMemory, Allocate) after releasing
+//     the rows already taken. The rows are released row 1 first.
+//   - PlotPixel and DrawLine change only dots whose page row lies in
+//     `BandStart`..`BandEnd`; every other dot is dropped without touching
+//     memory, so the whole picture can be drawn once per band.
+//   - A dot column outside 0..3295 has no place in a row: such a dot is
+//     dropped too, so no call ever writes outside the rows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tamblo {
+
+inline constexpr std::int16_t BandRows = 638;
+inline constexpr std::int16_t RowBytes = 412;
+
+// Indexed by column mod 8: OR-ing SetMask blackens the dot, AND-ing ClearMask
+// whitens it, and neither touches the byte's other seven dots.
+inline constexpr std::array<std::uint8_t, 8> SetMask = {0x80, 0x40, 0x20, 0x10,
+                                                        0x08, 0x04, 0x02, 0x01};
+inline constexpr std::array<std::uint8_t, 8> ClearMask = {0x7F, 0xBF, 0xDF, 0xEF,
+                                                          0xF7, 0xFB, 0xFD, 0xFE};
+
+// Where the rows come from. It must return memory that std::free releases, or
+// nullptr when it has none; tests pass one that runs out early.
+using RowAllocator = void* (*)(std::size_t size);
+
+class BandBuffer {
+ public:
+  using Row = std::span<std::uint8_t, RowBytes>;
+  using ConstRow = std::span<const std::uint8_t, RowBytes>;
+
+  // Allocates the rows; their contents are undefined until Clear. The band
+  // window starts as page rows 0..637.
+  BandBuffer();
+  explicit BandBuffer(RowAllocator allocate);
+  BandBuffer(const BandBuffer&) = delete;
+  BandBuffer& operator=(const BandBuffer&) = delete;
+  ~BandBuffer();
+
+  // Makes page rows band_start..band_end the current band. A window taller
+  // than the buffer is cut to its first `BandRows` rows, since there are no
+  // rows to hold the rest; band_end < band_start makes an empty band.
+  void SetBand(std::int16_t band_start, std::int16_t band_end);
+  std::int16_t BandStart() const noexcept { return band_start_; }
+  std::int16_t BandEnd() const noexcept { return band_end_; }
+
+  // Sets every byte of all `BandRows` rows to 0 (all dots white).
+  void Clear() noexcept;
+
+  // REQUIRES: 1 <= number <= BandRows.
+  Row RowAt(std::int16_t number) noexcept;
+  ConstRow RowAt(std::int16_t number) const noexcept;
+
+ private:
+  void AllocateRows(RowAllocator allocate);
+  void ReleaseRows() noexcept;
+
+  std::array<std::uint8_t*, BandRows> rows_{};
+  std::int16_t band_start_ = 0;
+  std::int16_t band_end_ = BandRows - 1;
+};
+
+// Blackens (black) or whitens the dot at column x, row y if row y lies in the
+// current band; otherwise, or when x is outside 0..3295, nothing changes.
+void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool black);
+
+// Plots a black 4-connected line from (x1, y1) to (x2, y2), both ends
+// included: |x2 - x1| + |y2 - y1| + 1 dots, each through PlotPixel. Each step
+// moves one column or one row, whichever keeps the dot nearer the exact line;
+// on a tie it moves in x, so the dots depend on the direction of drawing.
+void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+
+}  // namespace tamblo

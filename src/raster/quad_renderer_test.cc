@@ -1,0 +1,171 @@
+#include "raster/quad_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <set>
+#include <utility>
+
+namespace tamblo {
+namespace {
+
+using Dot = std::pair<int, int>;  // (column, page row)
+using DotSet = std::set<Dot>;
+
+void Fill(BandBuffer& band, std::uint8_t value) {
+  for (std::int16_t number = 1; number <= BandRows; ++number) {
+    std::memset(band.RowAt(number).data(), value, static_cast<std::size_t>(RowBytes));
+  }
+}
+
+bool IsBlack(const BandBuffer& band, std::int16_t number, int x) {
+  return (band.RowAt(number)[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
+}
+
+// The dots of one colour, in page coordinates.
+DotSet DotsOf(const BandBuffer& band, bool black) {
+  DotSet dots;
+  for (std::int16_t number = 1; number <= BandRows; ++number) {
+    for (int x = 0; x < RowBytes * 8; ++x) {
+      if (IsBlack(band, number, x) == black) dots.insert({x, band.BandStart() + number - 1});
+    }
+  }
+  return dots;
+}
+
+std::array<std::uint8_t, RowBytes> MakeRow(std::uint8_t value) {
+  std::array<std::uint8_t, RowBytes> row;
+  row.fill(value);
+  return row;
+}
+
+DotSet Span(int y, int from, int to) {
+  DotSet dots;
+  for (int x = from; x <= to; ++x) dots.insert({x, y});
+  return dots;
+}
+
+DotSet Union(DotSet a, const DotSet& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+class QuadRendererTest : public ::testing::Test {
+ protected:
+  QuadRendererTest() { band_.SetBand(0, 637); }
+
+  // The fill is seen as the white dots it leaves on an all-black band.
+  DotSet Whitened(const Quad& quad) {
+    Fill(band_, 0xFF);
+    FillQuad(band_, quad);
+    return DotsOf(band_, false);
+  }
+
+  DotSet Outlined(const Quad& quad) {
+    band_.Clear();
+    OutlineQuad(band_, quad);
+    return DotsOf(band_, true);
+  }
+
+  BandBuffer band_;
+};
+
+TEST_F(QuadRendererTest, SquareFillsEveryRowButItsTop) {
+  const Quad square = {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}};
+  DotSet expected;
+  for (int y = 1; y <= 4; ++y) expected = Union(expected, Span(y, 0, 4));
+  EXPECT_EQ(Whitened(square), expected);
+}
+
+TEST_F(QuadRendererTest, CrossingIsTakenFromTheEdgesFirstCorner) {
+  // The left edge runs (0,0) to (3,2) in the first ring and (3,2) to (0,0) in
+  // the second: it crosses row 1 at column 1, and reversed at column 2.
+  const Quad forward = {{{0, 0}, {3, 2}, {10, 2}, {10, 0}}};
+  const Quad backward = {{{10, 0}, {10, 2}, {3, 2}, {0, 0}}};
+  EXPECT_EQ(Whitened(forward), Union(Span(1, 1, 10), Span(2, 3, 10)));
+  EXPECT_EQ(Whitened(backward), Union(Span(1, 2, 10), Span(2, 3, 10)));
+}
+
+TEST_F(QuadRendererTest, ConcaveQuadPairsCrossingsInRingOrder) {
+  // Row 4 meets the edges at 2, 7, 8, 2: the spans are 2..7 and 2..8, where
+  // sorted crossings would have given 2..2 and 7..8.
+  const Quad dart = {{{0, 0}, {5, 8}, {10, 0}, {5, 10}}};
+  DotSet row4;
+  for (const Dot& dot : Whitened(dart)) {
+    if (dot.second == 4) row4.insert(dot);
+  }
+  EXPECT_EQ(row4, Span(4, 2, 8));
+}
+
+TEST_F(QuadRendererTest, FlatQuadGetsNoFillAndARunOfOutline) {
+  const Quad flat = {{{5, 3}, {9, 3}, {2, 3}, {4, 3}}};
+  EXPECT_TRUE(Whitened(flat).empty());
+  EXPECT_EQ(Outlined(flat), Span(3, 2, 9));
+}
+
+TEST_F(QuadRendererTest, CollapsedQuadBlackensOneDot) {
+  const Quad point = {{{77, 33}, {77, 33}, {77, 33}, {77, 33}}};
+  EXPECT_TRUE(Whitened(point).empty());
+  EXPECT_EQ(Outlined(point), (DotSet{{77, 33}}));
+}
+
+TEST_F(QuadRendererTest, OutlineDrawsEachEdgeFromItsFirstCorner) {
+  // The diagonal edge (3,3) to (0,0) gives other dots than (0,0) to (3,3).
+  const Quad triangle = {{{0, 0}, {3, 0}, {3, 3}, {3, 3}}};
+  const DotSet expected = Union(Union(Span(0, 0, 3), {{3, 1}, {3, 2}, {3, 3}}),
+                                {{2, 3}, {2, 2}, {1, 2}, {1, 1}, {0, 1}});
+  EXPECT_EQ(Outlined(triangle), expected);
+}
+
+// Drawing a quad band by band must give the same dots as drawing it in one
+// piece, whatever the band window; the one-piece picture is a window that
+// holds every row of the quad.
+TEST_F(QuadRendererTest, BandsReceiveTheirShareOfTheOnePiecePicture) {
+  BandBuffer whole;
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<int> reach(1, 300);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int size = trial % 4 == 0 ? reach(random) : reach(random) % 40 + 1;
+    std::uniform_int_distribution<int> left(0, 3295 - size);
+    std::uniform_int_distribution<int> top(-20, 2549 - size);
+    std::uniform_int_distribution<int> offset(0, size);
+    const int x0 = left(random);
+    const int y0 = top(random);
+    Quad quad;
+    for (QuadCorner& corner : quad) {
+      corner = {static_cast<std::int16_t>(x0 + offset(random)),
+                static_cast<std::int16_t>(y0 + offset(random))};
+    }
+    whole.SetBand(static_cast<std::int16_t>(y0), static_cast<std::int16_t>(y0 + 637));
+    Fill(whole, 0x55);
+    FillQuad(whole, quad);
+    OutlineQuad(whole, quad);
+
+    std::uniform_int_distribution<int> start(y0 - 30, y0 + size);
+    std::uniform_int_distribution<int> height(1, BandRows);
+    const int band_start = start(random);
+    const int band_end = band_start + height(random) - 1;
+    band_.SetBand(static_cast<std::int16_t>(band_start), static_cast<std::int16_t>(band_end));
+    Fill(band_, 0x55);
+    FillQuad(band_, quad);
+    OutlineQuad(band_, quad);
+
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    const std::array<std::uint8_t, RowBytes> untouched = MakeRow(0x55);
+    for (std::int16_t number = 1; number <= BandRows; ++number) {
+      const int y = band_start + number - 1;
+      const bool kept = y <= band_end && y >= y0 && y <= y0 + 637;
+      const auto row = band_.RowAt(number);
+      const BandBuffer::ConstRow expected =
+          kept ? std::as_const(whole).RowAt(static_cast<std::int16_t>(y - y0 + 1))
+               : BandBuffer::ConstRow(untouched);
+      ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.begin())) << "page row " << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamblo
