@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -118,6 +119,34 @@ TEST_F(QuadRendererTest, OutlineDrawsEachEdgeFromItsFirstCorner) {
   const DotSet expected = Union(Union(Span(0, 0, 3), {{3, 1}, {3, 2}, {3, 3}}),
                                 {{2, 3}, {2, 2}, {1, 2}, {1, 1}, {0, 1}});
   EXPECT_EQ(Outlined(triangle), expected);
+}
+
+// Corners far off the page are still drawn without overflow: the crossing
+// product of such an edge does not fit 32 bits.
+TEST_F(QuadRendererTest, CornersAtTheLimitsOfTheirRange) {
+  band_.SetBand(100, 109);
+  const Quad huge = {{{-32768, -32768}, {32767, -32768}, {32767, 32767}, {-32768, 32767}}};
+  Fill(band_, 0xFF);
+  FillQuad(band_, huge);
+  OutlineQuad(band_, huge);
+  DotSet expected;
+  for (int y = 100; y <= 109; ++y) expected = Union(expected, Span(y, 0, 3295));
+  EXPECT_EQ(DotsOf(band_, false), expected);
+
+  // The diagonal from corner to corner of the 16-bit range crosses row y at
+  // column y; its product there no longer fits 32 bits.
+  const Quad half = {{{-32768, -32768}, {32767, 32767}, {-32768, 32767}, {-32768, 32767}}};
+  Fill(band_, 0xFF);
+  FillQuad(band_, half);
+  expected.clear();
+  for (int y = 100; y <= 109; ++y) expected = Union(expected, Span(y, 0, y));
+  EXPECT_EQ(DotsOf(band_, false), expected);
+
+  band_.Clear();
+  OutlineQuad(band_, half);
+  const DotSet black = DotsOf(band_, true);
+  EXPECT_FALSE(black.empty());
+  for (const Dot& dot : black) EXPECT_LE(std::abs(dot.first - dot.second), 1) << dot.first;
 }
 
 // Drawing a quad band by band must give the same dots as drawing it in one
