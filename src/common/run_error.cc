@@ -11,7 +11,7 @@ constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', 
 
 void AppendHex4(std::string& text, std::uint16_t value) {
   for (int shift = 12; shift >= 0; shift -= 4) {
-    text += kHexDigits[(value >> shift) & 0xFu];
+    text += kHexDigits[static_cast<std::size_t>((value >> shift) & 0xF)];
   }
 }
 
