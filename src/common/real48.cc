@@ -1,0 +1,593 @@
+#include "common/real48.h"
+
+#include <algorithm>
+#include <bit>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace tamblo {
+namespace {
+
+using real48_detail::BitLength;
+using real48_detail::ExponentOf;
+using real48_detail::IsNegative;
+using real48_detail::kExponentBias;
+using real48_detail::kExponentShift;
+using real48_detail::kLeadingBit;
+using real48_detail::kMagnitudeMask;
+using real48_detail::kSignBit;
+using real48_detail::RoundPack;
+using real48_detail::ShiftRightSticky;
+using real48_detail::SignificandOf;
+
+constexpr int kRoundingBits = 23;  // below the 40 kept bits in RoundPack's input
+
+// ---------------------------------------------------------------------------
+// + - * / and the square root: the exact result in at most 64 bits plus a
+// sticky bit, then RoundPack.
+
+std::uint64_t AddForms(std::uint64_t a, std::uint64_t b, Operation operation) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  if ((a & kMagnitudeMask) < (b & kMagnitudeMask)) std::swap(a, b);
+  std::int32_t exponent = ExponentOf(a);
+  const std::uint64_t larger = SignificandOf(a) << kRoundingBits;
+  // The smaller operand loses bits only when shifted by more than the 23
+  // rounding bits; then the difference keeps at least 62 bits and the lost ones
+  // stay below the rounding position as a sticky bit.
+  const std::uint64_t smaller =
+      ShiftRightSticky(SignificandOf(b) << kRoundingBits, exponent - ExponentOf(b));
+  if (IsNegative(a) == IsNegative(b)) {
+    std::uint64_t sum = larger + smaller;  // below 2^64
+    if (sum >> 63 != 0) {
+      sum = ShiftRightSticky(sum, 1);
+      ++exponent;
+    }
+    return RoundPack(IsNegative(a), exponent, sum, operation);
+  }
+  std::uint64_t difference = larger - smaller;
+  if (difference == 0) return 0;  // x - x is +0
+  const int shift = std::countl_zero(difference) - 1;
+  difference <<= shift;
+  return RoundPack(IsNegative(a), exponent - shift, difference, operation);
+}
+
+std::uint64_t MultiplyForms(std::uint64_t a, std::uint64_t b) {
+  if (a == 0 || b == 0) return 0;
+  // The 80-bit product of two 40-bit significands from two 60-bit partial
+  // products; only its top 64 bits and whether the rest is zero matter.
+  const std::uint64_t a_significand = SignificandOf(a);
+  const std::uint64_t b_significand = SignificandOf(b);
+  const std::uint64_t high = a_significand * (b_significand >> 20);
+  const std::uint64_t low = a_significand * (b_significand & 0xFFFFF);
+  std::uint64_t product = (high << 4) + (low >> 16);  // the product / 2^16
+  if ((low & 0xFFFF) != 0) product |= 1;
+  std::int32_t exponent = ExponentOf(a) + ExponentOf(b) - 129;
+  if (product >> 63 != 0) {
+    product = ShiftRightSticky(product, 1);
+    ++exponent;
+  }
+  return RoundPack(IsNegative(a) != IsNegative(b), exponent, product, Operation::Multiply);
+}
+
+std::uint64_t DivideForms(std::uint64_t a, std::uint64_t b) {
+  if (b == 0) throw RunError(error::DivisionByZero, Unit::RealArithmetic, Operation::Divide);
+  if (a == 0) return 0;
+  // Long division in 24-bit steps: the remainder stays below the 40-bit
+  // divisor, so each shifted remainder fits in 64 bits. 48 quotient bits
+  // beyond the first leave 8 or more for rounding; a quotient of Real48
+  // values is never exactly halfway, so the remainder only adds a sticky bit.
+  const std::uint64_t divisor = SignificandOf(b);
+  std::uint64_t remainder = SignificandOf(a);
+  std::uint64_t quotient = remainder / divisor;
+  remainder %= divisor;
+  for (int step = 0; step < 2; ++step) {
+    remainder <<= 24;
+    quotient = quotient << 24 | remainder / divisor;
+    remainder %= divisor;
+  }
+  const int length = BitLength(quotient);  // 48 or 49
+  quotient <<= 63 - length;
+  if (remainder != 0) quotient |= 1;
+  const std::int32_t exponent = ExponentOf(a) - ExponentOf(b) + 80 + length;
+  return RoundPack(IsNegative(a) != IsNegative(b), exponent, quotient, Operation::Divide);
+}
+
+// The integer square root of significand x 2^(2 x extra_pairs) by the
+// digit-by-digit method, and whether a remainder was left.
+std::pair<std::uint64_t, bool> IntegerSquareRoot(std::uint64_t significand, int extra_pairs) {
+  const int pairs = (BitLength(significand) + 1) / 2 + extra_pairs;
+  std::uint64_t root = 0;
+  std::uint64_t remainder = 0;  // at most 2 x root, so it never overflows
+  for (int pair = pairs - 1; pair >= 0; --pair) {
+    const int bit = 2 * (pair - extra_pairs);
+    const std::uint64_t next_two = bit >= 0 ? (significand >> bit) & 3 : 0;
+    remainder = remainder << 2 | next_two;
+    const std::uint64_t trial = root << 2 | 1;
+    root <<= 1;
+    if (remainder >= trial) {
+      remainder -= trial;
+      root |= 1;
+    }
+  }
+  return {root, remainder != 0};
+}
+
+std::uint64_t SquareRootForm(std::uint64_t a) {
+  if (a == 0) return 0;
+  if (IsNegative(a)) {
+    throw RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::SquareRoot);
+  }
+  // a = significand x 2^power with an even power; 22 more pairs of zero bits
+  // give a root of 42 or 43 bits. The square root of a Real48 is never exactly
+  // halfway between two, so the remainder only adds a sticky bit.
+  constexpr int kExtraPairs = 22;
+  std::uint64_t significand = SignificandOf(a);
+  std::int32_t power = ExponentOf(a) - 168;
+  if ((power & 1) != 0) {
+    significand <<= 1;
+    --power;
+  }
+  auto [root, inexact] = IntegerSquareRoot(significand, kExtraPairs);
+  const int length = BitLength(root);
+  root <<= 63 - length;
+  if (inexact) root |= 1;
+  const std::int32_t exponent = 128 + power / 2 - kExtraPairs + length;
+  return RoundPack(false, exponent, root, Operation::SquareRoot);
+}
+
+// ---------------------------------------------------------------------------
+// Multiprecision fixed point for Sin, Cos and ArcTan. A value is a Natural N
+// standing for N / 2^bits; every step truncates, and each function bounds the
+// total error in units of 2^-bits. The result is final once both ends of the
+// error interval round to the same Real48; otherwise the work is redone with
+// twice the bits (Ziv's method). Sine, cosine and arc tangent of a nonzero
+// Real48 are transcendental, never exactly halfway between two Real48 values,
+// so enough bits always decide.
+
+class Natural {
+ public:
+  Natural() = default;
+  explicit Natural(std::uint64_t value) {
+    while (value != 0) {
+      limbs_.push_back(static_cast<std::uint32_t>(value));
+      value >>= 32;
+    }
+  }
+
+  static Natural PowerOfTwo(int exponent) { return Natural(1).ShiftedLeft(exponent); }
+
+  bool IsZero() const { return limbs_.empty(); }
+
+  int BitLength() const {
+    if (limbs_.empty()) return 0;
+    return static_cast<int>(32 * (limbs_.size() - 1)) + real48_detail::BitLength(limbs_.back());
+  }
+
+  std::uint32_t LowLimb() const { return limbs_.empty() ? 0 : limbs_.front(); }
+
+  // Whether any of the lowest `bits` bits is set.
+  bool AnyBitBelow(int bits) const {
+    const auto whole = static_cast<std::size_t>(bits / 32);
+    for (std::size_t i = 0; i < std::min(whole, limbs_.size()); ++i) {
+      if (limbs_[i] != 0) return true;
+    }
+    const int part = bits % 32;
+    return part != 0 && whole < limbs_.size() && (limbs_[whole] & ((1u << part) - 1)) != 0;
+  }
+
+  // The value as a 64-bit integer. REQUIRES: BitLength() <= 64.
+  std::uint64_t ToU64() const {
+    std::uint64_t value = 0;
+    for (std::size_t i = limbs_.size(); i-- > 0;) value = value << 32 | limbs_[i];
+    return value;
+  }
+
+  Natural ShiftedLeft(int bits) const {
+    if (IsZero() || bits == 0) return *this;
+    const auto whole = static_cast<std::size_t>(bits / 32);
+    const int part = bits % 32;
+    Natural result;
+    result.limbs_.assign(whole, 0);
+    std::uint32_t carry = 0;
+    for (const std::uint32_t limb : limbs_) {
+      result.limbs_.push_back(part == 0 ? limb : limb << part | carry);
+      carry = part == 0 ? 0 : limb >> (32 - part);
+    }
+    if (carry != 0) result.limbs_.push_back(carry);
+    return result;
+  }
+
+  Natural ShiftedRight(int bits) const {  // floor
+    const auto whole = static_cast<std::size_t>(bits / 32);
+    if (whole >= limbs_.size()) return Natural();
+    const int part = bits % 32;
+    Natural result;
+    for (std::size_t i = whole; i < limbs_.size(); ++i) {
+      std::uint32_t limb = limbs_[i] >> part;
+      if (part != 0 && i + 1 < limbs_.size()) limb |= limbs_[i + 1] << (32 - part);
+      result.limbs_.push_back(limb);
+    }
+    result.Trim();
+    return result;
+  }
+
+  Natural& operator+=(const Natural& other) {
+    if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      carry += std::uint64_t{limbs_[i]} + (i < other.limbs_.size() ? other.limbs_[i] : 0);
+      limbs_[i] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    return *this;
+  }
+
+  // REQUIRES: other <= *this.
+  Natural& operator-=(const Natural& other) {
+    std::uint64_t borrow = 0;
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      const std::uint64_t wide =
+          std::uint64_t{limbs_[i]} - (i < other.limbs_.size() ? other.limbs_[i] : 0) - borrow;
+      limbs_[i] = static_cast<std::uint32_t>(wide);
+      borrow = (wide >> 63) & 1;
+    }
+    Trim();
+    return *this;
+  }
+
+  friend Natural operator+(Natural a, const Natural& b) { return a += b; }
+  friend Natural operator-(Natural a, const Natural& b) { return a -= b; }
+
+  friend Natural operator*(const Natural& a, const Natural& b) {
+    if (a.IsZero() || b.IsZero()) return Natural();
+    Natural product;
+    product.limbs_.assign(a.limbs_.size() + b.limbs_.size(), 0);
+    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < b.limbs_.size(); ++j) {
+        carry += std::uint64_t{a.limbs_[i]} * b.limbs_[j] + product.limbs_[i + j];
+        product.limbs_[i + j] = static_cast<std::uint32_t>(carry);
+        carry >>= 32;
+      }
+      product.limbs_[i + b.limbs_.size()] = static_cast<std::uint32_t>(carry);
+    }
+    product.Trim();
+    return product;
+  }
+
+  Natural& MultiplySmall(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs_) {
+      carry += std::uint64_t{limb} * factor;
+      limb = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    if (factor == 0) limbs_.clear();
+    return *this;
+  }
+
+  Natural& DivideSmall(std::uint32_t divisor) {  // floor; REQUIRES: divisor != 0
+    std::uint64_t remainder = 0;
+    for (std::size_t i = limbs_.size(); i-- > 0;) {
+      const std::uint64_t wide = remainder << 32 | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(wide / divisor);
+      remainder = wide % divisor;
+    }
+    Trim();
+    return *this;
+  }
+
+  // floor(dividend / divisor) by shift and subtract; dividend is left holding
+  // the remainder. REQUIRES: divisor != 0.
+  static Natural DivideInPlace(Natural& dividend, const Natural& divisor) {
+    Natural quotient;
+    const int shift = dividend.BitLength() - divisor.BitLength();
+    if (shift < 0) return quotient;
+    Natural shifted = divisor.ShiftedLeft(shift);
+    quotient.limbs_.assign(static_cast<std::size_t>(shift / 32 + 1), 0);
+    for (int bit = shift; bit >= 0; --bit) {
+      if (dividend >= shifted) {
+        dividend -= shifted;
+        quotient.limbs_[static_cast<std::size_t>(bit / 32)] |= 1u << (bit % 32);
+      }
+      shifted.ShiftRightOne();
+    }
+    quotient.Trim();
+    return quotient;
+  }
+
+  friend std::strong_ordering operator<=>(const Natural& a, const Natural& b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() <=> b.limbs_.size();
+    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] <=> b.limbs_[i];
+    }
+    return std::strong_ordering::equal;
+  }
+  friend bool operator==(const Natural& a, const Natural& b) = default;
+
+ private:
+  void ShiftRightOne() {
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      const std::uint32_t from_above = i + 1 < limbs_.size() ? limbs_[i + 1] << 31 : 0;
+      limbs_[i] = (limbs_[i] >> 1) | from_above;
+    }
+    Trim();
+  }
+
+  void Trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+
+  std::vector<std::uint32_t> limbs_;  // least significant first, no zero limb on top
+};
+
+// A signed fixed-point value and the bound on its error, both in units of
+// 2^-bits.
+struct Approximation {
+  bool negative = false;
+  Natural magnitude;
+  std::uint64_t error = 0;
+};
+
+// (a_negative, a) + (b_negative, b) as a sign and a magnitude.
+std::pair<bool, Natural> SignedSum(bool a_negative, const Natural& a, bool b_negative,
+                                   const Natural& b) {
+  if (a_negative == b_negative) return {a_negative, a + b};
+  if (a >= b) return {a_negative, a - b};
+  return {b_negative, b - a};
+}
+
+// The fixed-point value magnitude / 2^bits rounded once to a Real48 form.
+std::uint64_t RoundFixedPoint(bool negative, const Natural& magnitude, int bits) {
+  if (magnitude.IsZero()) return 0;
+  const int length = magnitude.BitLength();
+  std::uint64_t significand = 0;
+  if (length > 63) {
+    significand = magnitude.ShiftedRight(length - 63).ToU64();
+    if (magnitude.AnyBitBelow(length - 63)) significand |= 1;
+  } else {
+    significand = magnitude.ToU64() << (63 - length);
+  }
+  // Only Sin, Cos and ArcTan come here; their results cannot overflow.
+  return RoundPack(negative, 128 + length - bits, significand, Operation::Convert);
+}
+
+// The rounded value, if the whole error interval rounds to it.
+std::optional<std::uint64_t> DecidedRounding(const Approximation& value, int bits) {
+  const Natural error(value.error);
+  const auto [low_negative, low] = SignedSum(value.negative, value.magnitude, true, error);
+  const auto [high_negative, high] = SignedSum(value.negative, value.magnitude, false, error);
+  const std::uint64_t low_form = RoundFixedPoint(low_negative, low, bits);
+  if (RoundFixedPoint(high_negative, high, bits) != low_form) return std::nullopt;
+  return low_form;
+}
+
+// 64 bits decide most arguments; the rest (results near a rounding boundary
+// or near 0) take one or more rounds with twice the bits.
+template <typename Approximate>
+std::uint64_t RoundCorrectly(Approximate approximate) {
+  for (int bits = 64;; bits *= 2) {
+    if (const std::optional<std::uint64_t> form = DecidedRounding(approximate(bits), bits)) {
+      return *form;
+    }
+  }
+}
+
+// arctan(1 / n) x 2^bits, from its alternating series; the error is at most
+// 2 units per term.
+Natural ArcTanOfInverse(std::uint32_t n, int bits, std::uint64_t& error) {
+  Natural power = Natural::PowerOfTwo(bits).DivideSmall(n);  // 2^bits / n^(2k+1)
+  Natural sum = power;
+  const std::uint32_t n_squared = n * n;
+  for (std::uint32_t k = 1; !power.IsZero(); ++k) {
+    power.DivideSmall(n_squared);
+    Natural term = power;
+    term.DivideSmall(2 * k + 1);
+    // The partial sums stay positive: each term is below the one before.
+    if (k % 2 == 1) {
+      sum -= term;
+    } else {
+      sum += term;
+    }
+    error += 2;
+  }
+  error += 2;
+  return sum;
+}
+
+// pi x 2^bits, within 2 units: Machin's pi = 16 arctan(1/5) - 4 arctan(1/239),
+// worked with 32 guard bits.
+Natural Pi(int bits) {
+  constexpr int kGuardBits = 32;
+  std::uint64_t error_fifth = 0;
+  std::uint64_t error_239th = 0;
+  Natural fifth = ArcTanOfInverse(5, bits + kGuardBits, error_fifth);
+  Natural inverse_239th = ArcTanOfInverse(239, bits + kGuardBits, error_239th);
+  // 16 x error_fifth + 4 x error_239th stays far below 2^kGuardBits, so after
+  // the shift the error is at most one unit plus the truncation.
+  Natural pi = fifth.MultiplySmall(16) - inverse_239th.MultiplySmall(4);
+  return pi.ShiftedRight(kGuardBits);
+}
+
+// The magnitude of a Real48 form as a fixed-point value with `bits` bits after
+// the point. REQUIRES: the value has no bits below 2^-bits.
+Natural FixedPointOf(std::uint64_t form, int bits) {
+  return Natural(SignificandOf(form)).ShiftedLeft(ExponentOf(form) - 168 + bits);
+}
+
+// Below 2^-21 in magnitude sin x, arctan x and cos x are within a quarter of
+// the spacing of Real48 values of x, x and 1: x^2/6, x^2/3 and x^2/2 are all
+// below 2^-42, and that spacing is at least 2^-40 relative.
+constexpr std::int32_t kTinyExponent = 108;
+
+// The Taylor series of sin r or cos r at 0 <= r < 1.6 (every ratio of terms
+// below 1.3), summed as the positive terms less the negative ones. Each term
+// carries at most 3 more units of error than the one before; the bound below
+// covers their sum and the tail left off once a term truncates to 0.
+Approximation TaylorSeries(const Natural& r, int bits, bool cosine) {
+  const Natural r_squared = (r * r).ShiftedRight(bits);
+  Natural term = cosine ? Natural::PowerOfTwo(bits) : r;
+  Natural positive;
+  Natural negative;
+  std::uint64_t terms = 0;
+  for (std::uint32_t n = cosine ? 1 : 2; !term.IsZero(); n += 2) {
+    (terms % 2 == 0 ? positive : negative) += term;
+    ++terms;
+    term = (term * r_squared).ShiftedRight(bits);
+    term.DivideSmall(n * (n + 1));
+  }
+  const auto [is_negative, magnitude] = SignedSum(false, positive, true, negative);
+  return {is_negative, magnitude, 4 * terms * terms + 16 * terms + 16};
+}
+
+// sin x or cos x from x = k pi/2 + r with 0 <= r < pi/2.
+Approximation ApproximateSineOrCosine(std::uint64_t form, bool cosine, int bits) {
+  // k is below 2^(exponent - 128) and each of its k copies of pi/2 is off by
+  // up to 2 units of the reduction's bits; 8 bits more than k has keep r within
+  // 2^-7 units of `bits`, so r is off by less than 2 units after truncation.
+  const std::int32_t exponent = ExponentOf(form);
+  const int reduction_bits = bits + std::max(0, exponent - 128) + 8;
+  Natural remainder = FixedPointOf(form, reduction_bits);
+  const Natural half_pi = Pi(reduction_bits - 1);
+  const Natural quarter_turns = Natural::DivideInPlace(remainder, half_pi);
+  const Natural r = remainder.ShiftedRight(reduction_bits - bits);
+
+  // Quadrant by quadrant, sin x is sin r, cos r, -sin r, -cos r and cos x is
+  // cos r, -sin r, -cos r, sin r; sin is odd, cos even.
+  const std::uint32_t quadrant = quarter_turns.LowLimb() & 3;
+  Approximation value = TaylorSeries(r, bits, cosine == (quadrant % 2 == 0));
+  value.error += 2;  // sin and cos change by at most the error of r
+  const bool flip = cosine ? quadrant == 1 || quadrant == 2 : (quadrant >= 2) != IsNegative(form);
+  if (flip) value.negative = !value.negative;
+  return value;
+}
+
+// arctan x by Euler's series: with y = |x| when |x| <= 1 and y = 1/|x|
+// otherwise, arctan y is the sum of t_k, where t_0 = y / (1 + y^2) and
+// t_k = t_(k-1) x z x 2k / (2k + 1) with z = y^2 / (1 + y^2) <= 1/2; every term
+// is positive and at least halves. For |x| > 1, arctan |x| = pi/2 - arctan y.
+// t_0 and z come from exact integers: with x = n / d,
+// t_0 = n d / (n^2 + d^2) and z = min(n, d)^2 / (n^2 + d^2).
+Approximation ApproximateArcTangent(std::uint64_t form, int bits) {
+  const int power = ExponentOf(form) - 168;
+  const Natural n = Natural(SignificandOf(form)).ShiftedLeft(std::max(power, 0));
+  const Natural d = Natural::PowerOfTwo(std::max(-power, 0));
+  const bool above_one = n > d;
+  const Natural n_squared = n * n;
+  const Natural d_squared = d * d;
+  const Natural denominator = n_squared + d_squared;
+  Natural term_numerator = (n * d).ShiftedLeft(bits);
+  Natural term = Natural::DivideInPlace(term_numerator, denominator);
+  Natural z_numerator = (above_one ? d_squared : n_squared).ShiftedLeft(bits);
+  const Natural z = Natural::DivideInPlace(z_numerator, denominator);
+
+  // A term's error is at most half that of the one before plus 2.5 units, so
+  // never above 5; the tail after the last nonzero term adds at most 10.
+  Natural sum;
+  std::uint64_t terms = 0;
+  for (std::uint32_t k = 1; !term.IsZero(); ++k) {
+    sum += term;
+    ++terms;
+    term = (term * z).ShiftedRight(bits);
+    term.MultiplySmall(2 * k).DivideSmall(2 * k + 1);
+  }
+  Approximation value{false, sum, 8 * terms + 16};
+  if (above_one) {
+    std::tie(value.negative, value.magnitude) = SignedSum(false, Pi(bits - 1), true, sum);
+    value.error += 2;
+  }
+  if (IsNegative(form)) value.negative = !value.negative;
+  return value;
+}
+
+}  // namespace
+
+Real48 Real48::FromBytes(const Bytes& bytes) noexcept {
+  if (bytes[0] == 0) return Real48();
+  std::uint64_t fraction = bytes[5] & 0x7Fu;
+  for (std::size_t i = 4; i >= 1; --i) fraction = fraction << 8 | bytes[i];
+  const std::uint64_t sign = (bytes[5] & 0x80u) != 0 ? kSignBit : 0;
+  return Real48(sign | std::uint64_t{bytes[0]} << kExponentShift | kLeadingBit | fraction);
+}
+
+Real48::Bytes Real48::ToBytes() const noexcept {
+  Bytes bytes{};
+  if (form_ == 0) return bytes;
+  bytes[0] = static_cast<std::uint8_t>(ExponentOf(form_));
+  const std::uint64_t fraction = form_ & (kLeadingBit - 1);
+  for (std::size_t i = 1; i <= 5; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
+  }
+  if (IsNegative(form_)) bytes[5] |= 0x80u;
+  return bytes;
+}
+
+Real48 Real48::FromInt(std::int32_t value) noexcept {
+  if (value == 0) return Real48();
+  const std::int64_t wide = value;
+  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  const int length = BitLength(magnitude);  // at most 32 of the 40 bits
+  const std::uint64_t sign = value < 0 ? kSignBit : 0;
+  return Real48(sign | static_cast<std::uint64_t>(kExponentBias - 1 + length) << kExponentShift |
+                magnitude << (40 - length));
+}
+
+Real48 operator+(Real48 a, Real48 b) { return Real48(AddForms(a.form_, b.form_, Operation::Add)); }
+
+Real48 operator-(Real48 a, Real48 b) {
+  return Real48(AddForms(a.form_, (-b).form_, Operation::Subtract));
+}
+
+Real48 operator*(Real48 a, Real48 b) { return Real48(MultiplyForms(a.form_, b.form_)); }
+
+Real48 operator/(Real48 a, Real48 b) { return Real48(DivideForms(a.form_, b.form_)); }
+
+std::int32_t Real48::Trunc() const {
+  // Below 1 in magnitude (0 included) truncation gives 0; from exponent 161 on
+  // the magnitude is at least 2^32. In between the integer part is the
+  // significand shifted right by at least 8 bits.
+  constexpr std::int32_t kLastInRange = 160;
+  const std::int32_t exponent = ExponentOf(form_);
+  if (exponent < kExponentBias) return 0;
+  const auto out_of_range = [] {
+    return RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::Truncate);
+  };
+  if (exponent > kLastInRange) throw out_of_range();
+  const auto magnitude = static_cast<std::int64_t>(SignificandOf(form_) >> (168 - exponent));
+  const std::int64_t value = IsNegative(form_) ? -magnitude : magnitude;
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    throw out_of_range();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+Real48 Sqrt(Real48 a) { return Real48(SquareRootForm(a.form_)); }
+
+Real48 Sin(Real48 a) {
+  if (ExponentOf(a.form_) < kTinyExponent) return a;
+  return Real48(RoundCorrectly(
+      [&](int bits) { return ApproximateSineOrCosine(a.form_, false, bits); }));
+}
+
+Real48 Cos(Real48 a) {
+  if (ExponentOf(a.form_) < kTinyExponent) return Real48::FromInt(1);
+  return Real48(RoundCorrectly(
+      [&](int bits) { return ApproximateSineOrCosine(a.form_, true, bits); }));
+}
+
+Real48 ArcTan(Real48 a) {
+  if (ExponentOf(a.form_) < kTinyExponent) return a;
+  return Real48(RoundCorrectly([&](int bits) { return ApproximateArcTangent(a.form_, bits); }));
+}
+
+}  // namespace tamblo
