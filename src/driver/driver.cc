@@ -1,7 +1,16 @@
 #include "driver/driver.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "common/record_file.h"
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
+#include "pcl/pcl_writer.h"
+#include "raster/band_buffer.h"
+#include "raster/quad_renderer.h"
+#include "scene/vertex_file.h"
+#include "scene/view_rotation.h"
 
 namespace tamblo {
 
@@ -37,6 +46,19 @@ void SetSceneConstants(SceneParams& params) {
   params.Elevation = 30.0_r48;
 }
 
+// Paints the page band by band: each band is cleared whole, also the last
+// one, whose two spare rows are never written out.
+void PaintPage(RecordFile& scratch, std::int32_t DrawFirst, const ViewBounds& bounds,
+               const SceneParams& params, BandBuffer& band, RecordFile& output) {
+  for (std::int32_t BandStart = 0; BandStart <= params.PageMaxY; BandStart += BandRows) {
+    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, params.PageMaxY);
+    band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
+    band.Clear();
+    RenderBand(scratch, DrawFirst, bounds, params, band);
+    WriteBandRows(output, band, band.BandStart(), band.BandEnd());
+  }
+}
+
 void RunTamblo(Console& console) {
   const std::string seed = ReadSeedText(console);
   GeneratorCells cells = SeedRandom(seed);
@@ -45,7 +67,25 @@ void RunTamblo(Console& console) {
   SetPageExtent(params);
   const MazeGrid maze = GenerateMaze(cells, orders);
   SetSceneConstants(params);
-  (void)maze;
+  const ViewBounds bounds = ComputeViewBounds(params, maze);
+
+  RecordFile scratch(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
+  std::int32_t DrawFirst = NoRecord;
+  std::int32_t DrawLast = NoRecord;
+  BuildVertexFile(params, maze, bounds, scratch, DrawFirst, DrawLast);
+
+  // The band rows are the run's one large allocation, taken only now that
+  // the vertex file is complete; an earlier TAMBLO.LST is untouched until the
+  // memory is there.
+  BandBuffer band;
+  RecordFile output(kOutputFileName, 1, Unit::OutputFile);
+  WritePageSetup(output);
+  PaintPage(scratch, DrawFirst, bounds, params, band, output);
+
+  output.Close();
+  scratch.Close();
+  RecordFile::Erase(kScratchFileName, Unit::ScratchFile);
+  // The band rows go last, as `band` leaves scope.
 }
 
 }  // namespace tamblo

@@ -7,6 +7,7 @@
 // scratch file is then not erased.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "common/scene_records.h"
@@ -14,7 +15,9 @@
 
 namespace tamblo {
 
-inline constexpr int kSeedTextLimit = 8;
+inline constexpr std::size_t kSeedTextLimit = 8;
+inline constexpr const char* kScratchFileName = "TAMBLO.TMP";
+inline constexpr const char* kOutputFileName = "TAMBLO.LST";
 
 // Clears the screen, writes the title, the notice and the prompt, and reads
 // the seed line: its first kSeedTextLimit characters.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "scene/vertex_file.h"
+
 namespace tamblo {
 namespace {
 
@@ -79,6 +81,70 @@ void OutlineQuad(BandBuffer& band, const Quad& quad) {
   for (std::size_t index = 0; index < quad.size(); ++index) {
     const Edge edge = EdgeOf(quad, index);
     DrawLine(band, edge.first.column, edge.first.row, edge.second.column, edge.second.row);
+  }
+}
+
+PageFit FitToPage(const ViewBounds& bounds, std::int16_t PageMaxX, std::int16_t PageMaxY) {
+  const Real48 PX = Real48::FromInt(PageMaxX);
+  const Real48 PY = Real48::FromInt(PageMaxY);
+  const Real48 W = bounds.AcrossMax - bounds.AcrossMin;
+  const Real48 H = bounds.UpMax - bounds.UpMin;
+  const Real48 width_on_page = W * PY;
+  const Real48 height_on_page = H * PX;
+  if (width_on_page > height_on_page) {
+    const Real48 scale = PX / W;
+    return {.PageScale = scale, .ColumnOffset = Real48(), .RowOffset = -(PY - H * scale) / 2.0_r48};
+  }
+  if (width_on_page < height_on_page) {
+    const Real48 scale = PY / H;
+    return {.PageScale = scale, .ColumnOffset = (PX - W * scale) / 2.0_r48, .RowOffset = Real48()};
+  }
+  return {.PageScale = 1.0_r48, .ColumnOffset = PX / 2.0_r48, .RowOffset = -PY / 2.0_r48};
+}
+
+PageMapping::PageMapping(const PageFit& page_fit, const ViewBounds& bounds, std::int16_t PageMaxY)
+    : fit(page_fit),
+      AcrossMin(bounds.AcrossMin),
+      UpMin(bounds.UpMin),
+      row_base(page_fit.RowOffset + Real48::FromInt(PageMaxY)) {}
+
+QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp) {
+  const PageFit& fit = mapping.fit;
+  const Real48 column = (ProjAcross - mapping.AcrossMin) * fit.PageScale + fit.ColumnOffset;
+  const Real48 row = mapping.row_base - (ProjUp - mapping.UpMin) * fit.PageScale;
+  // A page coordinate is 16 bits wide; the fit keeps every corner on the page.
+  return {.column = static_cast<std::int16_t>(column.Trunc()),
+          .row = static_cast<std::int16_t>(row.Trunc())};
+}
+
+bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples) {
+  if (YSamples < 1) return false;
+  const std::int32_t N = std::int32_t{XSamples} * YSamples;
+  return (k + 1) % YSamples != 0 && k + YSamples < N;
+}
+
+void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& bounds,
+                const SceneParams& params, BandBuffer& band) {
+  const PageMapping mapping(FitToPage(bounds, params.PageMaxX, params.PageMaxY), bounds,
+                            params.PageMaxY);
+  const std::int16_t YSamples = params.YSamples;
+  const auto corner_of = [&](const VertexRecord& record) {
+    return MapToPage(mapping, record.ProjAcross, record.ProjUp);
+  };
+  for (std::int32_t k = DrawFirst; k != NoRecord;) {
+    const VertexRecord walk = ReadVertex(file, k);
+    if (StartsQuad(k, params.XSamples, YSamples)) {
+      // The corners in ring order are (i, j), (i, j + 1), (i + 1, j + 1) and
+      // (i + 1, j); the records are read in file order.
+      Quad quad;
+      quad[0] = corner_of(walk);
+      quad[1] = corner_of(ReadVertex(file, k + 1));
+      quad[3] = corner_of(ReadVertex(file, k + YSamples));
+      quad[2] = corner_of(ReadVertex(file, k + YSamples + 1));
+      FillQuad(band, quad);
+      OutlineQuad(band, quad);
+    }
+    k = walk.DrawNext;
   }
 }
 

@@ -1,6 +1,8 @@
-// The quad renderer: paints one quadrilateral of the mesh into the current
-// band, first filled white and then outlined black, so that a quad drawn
-// later hides what lies behind it.
+// The quad renderer: paints the whole perspective mesh into the current band,
+// far to near. It walks the vertex file's list from its farthest record and,
+// for every vertex that is the first corner of a mesh quadrilateral, maps the
+// quad's four corners to page dots, fills the quad white and outlines it
+// black, so that a quad drawn later hides what lies behind it.
 //
 // Guarantees:
 //   - The dots that change are exactly those that one PlotPixel call per dot
@@ -13,6 +15,9 @@
 #include <array>
 #include <cstdint>
 
+#include "common/real48.h"
+#include "common/record_file.h"
+#include "common/scene_records.h"
 #include "raster/band_buffer.h"
 
 namespace tamblo {
@@ -38,5 +43,43 @@ void FillQuad(BandBuffer& band, const Quad& quad);
 
 // Draws the quad's four edges black with DrawLine, each from its first corner.
 void OutlineQuad(BandBuffer& band, const Quad& quad);
+
+// How the projected picture lies on the page: the same scale on both axes,
+// and the offsets that place it.
+struct PageFit {
+  Real48 PageScale;     // page dots per projected unit
+  Real48 ColumnOffset;  // added to the scaled Across
+  Real48 RowOffset;     // added to PageMaxY before the scaled Up is taken away
+};
+
+// Fits the bounds to the page: across the full width and centred vertically
+// when the surface is wider than the page in proportion, across the full
+// height and centred horizontally when it is taller, and unscaled from the
+// middle of the page when the two are equal (a surface without extent too).
+PageFit FitToPage(const ViewBounds& bounds, std::int16_t PageMaxX, std::int16_t PageMaxY);
+
+// What mapping a projected point to its page dot needs, worked out once.
+struct PageMapping {
+  PageMapping(const PageFit& fit, const ViewBounds& bounds, std::int16_t PageMaxY);
+
+  PageFit fit;
+  Real48 AcrossMin;
+  Real48 UpMin;
+  Real48 row_base;  // RowOffset + PageMaxY, the row of UpMin
+};
+
+// The page dot of a projected point: Across to the right, Up toward row 0.
+QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp);
+
+// Whether vertex k is the first corner of a quad: it is not on the lattice's
+// last Y sample nor on its last X sample.
+bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples);
+
+// Paints the mesh of the vertex file into the current band, walking the list
+// from DrawFirst (NoRecord: nothing is drawn). Every quad is computed whole
+// in every band; only the band's rows keep dots. Reads the file, which must
+// hold the complete list, and never writes it.
+void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& bounds,
+                const SceneParams& params, BandBuffer& band);
 
 }  // namespace tamblo

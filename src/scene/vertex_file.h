@@ -1,0 +1,93 @@
+// The vertex file: every lattice point projected toward an eye point in front
+// of the surface, stored in the scratch file as a doubly linked list ordered
+// by distance from the eye, farthest first.
+//
+// Record n of the file (26 bytes at byte 26 n, no header) belongs to the n-th
+// point of the lattice walk, n = (i - 1) x YSamples + (j - 1): record n + 1 is
+// the next point along Y, record n + YSamples the next along X. Its layout,
+// little-endian whatever the host, without padding:
+//   bytes  0-5   Distance    Real48  distance from the eye
+//   bytes  6-11  ProjAcross  Real48  projected Across
+//   bytes 12-17  ProjUp      Real48  projected Up
+//   bytes 18-21  DrawNext    int32   next record in drawing order (nearer), -1: none
+//   bytes 22-25  DrawPrev    int32   previous record in drawing order (farther), -1: none
+// The list runs from DrawFirst, the farthest record, along DrawNext to
+// DrawLast, the nearest; Distance never increases along it.
+//
+// The list lives in the file, not in memory: an insertion holds three records
+// at most, and each search for the place of a new record starts from the
+// record inserted just before it, the previous point of the walk, which is
+// nearly always close by in distance.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "common/real48.h"
+#include "common/record_file.h"
+#include "common/scene_records.h"
+#include "maze/maze_carving.h"
+#include "scene/view_rotation.h"
+
+namespace tamblo {
+
+inline constexpr std::size_t VertexRecordSize = 26;
+inline constexpr std::int32_t NoRecord = -1;
+
+struct VertexRecord {
+  Real48 Distance;
+  Real48 ProjAcross;
+  Real48 ProjUp;
+  std::int32_t DrawNext = NoRecord;
+  std::int32_t DrawPrev = NoRecord;
+
+  using Bytes = std::array<std::uint8_t, VertexRecordSize>;
+  Bytes Encode() const noexcept;
+  static VertexRecord Decode(std::span<const std::uint8_t, VertexRecordSize> bytes) noexcept;
+};
+
+// Reads record `number` of the scratch file: one positioning, one read.
+VertexRecord ReadVertex(RecordFile& file, std::int32_t number);
+// Writes `record` as record `number`: one positioning, one write.
+void WriteVertex(RecordFile& file, std::int32_t number, const VertexRecord& record);
+
+// Where the eye stands, in view coordinates: on the Toward axis through the
+// middle of the bounds, beyond the surface's nearest point by twice the larger
+// of the Across and Up ranges.
+struct EyePoint {
+  Real48 AcrossMid;
+  Real48 UpMid;
+  Real48 EyeToward;
+};
+// EyeToward alone decides whether there is anything to project; the middle
+// comes with it.
+EyePoint PlaceEye(const ViewBounds& bounds);
+
+// Distance, ProjAcross and ProjUp of one rotated lattice point: its distance
+// from the eye, and its central projection from the eye onto the plane
+// Toward = TowardMax. The links are left at NoRecord.
+VertexRecord ProjectVertex(const ViewPoint& point, const EyePoint& eye, Real48 TowardMax);
+
+// The two ends of the list and the insertion cursor, the record inserted last.
+struct DrawList {
+  std::int32_t DrawFirst = NoRecord;
+  std::int32_t DrawLast = NoRecord;
+  std::int32_t cursor_number = NoRecord;
+  VertexRecord cursor;  // the copy of record cursor_number
+};
+
+// Links `record` into the list as record `number` (the number of records in
+// the file so far) and writes it, with the links of the one or two records it
+// goes between; then makes it the cursor.
+void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexRecord record);
+
+// Fills the empty scratch file with one record per lattice point and sets
+// DrawFirst and DrawLast. When the eye cannot stand apart from the surface
+// (EyeToward equals TowardMax) nothing is written and both ends stay as they
+// were.
+void BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const ViewBounds& bounds,
+                     RecordFile& file, std::int32_t& DrawFirst, std::int32_t& DrawLast);
+
+}  // namespace tamblo

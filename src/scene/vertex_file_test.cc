@@ -1,0 +1,270 @@
+#include "scene/vertex_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "maze/random_generator.h"
+
+namespace tamblo {
+namespace {
+
+using testing::RealFromHex;
+using testing::ScopedTempDirectory;
+using testing::ToDouble;
+
+SceneParams FixedScene() {
+  SceneParams params;
+  params.XStart = 1.0_r48;
+  params.XEnd = 101.0_r48;
+  params.YStart = 1.0_r48;
+  params.YEnd = 133.0_r48;
+  params.XSamples = 102;
+  params.YSamples = 134;
+  params.Azimuth = 20.0_r48;
+  params.Elevation = 30.0_r48;
+  return params;
+}
+
+MazeGrid MazeFor(const std::string& seed) {
+  GeneratorCells cells = SeedRandom(seed);
+  return GenerateMaze(cells, BuildDirectionOrders());
+}
+
+VertexRecord AtDistance(int distance) {
+  VertexRecord record;
+  record.Distance = Real48::FromInt(distance);
+  return record;
+}
+
+// Follows the list from DrawFirst and checks that it holds every record
+// once, in order of distance, with DrawPrev the exact reverse.
+void ExpectConsistentList(RecordFile& file, std::int32_t count, std::int32_t DrawFirst,
+                          std::int32_t DrawLast) {
+  std::vector<bool> seen(static_cast<std::size_t>(count), false);
+  std::int32_t previous = NoRecord;
+  std::int32_t at = DrawFirst;
+  std::int32_t visited = 0;
+  Real48 last_distance;
+  while (at != NoRecord && visited <= count) {
+    ASSERT_TRUE(at >= 0 && at < count) << "link out of the file: " << at;
+    ASSERT_FALSE(seen[static_cast<std::size_t>(at)]) << "record " << at << " met twice";
+    seen[static_cast<std::size_t>(at)] = true;
+    const VertexRecord record = ReadVertex(file, at);
+    ASSERT_EQ(record.DrawPrev, previous) << "at record " << at;
+    if (visited > 0) {
+      ASSERT_LE(record.Distance, last_distance) << "at record " << at;
+    }
+    last_distance = record.Distance;
+    previous = at;
+    at = record.DrawNext;
+    ++visited;
+  }
+  EXPECT_EQ(visited, count);
+  EXPECT_EQ(previous, DrawLast);
+}
+
+TEST(PlaceEye, StandsTwiceTheAcrossRangeBeyondTheNearestPoint) {
+  const ViewBounds bounds{.TowardMax = RealFromHex("87 4B 10 A5 37 72"),
+                          .AcrossMin = RealFromHex("86 BE 12 7C 13 85"),
+                          .AcrossMax = RealFromHex("87 40 B1 40 6C 77"),
+                          .UpMin = RealFromHex("87 97 11 B3 23 8B"),
+                          .UpMax = RealFromHex("81 F8 01 38 D1 05")};
+  const EyePoint eye = PlaceEye(bounds);
+  EXPECT_EQ(eye.AcrossMid, RealFromHex("86 E1 A7 82 E2 34"));
+  EXPECT_EQ(eye.UpMid, RealFromHex("86 8F 31 6E 0C 89"));
+  EXPECT_EQ(eye.EyeToward, RealFromHex("89 63 A1 E8 88 59"));
+  EXPECT_NEAR(ToDouble(eye.EyeToward), 435.0696, 5e-5);
+  EXPECT_NEAR(ToDouble(eye.AcrossMid), 45.2212, 5e-5);
+  EXPECT_NEAR(ToDouble(eye.UpMid), -34.2621, 5e-5);
+}
+
+TEST(PlaceEye, TakesTheUpRangeWhenItIsNotSmaller) {
+  const ViewBounds bounds{.TowardMax = 10.0_r48,
+                          .AcrossMin = 0.0_r48,
+                          .AcrossMax = 4.0_r48,
+                          .UpMin = -2.0_r48,
+                          .UpMax = 2.0_r48};
+  EXPECT_EQ(PlaceEye(bounds).EyeToward, 18.0_r48);
+  ViewBounds taller = bounds;
+  taller.UpMax = 3.0_r48;
+  EXPECT_EQ(PlaceEye(taller).EyeToward, 20.0_r48);
+}
+
+TEST(ProjectVertex, ShrinksAPointTowardTheMiddleByItsDepth) {
+  const EyePoint eye{.AcrossMid = 10.0_r48, .UpMid = -4.0_r48, .EyeToward = 20.0_r48};
+  // On the plane Toward = TowardMax a point keeps its place.
+  const VertexRecord near =
+      ProjectVertex({.Across = 16.0_r48, .Up = 0.0_r48, .Toward = 12.0_r48}, eye, 12.0_r48);
+  EXPECT_EQ(near.ProjAcross, 16.0_r48);
+  EXPECT_EQ(near.ProjUp, 0.0_r48);
+  EXPECT_EQ(near.Distance, Sqrt(64.0_r48 + 36.0_r48 + 16.0_r48));
+  // Twice as deep, it is drawn at half its offset from the middle.
+  const VertexRecord far =
+      ProjectVertex({.Across = 16.0_r48, .Up = 0.0_r48, .Toward = 4.0_r48}, eye, 12.0_r48);
+  EXPECT_EQ(far.ProjAcross, 13.0_r48);
+  EXPECT_EQ(far.ProjUp, -2.0_r48);
+  EXPECT_EQ(far.DrawNext, NoRecord);
+  EXPECT_EQ(far.DrawPrev, NoRecord);
+}
+
+TEST(VertexRecord, IsTwentySixLittleEndianBytes) {
+  const VertexRecord record{.Distance = 3.4_r48,
+                            .ProjAcross = -1.0_r48,
+                            .ProjUp = 0.0_r48,
+                            .DrawNext = 0x01020304,
+                            .DrawPrev = NoRecord};
+  const VertexRecord::Bytes bytes = record.Encode();
+  EXPECT_EQ(bytes, (VertexRecord::Bytes{0x82, 0x9A, 0x99, 0x99, 0x99, 0x59,  //
+                                        0x81, 0x00, 0x00, 0x00, 0x00, 0x80,  //
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
+                                        0x04, 0x03, 0x02, 0x01,              //
+                                        0xFF, 0xFF, 0xFF, 0xFF}));
+  const VertexRecord back = VertexRecord::Decode(bytes);
+  EXPECT_EQ(back.Encode(), bytes);
+}
+
+// The order in which the list draws the records of the file.
+std::vector<std::int32_t> DrawingOrder(RecordFile& file, const DrawList& list) {
+  std::vector<std::int32_t> order;
+  for (std::int32_t at = list.DrawFirst; at != NoRecord && order.size() < 100;) {
+    order.push_back(at);
+    at = ReadVertex(file, at).DrawNext;
+  }
+  return order;
+}
+
+TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
+  struct Case {
+    std::vector<int> distances;
+    std::vector<std::int32_t> order;
+  } const cases[] = {
+      {{5}, {0}},
+      {{5, 3}, {0, 1}},        // nearer: the new nearest end
+      {{5, 7}, {1, 0}},        // farther: the new farthest end
+      {{5, 5}, {1, 0}},        // equal to the one just before: drawn before it
+      {{5, 3, 4, 4}, {0, 3, 2, 1}},
+      {{1, 2, 3, 4, 5}, {4, 3, 2, 1, 0}},
+      {{9, 3, 7, 3}, {0, 2, 3, 1}},  // met toward the nearer end, an equal one is drawn after
+      {{3, 1, 3}, {0, 2, 1}},        // met toward the farther end, an equal one is drawn before
+  };
+  for (const Case& c : cases) {
+    ScopedTempDirectory directory;
+    RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
+    DrawList list;
+    for (std::size_t n = 0; n < c.distances.size(); ++n) {
+      InsertVertex(file, list, static_cast<std::int32_t>(n), AtDistance(c.distances[n]));
+    }
+    EXPECT_EQ(DrawingOrder(file, list), c.order) << ::testing::PrintToString(c.distances);
+    ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.DrawFirst,
+                         list.DrawLast);
+    EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
+  }
+}
+
+TEST(InsertVertex, LinksTwoRecordsBothWays) {
+  ScopedTempDirectory directory;
+  RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
+  DrawList list;
+  InsertVertex(file, list, 0, AtDistance(5));
+  EXPECT_EQ(list.DrawFirst, 0);
+  EXPECT_EQ(list.DrawLast, 0);
+  InsertVertex(file, list, 1, AtDistance(3));
+  const VertexRecord first = ReadVertex(file, 0);
+  const VertexRecord second = ReadVertex(file, 1);
+  EXPECT_EQ(first.DrawPrev, NoRecord);
+  EXPECT_EQ(first.DrawNext, 1);
+  EXPECT_EQ(second.DrawPrev, 0);
+  EXPECT_EQ(second.DrawNext, NoRecord);
+  EXPECT_EQ(list.DrawLast, 1);
+}
+
+class VertexFileTest : public ::testing::Test {
+ protected:
+  RecordFile NewScratchFile() { return RecordFile("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile); }
+  ScopedTempDirectory directory_;
+};
+
+TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
+  const SceneParams params = FixedScene();
+  const MazeGrid maze = MazeFor("abc");
+  RecordFile file = NewScratchFile();
+  std::int32_t DrawFirst = 77, DrawLast = 77;
+  BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+  // The cost of the insertion searches, each from the record inserted last.
+  EXPECT_EQ(file.records_read(), 981669);
+  EXPECT_EQ(file.records_written(), 40457);
+  EXPECT_EQ(DrawFirst, 0);
+  EXPECT_EQ(DrawLast, 13532);
+  EXPECT_NEAR(ToDouble(ReadVertex(file, 0).Distance), 437.5415, 5e-5);
+  EXPECT_NEAR(ToDouble(ReadVertex(file, 13532).Distance), 318.6180, 5e-5);
+  file.Close();
+  EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 355368u);
+}
+
+TEST_F(VertexFileTest, IsTheSameFileOnEveryMachine) {
+  struct Case {
+    const char* seed;
+    const char* sha256;
+  } const cases[] = {
+      {"", "f6bffb2d13041003d54bfefd215684cacfcca8fdbf889b7bba6f23396c2b8768"},
+      {"abc", "33acef01977a163560ec41a7cdc361af09ebeba4023bdb4b612546cd62b74f8a"},
+      {"Maze1234", "92905dfac56d33e72f59847c2a5f1dd2a78d734d3b63ae4446525affa37f56ab"},
+  };
+  for (const Case& c : cases) {
+    const SceneParams params = FixedScene();
+    const MazeGrid maze = MazeFor(c.seed);
+    RecordFile file = NewScratchFile();
+    std::int32_t DrawFirst = NoRecord, DrawLast = NoRecord;
+    BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+    ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
+    file.Close();
+    EXPECT_EQ(testing::Sha256OfFile("TAMBLO.TMP"), c.sha256) << "seed " << c.seed;
+  }
+}
+
+TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
+  SceneParams params = FixedScene();
+  params.XSamples = 1;
+  params.YSamples = 1;
+  const MazeGrid maze = MazeFor("abc");
+  RecordFile file = NewScratchFile();
+  std::int32_t DrawFirst = 77, DrawLast = 88;
+  BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+  EXPECT_EQ(DrawFirst, 77);
+  EXPECT_EQ(DrawLast, 88);
+  EXPECT_EQ(file.records_written(), 0);
+  EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 0u);
+}
+
+TEST_F(VertexFileTest, OfAnEmptyWalkIsAnEmptyList) {
+  SceneParams params = FixedScene();
+  const MazeGrid maze = MazeFor("abc");
+  const ViewBounds bounds = ComputeViewBounds(params, maze);
+  params.YSamples = 0;
+  RecordFile file = NewScratchFile();
+  std::int32_t DrawFirst = 77, DrawLast = 88;
+  BuildVertexFile(params, maze, bounds, file, DrawFirst, DrawLast);
+  EXPECT_EQ(DrawFirst, NoRecord);
+  EXPECT_EQ(DrawLast, NoRecord);
+  EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 0u);
+}
+
+TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
+  SceneParams params = FixedScene();
+  for (const char* seed : {" ", "a", "~~~~~~~~", "\x80\x81\x82"}) {
+    const MazeGrid maze = MazeFor(seed);
+    RecordFile file = NewScratchFile();
+    std::int32_t DrawFirst = NoRecord, DrawLast = NoRecord;
+    BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+    EXPECT_EQ(DrawFirst, 0) << seed;
+    EXPECT_EQ(DrawLast, 13532) << seed;
+    ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
+  }
+}
+
+}  // namespace
+}  // namespace tamblo

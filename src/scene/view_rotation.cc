@@ -1,0 +1,52 @@
+#include "scene/view_rotation.h"
+
+#include "scene/height_field.h"
+
+namespace tamblo {
+
+Real48 RadiansPerDegree() { return ArcTan(1.0_r48) / 45.0_r48; }
+
+ViewRotation MakeViewRotation(Real48 Azimuth, Real48 Elevation) {
+  const Real48 radians_per_degree = RadiansPerDegree();
+  const Real48 elevation = Elevation * radians_per_degree;
+  const Real48 azimuth = Azimuth * radians_per_degree;
+  return {.CosAzimuth = Cos(azimuth),
+          .SinAzimuth = Sin(azimuth),
+          .CosElevation = Cos(elevation),
+          .SinElevation = Sin(elevation)};
+}
+
+ViewPoint RotateSample(const ViewRotation& rotation, const MazeGrid& maze, Real48 X, Real48 Y) {
+  const Real48 h = HeightAt(maze, X, Y);
+  // Along is rounded to a Real48 before the tilt uses it, like every other
+  // intermediate: each line is two products and one sum.
+  const Real48 Along = X * rotation.CosAzimuth + Y * rotation.SinAzimuth;
+  ViewPoint point;
+  point.Across = Y * rotation.CosAzimuth - X * rotation.SinAzimuth;
+  point.Toward = Along * rotation.CosElevation + h * rotation.SinElevation;
+  point.Up = h * rotation.CosElevation - Along * rotation.SinElevation;
+  return point;
+}
+
+ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze) {
+  const ViewRotation rotation = MakeViewRotation(params.Azimuth, params.Elevation);
+  const ViewPoint first = RotateSample(rotation, maze, params.XStart, params.YStart);
+  ViewBounds bounds{.TowardMax = first.Toward,
+                    .AcrossMin = first.Across,
+                    .AcrossMax = first.Across,
+                    .UpMin = first.Up,
+                    .UpMax = first.Up};
+  // Strict tests: an equal value leaves the bound where it is. The walk visits
+  // the first point again, to the same effect.
+  WalkLattice(params, [&](Real48 X, Real48 Y) {
+    const ViewPoint point = RotateSample(rotation, maze, X, Y);
+    if (point.Toward > bounds.TowardMax) bounds.TowardMax = point.Toward;
+    if (point.Across < bounds.AcrossMin) bounds.AcrossMin = point.Across;
+    if (point.Across > bounds.AcrossMax) bounds.AcrossMax = point.Across;
+    if (point.Up < bounds.UpMin) bounds.UpMin = point.Up;
+    if (point.Up > bounds.UpMax) bounds.UpMax = point.Up;
+  });
+  return bounds;
+}
+
+}  // namespace tamblo

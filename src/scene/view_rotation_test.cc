@@ -1,0 +1,143 @@
+#include "scene/view_rotation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "maze/random_generator.h"
+
+namespace tamblo {
+namespace {
+
+using testing::RealFromHex;
+using testing::ToDouble;
+
+SceneParams FixedScene() {
+  SceneParams params;
+  params.XStart = 1.0_r48;
+  params.XEnd = 101.0_r48;
+  params.YStart = 1.0_r48;
+  params.YEnd = 133.0_r48;
+  params.XSamples = 102;
+  params.YSamples = 134;
+  params.Azimuth = 20.0_r48;
+  params.Elevation = 30.0_r48;
+  return params;
+}
+
+MazeGrid MazeFor(const std::string& seed) {
+  GeneratorCells cells = SeedRandom(seed);
+  return GenerateMaze(cells, BuildDirectionOrders());
+}
+
+MazeGrid WallFreeGrid() {
+  MazeGrid grid;
+  for (int row = 0; row < MazeRows; ++row) {
+    for (int column = 0; column < MazeColumns; ++column) grid.Open(row, column);
+  }
+  return grid;
+}
+
+TEST(ViewRotation, TurnsTwentyAndTiltsThirtyDegrees) {
+  EXPECT_EQ(RadiansPerDegree(), RealFromHex("7B 95 12 35 FA 0E"));
+  const ViewRotation rotation = MakeViewRotation(20.0_r48, 30.0_r48);
+  EXPECT_EQ(rotation.CosAzimuth, RealFromHex("80 91 12 B2 8F 70"));
+  EXPECT_EQ(rotation.SinAzimuth, RealFromHex("7F 50 A4 43 1D 2F"));
+  EXPECT_EQ(rotation.CosElevation, RealFromHex("80 C2 42 D7 B3 5D"));
+  EXPECT_EQ(rotation.SinElevation, RealFromHex("80 00 00 00 00 00"));
+}
+
+TEST(RotateSample, PutsTheFirstLatticePointOnTheFlatMargin) {
+  const ViewRotation rotation = MakeViewRotation(20.0_r48, 30.0_r48);
+  const ViewPoint point = RotateSample(rotation, MazeFor("abc"), 1.0_r48, 1.0_r48);
+  EXPECT_NEAR(ToDouble(point.Across), 0.5977, 5e-5);
+  EXPECT_NEAR(ToDouble(point.Toward), 1.1100, 5e-5);
+  EXPECT_NEAR(ToDouble(point.Up), -0.6409, 5e-5);
+}
+
+TEST(WalkLattice, VisitsEveryPointYFastestByRepeatedSteps) {
+  SceneParams params = FixedScene();
+  std::vector<std::pair<Real48, Real48>> points;
+  WalkLattice(params, [&](Real48 X, Real48 Y) { points.emplace_back(X, Y); });
+  ASSERT_EQ(points.size(), 102u * 134u);
+  const Real48 XStep = RealFromHex("80 FB FA FA FA 7A");
+  const Real48 YStep = RealFromHex("80 82 CA D9 2D 7C");
+  EXPECT_EQ(points[0], std::make_pair(1.0_r48, 1.0_r48));
+  EXPECT_EQ(points[1], std::make_pair(1.0_r48, 1.0_r48 + YStep));
+  EXPECT_EQ(points[2], std::make_pair(1.0_r48, 1.0_r48 + YStep + YStep));
+  EXPECT_EQ(points[134], std::make_pair(1.0_r48 + XStep, 1.0_r48));
+  EXPECT_NEAR(ToDouble(points.back().first), 100.0196, 5e-5);
+  EXPECT_NEAR(ToDouble(points.back().second), 132.0149, 5e-5);
+}
+
+TEST(WalkLattice, IsEmptyForACountBelowOne) {
+  for (const auto& [x_samples, y_samples] :
+       std::vector<std::pair<std::int16_t, std::int16_t>>{{0, 134}, {102, 0}, {0, 0}, {-1, 5}}) {
+    SceneParams params = FixedScene();
+    params.XSamples = x_samples;
+    params.YSamples = y_samples;
+    int visits = 0;
+    WalkLattice(params, [&](Real48, Real48) { ++visits; });
+    EXPECT_EQ(visits, 0) << x_samples << " x " << y_samples;
+  }
+}
+
+TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
+  const ViewBounds bounds = ComputeViewBounds(FixedScene(), MazeFor("abc"));
+  EXPECT_EQ(bounds.TowardMax, RealFromHex("87 4B 10 A5 37 72"));
+  EXPECT_EQ(bounds.AcrossMin, RealFromHex("86 BE 12 7C 13 85"));
+  EXPECT_EQ(bounds.AcrossMax, RealFromHex("87 40 B1 40 6C 77"));
+  EXPECT_EQ(bounds.UpMin, RealFromHex("87 97 11 B3 23 8B"));
+  EXPECT_EQ(bounds.UpMax, RealFromHex("81 F8 01 38 D1 05"));
+  EXPECT_NEAR(ToDouble(bounds.TowardMax), 121.1087, 5e-5);
+  EXPECT_NEAR(ToDouble(bounds.AcrossMin), -33.2690, 5e-5);
+  EXPECT_NEAR(ToDouble(bounds.AcrossMax), 123.7114, 5e-5);
+  EXPECT_NEAR(ToDouble(bounds.UpMin), -69.5697, 5e-5);
+  EXPECT_NEAR(ToDouble(bounds.UpMax), 1.0454, 5e-5);
+}
+
+TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
+  // The extremes lie on the lattice's corners or over the corner walls that
+  // every maze has.
+  const ViewBounds expected = ComputeViewBounds(FixedScene(), MazeFor("abc"));
+  for (const char* seed : {"", "Maze1234", " ", "zzzzzzzz", "\xff\x80"}) {
+    const ViewBounds bounds = ComputeViewBounds(FixedScene(), MazeFor(seed));
+    EXPECT_EQ(bounds.TowardMax, expected.TowardMax) << seed;
+    EXPECT_EQ(bounds.AcrossMin, expected.AcrossMin) << seed;
+    EXPECT_EQ(bounds.AcrossMax, expected.AcrossMax) << seed;
+    EXPECT_EQ(bounds.UpMin, expected.UpMin) << seed;
+    EXPECT_EQ(bounds.UpMax, expected.UpMax) << seed;
+  }
+}
+
+TEST(ComputeViewBounds, OfAWallFreeGridLoseOnlyTheRaisedExtremes) {
+  const ViewBounds walls = ComputeViewBounds(FixedScene(), MazeFor("abc"));
+  const ViewBounds flat = ComputeViewBounds(FixedScene(), WallFreeGrid());
+  EXPECT_EQ(flat.AcrossMin, walls.AcrossMin);
+  EXPECT_EQ(flat.AcrossMax, walls.AcrossMax);
+  EXPECT_EQ(flat.UpMin, walls.UpMin);
+  EXPECT_NEAR(ToDouble(flat.TowardMax), 120.4983, 5e-5);
+  EXPECT_NEAR(ToDouble(flat.UpMax), -0.6409, 5e-5);
+}
+
+TEST(ComputeViewBounds, OfASinglePointOrNoneAreThoseOfTheFirstPoint) {
+  const MazeGrid maze = MazeFor("abc");
+  const ViewPoint first =
+      RotateSample(MakeViewRotation(20.0_r48, 30.0_r48), maze, 1.0_r48, 1.0_r48);
+  for (const std::int16_t count : std::vector<std::int16_t>{1, 0, -3}) {
+    SceneParams params = FixedScene();
+    params.XSamples = count;
+    params.YSamples = count;
+    const ViewBounds bounds = ComputeViewBounds(params, maze);
+    EXPECT_EQ(bounds.TowardMax, first.Toward) << count;
+    EXPECT_EQ(bounds.AcrossMin, first.Across) << count;
+    EXPECT_EQ(bounds.AcrossMax, first.Across) << count;
+    EXPECT_EQ(bounds.UpMin, first.Up) << count;
+    EXPECT_EQ(bounds.UpMax, first.Up) << count;
+  }
+}
+
+}  // namespace
+}  // namespace tamblo
