@@ -9,6 +9,13 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
+
+#include "common/test_support.h"
+#include "maze/maze_carving.h"
+#include "maze/random_generator.h"
+#include "scene/vertex_file.h"
+#include "scene/view_rotation.h"
 
 namespace tamblo {
 namespace {
@@ -193,6 +200,124 @@ TEST_F(QuadRendererTest, BandsReceiveTheirShareOfTheOnePiecePicture) {
                : BandBuffer::ConstRow(untouched);
       ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.begin())) << "page row " << y;
     }
+  }
+}
+
+// The fixed scene of a run, its vertex file built in a fresh directory.
+class RenderBandTest : public ::testing::Test {
+ protected:
+  RenderBandTest() : scratch_("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile) {
+    params_.XStart = 1.0_r48;
+    params_.XEnd = 101.0_r48;
+    params_.YStart = 1.0_r48;
+    params_.YEnd = 133.0_r48;
+    params_.XSamples = 102;
+    params_.YSamples = 134;
+    params_.Azimuth = 20.0_r48;
+    params_.Elevation = 30.0_r48;
+    params_.PageMaxX = 3295;
+    params_.PageMaxY = 2549;
+    GeneratorCells cells = SeedRandom("abc");
+    const MazeGrid maze = GenerateMaze(cells, BuildDirectionOrders());
+    bounds_ = ComputeViewBounds(params_, maze);
+    BuildVertexFile(params_, maze, bounds_, scratch_, DrawFirst_, DrawLast_);
+  }
+
+  testing::ScopedTempDirectory directory_;
+  RecordFile scratch_;
+  SceneParams params_;
+  ViewBounds bounds_;
+  std::int32_t DrawFirst_ = NoRecord;
+  std::int32_t DrawLast_ = NoRecord;
+  BandBuffer band_;
+};
+
+TEST_F(RenderBandTest, FitsTheWiderSurfaceAcrossThePage) {
+  const PageFit fit = FitToPage(bounds_, params_.PageMaxX, params_.PageMaxY);
+  EXPECT_EQ(fit.PageScale, testing::RealFromHex("85 6B DF 42 EB 27"));
+  EXPECT_EQ(fit.ColumnOffset, Real48());
+  EXPECT_EQ(fit.RowOffset, testing::RealFromHex("8A A2 76 7C 59 85"));
+  const PageMapping mapping(fit, bounds_, params_.PageMaxY);
+  const QuadCorner low_left = MapToPage(mapping, bounds_.AcrossMin, bounds_.UpMin);
+  const QuadCorner high_right = MapToPage(mapping, bounds_.AcrossMax, bounds_.UpMax);
+  EXPECT_EQ(low_left.column, 0);
+  EXPECT_EQ(low_left.row, 2015);
+  EXPECT_EQ(high_right.column, 3295);
+  EXPECT_EQ(high_right.row, 533);
+}
+
+TEST(FitToPage, CentresATallerSurfaceAcrossTheFullHeight) {
+  const ViewBounds bounds{.TowardMax = 0.0_r48, .AcrossMin = 0.0_r48, .AcrossMax = 10.0_r48,
+                          .UpMin = -10.0_r48, .UpMax = 10.0_r48};
+  const PageFit fit = FitToPage(bounds, 3295, 2549);
+  EXPECT_EQ(fit.PageScale, 2549.0_r48 / 20.0_r48);
+  EXPECT_EQ(fit.ColumnOffset, (3295.0_r48 - 10.0_r48 * fit.PageScale) / 2.0_r48);
+  EXPECT_EQ(fit.RowOffset, Real48());
+  const PageMapping mapping(fit, bounds, 2549);
+  EXPECT_EQ(MapToPage(mapping, 5.0_r48, 10.0_r48).row, 0);
+  EXPECT_EQ(MapToPage(mapping, 5.0_r48, -10.0_r48).row, 2549);
+  EXPECT_EQ(MapToPage(mapping, 5.0_r48, 0.0_r48).column, 1647);
+}
+
+TEST(FitToPage, PutsASurfaceWithoutExtentUnscaledInTheMiddle) {
+  const ViewBounds bounds{.TowardMax = 0.0_r48, .AcrossMin = 7.0_r48, .AcrossMax = 7.0_r48,
+                          .UpMin = -3.0_r48, .UpMax = -3.0_r48};
+  const PageFit fit = FitToPage(bounds, 3295, 2549);
+  EXPECT_EQ(fit.PageScale, 1.0_r48);
+  EXPECT_EQ(fit.ColumnOffset, 1647.5_r48);
+  EXPECT_EQ(fit.RowOffset, -1274.5_r48);
+  const PageMapping mapping(fit, bounds, 2549);
+  const QuadCorner middle = MapToPage(mapping, 7.0_r48, -3.0_r48);
+  EXPECT_EQ(middle.column, 1647);
+  EXPECT_EQ(middle.row, 1274);
+  EXPECT_EQ(MapToPage(mapping, 17.0_r48, 2.0_r48).column, 1657);
+  EXPECT_EQ(MapToPage(mapping, 17.0_r48, 2.0_r48).row, 1269);
+}
+
+TEST(StartsQuad, LeavesOutTheLastSampleOfEachDirection) {
+  struct Case {
+    std::int32_t k;
+    bool starts;
+  } const cases[] = {{0, true},      {132, true},   {133, false},   {134, true},
+                     {13399, false}, {13398, true}, {13532, true},  {13533, false},
+                     {13534, false}, {13666, false}, {13667, false}};
+  for (const Case& c : cases) EXPECT_EQ(StartsQuad(c.k, 102, 134), c.starts) << c.k;
+  EXPECT_FALSE(StartsQuad(0, 102, 0));
+}
+
+TEST_F(RenderBandTest, ReadsEveryVertexAndThreeMorePerQuadInEveryBand) {
+  for (const std::int16_t BandStart : std::vector<std::int16_t>{0, 638, 1276, 1914}) {
+    band_.SetBand(BandStart, static_cast<std::int16_t>(std::min(BandStart + 637, 2549)));
+    band_.Clear();
+    const std::int64_t before = scratch_.records_read();
+    RenderBand(scratch_, DrawFirst_, bounds_, params_, band_);
+    EXPECT_EQ(scratch_.records_read() - before, 13668 + 3 * 13433) << "band at " << BandStart;
+  }
+  EXPECT_EQ(scratch_.records_written(), 40457) << "rendering wrote to the vertex file";
+}
+
+TEST_F(RenderBandTest, DrawsNothingForAnEmptyList) {
+  Fill(band_, 0x5A);
+  const std::int64_t before = scratch_.records_read();
+  RenderBand(scratch_, NoRecord, bounds_, params_, band_);
+  EXPECT_EQ(scratch_.records_read(), before);
+  for (std::int16_t number = 1; number <= BandRows; ++number) {
+    EXPECT_EQ(band_.RowAt(number)[7], 0x5A);
+  }
+}
+
+TEST_F(RenderBandTest, AReadPastTheFileIsAShortRead) {
+  // A list that leads out of the file: the last record of a lattice one
+  // sample longer than the file holds.
+  SceneParams longer = params_;
+  longer.XSamples = 103;
+  const std::int32_t beyond = 13667 - 134 + 1;  // starts a quad whose far corners are missing
+  try {
+    RenderBand(scratch_, beyond, bounds_, longer, band_);
+    FAIL() << "rendering past the end of the file succeeded";
+  } catch (const RunError& failure) {
+    EXPECT_EQ(failure.number(), error::ShortRead);
+    EXPECT_EQ(failure.unit(), Unit::ScratchFile);
   }
 }
 
