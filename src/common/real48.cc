@@ -312,7 +312,6 @@ class Natural {
     }
     return std::strong_ordering::equal;
   }
-  friend bool operator==(const Natural& a, const Natural& b) = default;
 
  private:
   void ShiftRightOne() {
@@ -575,14 +574,14 @@ Real48 Sqrt(Real48 a) { return Real48(SquareRootForm(a.form_)); }
 
 Real48 Sin(Real48 a) {
   if (ExponentOf(a.form_) < kTinyExponent) return a;
-  return Real48(RoundCorrectly(
-      [&](int bits) { return ApproximateSineOrCosine(a.form_, false, bits); }));
+  return Real48(
+      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(a.form_, false, bits); }));
 }
 
 Real48 Cos(Real48 a) {
   if (ExponentOf(a.form_) < kTinyExponent) return Real48::FromInt(1);
-  return Real48(RoundCorrectly(
-      [&](int bits) { return ApproximateSineOrCosine(a.form_, true, bits); }));
+  return Real48(
+      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(a.form_, true, bits); }));
 }
 
 Real48 ArcTan(Real48 a) {

@@ -165,8 +165,8 @@ class WideNatural {
 };
 
 // The Real48 form of numerator / denominator (both nonzero), rounded once.
-constexpr std::uint64_t RoundQuotient(bool negative, WideNatural numerator,
-                                      WideNatural denominator, Operation operation) {
+constexpr std::uint64_t RoundQuotient(bool negative, WideNatural numerator, WideNatural denominator,
+                                      Operation operation) {
   // Scaling by 2^scale puts the quotient in [2^62, 2^64): 64 bits of it are
   // enough for rounding, the remainder tells whether it was exact.
   const int scale = 63 + denominator.BitLength() - numerator.BitLength();
@@ -286,13 +286,13 @@ constexpr std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
     ++at;
     const bool exponent_negative = take_sign();
     if (!at_digit()) return std::nullopt;
-    // Saturating far beyond any exponent that could still give a number in
-    // range, whatever the number of digits (texts are shorter than 10^18).
+    // An exponent of 10^17 or more saturates at 10^18: with fewer than 10^17
+    // digits either gives a number far out of range the same way.
     constexpr std::int64_t kSaturated = 1'000'000'000'000'000'000;
     std::int64_t exponent = 0;
     while (at_digit()) {
       const std::uint32_t next = digit();
-      if (exponent < kSaturated) exponent = exponent * 10 + next;
+      exponent = exponent < kSaturated / 10 ? exponent * 10 + next : kSaturated;
     }
     digits.ScaleByPowerOfTen(exponent_negative ? -exponent : exponent);
   }

@@ -160,9 +160,7 @@ std::string Describe(Real48 a, Real48 b) { return Describe(a) + " and " + Descri
 // Reproducible operands.
 class Operands {
  public:
-  std::uint64_t Bits(int count) {
-    return count == 0 ? 0 : rng_() >> (64 - count);
-  }
+  std::uint64_t Bits(int count) { return count == 0 ? 0 : rng_() >> (64 - count); }
   int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
   bool Coin() { return (rng_() & 1) != 0; }
 
@@ -199,8 +197,7 @@ void ExpectAsReference(MpfrBinary reference, const std::function<Real48(Real48, 
   EXPECT_EQ(Attempt([&] { return actual(a, b); }), Reference(reference, a, b)) << Describe(a, b);
 }
 
-void ExpectAsReference(MpfrUnary reference, const std::function<Real48(Real48)>& actual,
-                       Real48 a) {
+void ExpectAsReference(MpfrUnary reference, const std::function<Real48(Real48)>& actual, Real48 a) {
   EXPECT_EQ(Attempt([&] { return actual(a); }), Reference(reference, a)) << Describe(a);
 }
 
@@ -250,10 +247,14 @@ TEST(Real48Bytes, KnownValuesFromLiteralsDecimalsAndIntegers) {
     const char* hex;
   };
   const Case cases[] = {
-      {1.0_r48, "1.0", 1, "81 00 00 00 00 00"},     {2.0_r48, "2.0", 2, "82 00 00 00 00 00"},
-      {5.0_r48, "5.0", 5, "83 00 00 00 00 20"},     {20.0_r48, "20.0", 20, "85 00 00 00 00 20"},
-      {30.0_r48, "30.0", 30, "85 00 00 00 00 70"},  {48.0_r48, "48.0", 48, "86 00 00 00 00 40"},
-      {64.0_r48, "64.0", 64, "87 00 00 00 00 00"},  {101.0_r48, "101.0", 101, "87 00 00 00 00 4A"},
+      {1.0_r48, "1.0", 1, "81 00 00 00 00 00"},
+      {2.0_r48, "2.0", 2, "82 00 00 00 00 00"},
+      {5.0_r48, "5.0", 5, "83 00 00 00 00 20"},
+      {20.0_r48, "20.0", 20, "85 00 00 00 00 20"},
+      {30.0_r48, "30.0", 30, "85 00 00 00 00 70"},
+      {48.0_r48, "48.0", 48, "86 00 00 00 00 40"},
+      {64.0_r48, "64.0", 64, "87 00 00 00 00 00"},
+      {101.0_r48, "101.0", 101, "87 00 00 00 00 4A"},
       {133.0_r48, "133.0", 133, "88 00 00 00 00 05"},
   };
   for (const Case& c : cases) {
@@ -326,11 +327,13 @@ TEST(Real48Decimal, Examples) {
   EXPECT_EQ(Real48::FromDecimal("7."), 7.0_r48);
   EXPECT_EQ(Real48::FromDecimal("0.0007E+4"), 7.0_r48);
   EXPECT_EQ(Real48::FromDecimal("000123.4500e0"), 123.45_r48);
+  EXPECT_EQ(Real48::FromDecimal("1e0000000000000000000000000003"), 1000.0_r48);
 }
 
 TEST(Real48Decimal, RejectsMalformedText) {
-  for (const char* text : {"", " ", "+", "-", ".", "e5", ".e5", "1e", "1e+", "1e-", "1.2.3", " 1",
-                           "1 ", "1,5", "0x10", "1e5.0", "--1", "+-1", "inf", "nan", "1f", "1\xff"}) {
+  for (const char* text :
+       {"",   " ",  "+",   "-",    ".",     "e5",  ".e5", "1e",  "1e+", "1e-", "1.2.3",
+        " 1", "1 ", "1,5", "0x10", "1e5.0", "--1", "+-1", "inf", "nan", "1f",  "1\xff"}) {
     EXPECT_EQ(Real48::FromDecimal(text), std::nullopt) << '"' << text << '"';
   }
 }
@@ -339,18 +342,18 @@ TEST(Real48Decimal, RangeEdges) {
   // 2^-128 is the smallest Real48; half of it and less round to 0, while a
   // little more than half of the gap below it rounds up to it.
   const Real48 smallest = Make(false, 1, kLeading);
-  EXPECT_EQ(Real48::FromDecimal("2.93873587705571876992184134305561419454666389193e-39"),
-            smallest);
+  EXPECT_EQ(Real48::FromDecimal("2.93873587705571876992184134305561419454666389193e-39"), smallest);
   EXPECT_EQ(Real48::FromDecimal("1.4e-39"), Real48());
   EXPECT_EQ(Real48::FromDecimal("1e-400"), Real48());
+  EXPECT_EQ(Real48::FromDecimal("5e-99999999999999999999999"), Real48());
   EXPECT_EQ(Real48::FromDecimal("0." + std::string(100000, '0') + "1e100002"), 10.0_r48);
   // (2 - 2^-39) x 2^126 is the largest; halfway from it to 2^127 is a tie that
   // rounds up, out of range.
   const Real48 largest = Make(false, 255, kAllOnes);
   EXPECT_EQ(Real48::FromDecimal("170141183460314489226776631181521715200"), largest);
   EXPECT_EQ(Real48::FromDecimal("170141183460391860479231967448702910463"), largest);
-  for (const char* text : {"170141183460391860479231967448702910464", "1e39", "-1e39",
-                           "1e999999999999999999999"}) {
+  for (const char* text :
+       {"170141183460391860479231967448702910464", "1e39", "-1e39", "1e999999999999999999999"}) {
     const Outcome outcome = Attempt([&] { return *Real48::FromDecimal(text); });
     EXPECT_EQ(outcome.error, error::RealOverflow) << text;
   }
@@ -407,8 +410,10 @@ TEST(Real48Decimal, CorrectlyRoundedAsMpfrReadsIt) {
 TEST(Real48Arithmetic, AddAndSubtractAsMpfr) {
   Operands operands;
   for (const auto& [a, b] : OperandPairs(operands, 6000)) {
-    ExpectAsReference(mpfr_add, [](Real48 x, Real48 y) { return x + y; }, a, b);
-    ExpectAsReference(mpfr_sub, [](Real48 x, Real48 y) { return x - y; }, a, b);
+    ExpectAsReference(
+        mpfr_add, [](Real48 x, Real48 y) { return x + y; }, a, b);
+    ExpectAsReference(
+        mpfr_sub, [](Real48 x, Real48 y) { return x - y; }, a, b);
   }
 }
 
@@ -424,7 +429,8 @@ TEST(Real48Arithmetic, AdditionTiesGoToEven) {
         shift <= 40 ? ((kLeading | operands.Bits(39)) & ~((low << 1) - 1)) | low | kLeading
                     : kLeading;
     const Real48 b = Make(operands.Coin(), ExponentOf(a) - shift, b_significand);
-    ExpectAsReference(mpfr_add, [](Real48 x, Real48 y) { return x + y; }, a, b);
+    ExpectAsReference(
+        mpfr_add, [](Real48 x, Real48 y) { return x + y; }, a, b);
   }
   // Concretely: 1 + 2^-40 stays 1; (1 + 2^-39) + 2^-40 goes up to 1 + 2^-38.
   const Real48 half_ulp = Make(false, 129 - 40, kLeading);
@@ -437,14 +443,16 @@ TEST(Real48Arithmetic, AdditionTiesGoToEven) {
 TEST(Real48Arithmetic, MultiplyAsMpfr) {
   Operands operands;
   for (const auto& [a, b] : OperandPairs(operands, 5000)) {
-    ExpectAsReference(mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
+    ExpectAsReference(
+        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
   }
   // Products whose exponent lands at either end of the range.
   for (int i = 0; i < 3000; ++i) {
     const Real48 a = operands.Real();
     const int target = operands.Coin() ? operands.Int(-2, 3) : operands.Int(252, 257);
     const Real48 b = operands.Real(129 + target - ExponentOf(a), 129 + target - ExponentOf(a));
-    ExpectAsReference(mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
+    ExpectAsReference(
+        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
   }
 }
 
@@ -462,7 +470,8 @@ TEST(Real48Arithmetic, MultiplicationTiesGoToEven) {
     ++ties;
     const Real48 a = Make(operands.Coin(), operands.Int(100, 150), ma << (40 - la));
     const Real48 b = Make(operands.Coin(), operands.Int(100, 150), mb << (40 - lb));
-    ExpectAsReference(mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
+    ExpectAsReference(
+        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
   }
 }
 
@@ -474,7 +483,8 @@ TEST(Real48Arithmetic, MultiplicationJustAboveATieRoundsUp) {
   for (int i = 0; i < 400; ++i) {
     const std::uint64_t t = i == 0 ? 0 : operands.Bits(operands.Int(1, 37));
     const Real48 a = Make(operands.Coin(), operands.Int(90, 170), kLeading | (kLeading >> 1) | t);
-    ExpectAsReference(mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
+    ExpectAsReference(
+        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
   }
 }
 
@@ -482,7 +492,8 @@ TEST(Real48Arithmetic, DivideAsMpfr) {
   Operands operands;
   for (const auto& [a, b] : OperandPairs(operands, 5000)) {
     if (b == Real48()) continue;
-    ExpectAsReference(mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, b);
+    ExpectAsReference(
+        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, b);
   }
   for (int i = 0; i < 3000; ++i) {
     // Quotients at both ends of the range, and exact quotients of short
@@ -490,11 +501,13 @@ TEST(Real48Arithmetic, DivideAsMpfr) {
     const Real48 a = operands.Real();
     const int target = operands.Coin() ? operands.Int(-2, 3) : operands.Int(252, 257);
     const Real48 b = operands.Real(ExponentOf(a) + 129 - target, ExponentOf(a) + 129 - target);
-    ExpectAsReference(mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, b);
+    ExpectAsReference(
+        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, b);
     const std::uint64_t short_significand = kLeading | (operands.Bits(19) << 20);
     const Real48 c = Make(operands.Coin(), operands.Int(100, 150), short_significand);
     const Real48 product = c * Make(false, operands.Int(100, 150), short_significand);
-    ExpectAsReference(mpfr_div, [](Real48 x, Real48 y) { return x / y; }, product, c);
+    ExpectAsReference(
+        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, product, c);
   }
 }
 
@@ -600,8 +613,8 @@ TEST(Real48Trunc, TowardZeroWithinThirtyTwoBits) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.value.Trunc(), c.expected) << Describe(c.value);
 
-  for (const Real48 out_of_range : {2147483648.0_r48, -2147483649.0_r48, 1e30_r48,
-                                    Make(true, 255, kAllOnes)}) {
+  for (const Real48 out_of_range :
+       {2147483648.0_r48, -2147483649.0_r48, 1e30_r48, Make(true, 255, kAllOnes)}) {
     try {
       (void)out_of_range.Trunc();
       ADD_FAILURE() << "no RunError for " << Describe(out_of_range);
@@ -631,8 +644,11 @@ TEST(Real48Trunc, TowardZeroWithinThirtyTwoBits) {
 
 TEST(Real48Sqrt, AsMpfr) {
   Operands operands;
-  std::vector<Real48> values = {Real48(), Make(false, 1, kLeading), Make(false, 1, kAllOnes),
-                                Make(false, 2, kLeading), Make(false, 255, kAllOnes),
+  std::vector<Real48> values = {Real48(),
+                                Make(false, 1, kLeading),
+                                Make(false, 1, kAllOnes),
+                                Make(false, 2, kLeading),
+                                Make(false, 255, kAllOnes),
                                 Make(false, 254, kAllOnes)};
   for (int i = 0; i < 8000; ++i) values.push_back(operands.Real());
   for (int i = 0; i < 2000; ++i) {
@@ -645,7 +661,8 @@ TEST(Real48Sqrt, AsMpfr) {
   }
   for (Real48 value : values) {
     if (value < Real48()) value = -value;
-    ExpectAsReference(mpfr_sqrt, [](Real48 x) { return Sqrt(x); }, value);
+    ExpectAsReference(
+        mpfr_sqrt, [](Real48 x) { return Sqrt(x); }, value);
   }
   EXPECT_EQ(Sqrt(4.0_r48), 2.0_r48);
   EXPECT_EQ(Sqrt(2.25_r48), 1.5_r48);
@@ -713,12 +730,16 @@ std::vector<Real48> NearQuarterTurns(Operands& operands) {
 }
 
 std::vector<Real48> TrigonometryArguments(Operands& operands) {
-  std::vector<Real48> values = {Real48(), 1.0_r48, -1.0_r48, Make(false, 1, kLeading),
-                                Make(false, 255, kAllOnes), Make(true, 255, kAllOnes)};
-  for (int i = 0; i < 1500; ++i) values.push_back(operands.Real(100, 133));   // up to about 16
-  for (int i = 0; i < 600; ++i) values.push_back(operands.Real(100, 115));    // around 2^-21
-  for (int i = 0; i < 600; ++i) values.push_back(operands.Real());            // any exponent
-  for (int i = 0; i < 300; ++i) values.push_back(operands.Real(126, 131));    // around 1
+  std::vector<Real48> values = {Real48(),
+                                1.0_r48,
+                                -1.0_r48,
+                                Make(false, 1, kLeading),
+                                Make(false, 255, kAllOnes),
+                                Make(true, 255, kAllOnes)};
+  for (int i = 0; i < 1500; ++i) values.push_back(operands.Real(100, 133));  // up to about 16
+  for (int i = 0; i < 600; ++i) values.push_back(operands.Real(100, 115));   // around 2^-21
+  for (int i = 0; i < 600; ++i) values.push_back(operands.Real());           // any exponent
+  for (int i = 0; i < 300; ++i) values.push_back(operands.Real(126, 131));   // around 1
   const std::vector<Real48> near = NearQuarterTurns(operands);
   values.insert(values.end(), near.begin(), near.end());
   return values;
@@ -727,9 +748,12 @@ std::vector<Real48> TrigonometryArguments(Operands& operands) {
 TEST(Real48Trigonometry, SinCosAndArcTanAsMpfr) {
   Operands operands;
   for (const Real48 value : TrigonometryArguments(operands)) {
-    ExpectAsReference(mpfr_sin, [](Real48 x) { return Sin(x); }, value);
-    ExpectAsReference(mpfr_cos, [](Real48 x) { return Cos(x); }, value);
-    ExpectAsReference(mpfr_atan, [](Real48 x) { return ArcTan(x); }, value);
+    ExpectAsReference(
+        mpfr_sin, [](Real48 x) { return Sin(x); }, value);
+    ExpectAsReference(
+        mpfr_cos, [](Real48 x) { return Cos(x); }, value);
+    ExpectAsReference(
+        mpfr_atan, [](Real48 x) { return ArcTan(x); }, value);
   }
 }
 
