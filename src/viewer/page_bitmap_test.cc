@@ -1,0 +1,59 @@
+#include "viewer/page_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tamblo {
+namespace {
+
+TEST(PageBitmapTest, StartsWhiteAtTheFullPageSize) {
+  const PageBitmap page;
+  EXPECT_EQ(page.Bytes().size(), 1'050'600u);
+  EXPECT_EQ(CountBlackDots(page), 0);
+  EXPECT_EQ(FindPictureBox(page), std::nullopt);
+}
+
+TEST(PageBitmapTest, ByteKHoldsColumns8kTo8kPlus7LeftmostInTheTopBit) {
+  struct Case {
+    std::int32_t x;
+    std::size_t byte;
+    std::uint8_t mask;
+  };
+  for (const Case c :
+       {Case{0, 0, 0x80}, Case{7, 0, 0x01}, Case{8, 1, 0x80}, Case{3295, 411, 0x01}}) {
+    SCOPED_TRACE(c.x);
+    PageBitmap page;
+    page.SetBlack(c.x, 2549);
+    EXPECT_EQ(page.RowAt(2549)[c.byte], c.mask);
+    EXPECT_TRUE(page.IsBlack(c.x, 2549));
+    EXPECT_EQ(CountBlackDots(page), 1);
+    EXPECT_EQ(page.Bytes()[2549u * 412u + c.byte], c.mask);
+  }
+}
+
+TEST(PageBitmapTest, PictureBoxIsTheExtentOfTheBlackDots) {
+  struct Case {
+    std::vector<std::pair<std::int32_t, std::int32_t>> dots;
+    DotBox box;
+  };
+  const std::vector<Case> cases = {
+      {{{0, 0}}, {0, 0, 0, 0}},
+      {{{3295, 2549}}, {3295, 2549, 3295, 2549}},
+      // Within one byte the box finds the exact dots, not the byte's ends.
+      {{{13, 5}, {10, 5}}, {10, 5, 13, 5}},
+      // The widest row need not be the first or the last.
+      {{{500, 10}, {9, 700}, {2000, 700}, {600, 2000}}, {9, 10, 2000, 2000}},
+  };
+  for (const Case& c : cases) {
+    PageBitmap page;
+    for (const auto& [x, y] : c.dots) page.SetBlack(x, y);
+    EXPECT_EQ(FindPictureBox(page), c.box);
+    EXPECT_EQ(CountBlackDots(page), static_cast<std::int64_t>(c.dots.size()));
+  }
+}
+
+}  // namespace
+}  // namespace tamblo

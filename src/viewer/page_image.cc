@@ -1,0 +1,312 @@
+#include "viewer/page_image.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace tamblo {
+namespace {
+
+// 300 dots per inch in the unit PNG knows: 300 / 0.0254, rounded.
+constexpr png_uint_32 kPixelsPerMetre = 11811;
+// Letter in landscape, in PDF points of 1/72 inch.
+constexpr double kLetterWidthPoints = 792.0;
+constexpr double kLetterHeightPoints = 612.0;
+
+// An output file that is removed again unless it was completed, so a failed
+// run leaves no half-written picture behind. Only a regular file is
+// removed: an output such as /dev/stdout or a named pipe is not ours.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path)
+      : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (file_ == nullptr) Fail(std::string("cannot create: ") + std::strerror(errno));
+    struct stat status {};
+    removable_ = ::fstat(::fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() {
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    Discard();
+  }
+
+  std::FILE* get() const noexcept { return file_; }
+
+  [[noreturn]] void Fail(const std::string& reason) const { throw ImageError(path_, reason); }
+
+  // A write error that shows only when the last buffered bytes go out still
+  // fails the file.
+  void Complete() {
+    std::FILE* file = std::exchange(file_, nullptr);
+    const bool written = std::ferror(file) == 0 && std::fflush(file) == 0;
+    const int write_error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return;
+    const int error = written ? errno : write_error;
+    Discard();
+    Fail(std::string("cannot write: ") + std::strerror(error));
+  }
+
+ private:
+  void Discard() const noexcept {
+    if (removable_) std::remove(path_.c_str());
+  }
+
+  std::string path_;
+  std::FILE* file_;
+  bool removable_ = false;
+};
+
+// ---- PNG -------------------------------------------------------------
+
+// What libpng needs to write one image. It is plain data because libpng
+// reports errors by longjmp, which must not skip any destructor.
+struct PngJob {
+  std::FILE* file;
+  png_uint_32 width;
+  png_uint_32 height;
+  int bit_depth;
+  bool black_is_one;             // 1-bit rows with a set bit for black, as the page holds them
+  png_uint_32 pixels_per_metre;  // 0 for none
+  const std::uint8_t* rows;
+  std::size_t row_bytes;
+  char error[200];
+  int error_number;  // errno when libpng gave up, 0 if none
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  job->error_number = errno;
+  std::snprintf(job->error, sizeof job->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+bool RunPngJob(PngJob& job) {
+  job.error[0] = '\0';
+  job.error_number = 0;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, job.file);
+  png_set_IHDR(png, info, job.width, job.height, job.bit_depth, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (job.pixels_per_metre != 0) {
+    png_set_pHYs(png, info, job.pixels_per_metre, job.pixels_per_metre, PNG_RESOLUTION_METER);
+  }
+  png_write_info(png, info);
+  // In PNG greyscale 0 is black; the page's set bit is black.
+  if (job.black_is_one) png_set_invert_mono(png);
+  for (png_uint_32 y = 0; y < job.height; ++y) {
+    png_write_row(png, job.rows + static_cast<std::size_t>(y) * job.row_bytes);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+void WritePng(const std::string& path, PngJob job) {
+  OutputFile output(path);
+  job.file = output.get();
+  if (!RunPngJob(job)) {
+    const std::string reason = job.error_number != 0  ? std::strerror(job.error_number)
+                               : job.error[0] != '\0' ? job.error
+                                                      : "libpng has no memory";
+    output.Fail("cannot write: " + reason);
+  }
+  output.Complete();
+}
+
+// ---- Preview ---------------------------------------------------------
+
+// Output pixel p spans [p x source, (p + 1) x source) and source dot d spans
+// [d x output, (d + 1) x output) on a common scale, so every overlap is a
+// whole number and the averages are exact.
+struct AxisScale {
+  std::int64_t source;  // dots along the axis
+  std::int64_t output;  // pixels along the axis
+
+  std::int64_t FirstDot(std::int64_t pixel) const { return pixel * source / output; }
+  std::int64_t LastDot(std::int64_t pixel) const { return ((pixel + 1) * source - 1) / output; }
+  std::int64_t Overlap(std::int64_t dot, std::int64_t pixel) const {
+    return std::min((dot + 1) * output, (pixel + 1) * source) -
+           std::max(dot * output, pixel * source);
+  }
+};
+
+// ---- PDF -------------------------------------------------------------
+
+// cairo's A1 format keeps the first pixel of each 32-bit word in its least
+// significant bit, so on a little-endian machine every byte is the page
+// byte mirrored.
+std::uint8_t ToCairoA1(std::uint8_t byte) noexcept {
+  if constexpr (std::endian::native == std::endian::big) return byte;
+  std::uint8_t mirrored = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    if ((byte & (1u << bit)) != 0) mirrored = static_cast<std::uint8_t>(mirrored | (0x80u >> bit));
+  }
+  return mirrored;
+}
+
+struct CairoSurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+};
+struct CairoDeleter {
+  void operator()(cairo_t* context) const noexcept { cairo_destroy(context); }
+};
+struct CairoPatternDeleter {
+  void operator()(cairo_pattern_t* pattern) const noexcept { cairo_pattern_destroy(pattern); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+using PatternPtr = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
+
+// The page's dots as a cairo alpha mask: a set bit is an opaque pixel.
+SurfacePtr PageMask(const PageBitmap& page) {
+  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A1, kPageWidth, kPageHeight));
+  if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return mask;
+  cairo_surface_flush(mask.get());
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(mask.get()));
+  std::uint8_t* data = cairo_image_surface_get_data(mask.get());
+  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+    std::uint8_t* out = data + static_cast<std::size_t>(y) * stride;
+    std::fill_n(out, stride, std::uint8_t{0});
+    std::transform(page.RowAt(y).begin(), page.RowAt(y).end(), out, ToCairoA1);
+  }
+  cairo_surface_mark_dirty(mask.get());
+  return mask;
+}
+
+struct PdfStream {
+  std::FILE* file;
+  int error_number = 0;
+};
+
+cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* stream = static_cast<PdfStream*>(closure);
+  if (std::fwrite(data, 1, length, stream->file) == length) return CAIRO_STATUS_SUCCESS;
+  stream->error_number = errno;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Paints the page's dots black through the mask, one PDF unit per 1/72 inch
+// and one mask pixel per 1/300 inch, never smoothed.
+cairo_status_t PaintPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
+  const ContextPtr context(cairo_create(pdf));
+  cairo_t* cr = context.get();
+  cairo_scale(cr, 72.0 / kDotsPerInch, 72.0 / kDotsPerInch);
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  const PatternPtr pattern(cairo_pattern_create_for_surface(mask));
+  cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+  cairo_mask(cr, pattern.get());
+  cairo_show_page(cr);
+  return cairo_status(cr);
+}
+
+}  // namespace
+
+std::int32_t PreviewHeight(std::int32_t width) {
+  const std::int64_t height = (std::int64_t{width} * kPageHeight + kPageWidth / 2) / kPageWidth;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(height, 1));
+}
+
+GreyImage MakePreview(const PageBitmap& page, std::int32_t width) {
+  GreyImage image;
+  image.width = width;
+  image.height = PreviewHeight(width);
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
+  const AxisScale across{kPageWidth, image.width};
+  const AxisScale down{kPageHeight, image.height};
+  const std::int64_t pixel_area = std::int64_t{kPageWidth} * kPageHeight;
+  // White area of each page column within the current output row.
+  std::vector<std::int64_t> column_white(static_cast<std::size_t>(kPageWidth));
+  auto out = image.pixels.begin();
+  for (std::int64_t y = 0; y < image.height; ++y) {
+    std::fill(column_white.begin(), column_white.end(), 0);
+    for (std::int64_t row = down.FirstDot(y); row <= down.LastDot(y); ++row) {
+      const std::int64_t weight = down.Overlap(row, y);
+      for (std::int32_t x = 0; x < kPageWidth; ++x) {
+        if (!page.IsBlack(x, static_cast<std::int32_t>(row))) {
+          column_white[static_cast<std::size_t>(x)] += weight;
+        }
+      }
+    }
+    for (std::int64_t x = 0; x < image.width; ++x) {
+      std::int64_t white = 0;
+      for (std::int64_t column = across.FirstDot(x); column <= across.LastDot(x); ++column) {
+        white += across.Overlap(column, x) * column_white[static_cast<std::size_t>(column)];
+      }
+      *out++ = static_cast<std::uint8_t>((255 * white + pixel_area / 2) / pixel_area);
+    }
+  }
+  return image;
+}
+
+void WritePagePng(const PageBitmap& page, const std::string& path) {
+  WritePng(path, PngJob{nullptr,
+                        kPageWidth,
+                        kPageHeight,
+                        1,
+                        true,
+                        kPixelsPerMetre,
+                        page.Bytes().data(),
+                        kPageRowBytes,
+                        {},
+                        0});
+}
+
+void WritePreviewPng(const GreyImage& image, const std::string& path) {
+  WritePng(path, PngJob{nullptr,
+                        static_cast<png_uint_32>(image.width),
+                        static_cast<png_uint_32>(image.height),
+                        8,
+                        false,
+                        0,
+                        image.pixels.data(),
+                        static_cast<std::size_t>(image.width),
+                        {},
+                        0});
+}
+
+void WritePagePdf(const PageBitmap& page, const std::string& path, const std::string& title) {
+  OutputFile output(path);
+  PdfStream stream{output.get()};
+  const SurfacePtr mask = PageMask(page);
+  if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) {
+    output.Fail(std::string("cannot draw: ") +
+                cairo_status_to_string(cairo_surface_status(mask.get())));
+  }
+  const SurfacePtr pdf(cairo_pdf_surface_create_for_stream(
+      WritePdfBytes, &stream, kLetterWidthPoints, kLetterHeightPoints));
+  cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATOR, "tamblo-view");
+  cairo_status_t status = PaintPage(pdf.get(), mask.get());
+  cairo_surface_finish(pdf.get());
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(pdf.get());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    output.Fail("cannot write: " + std::string(stream.error_number != 0
+                                                   ? std::strerror(stream.error_number)
+                                                   : cairo_status_to_string(status)));
+  }
+  output.Complete();
+}
+
+}  // namespace tamblo

@@ -1,0 +1,310 @@
+#include "viewer/page_image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "viewer/viewer_test_support.h"
+
+namespace tamblo {
+namespace {
+
+PageBitmap BlackPage() {
+  PageBitmap page;
+  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+    std::fill(page.RowAt(y).begin(), page.RowAt(y).end(), std::uint8_t{0xFF});
+  }
+  return page;
+}
+
+// A page with something in every corner and a pattern in the middle, so
+// that a mirrored, shifted or inverted image cannot pass for it.
+PageBitmap LandmarkPage() {
+  PageBitmap page = testing::RandomPage(7, 0.01);
+  for (std::int32_t x = 0; x < 40; ++x) page.SetBlack(x, 0);
+  for (std::int32_t y = 0; y < 80; ++y) page.SetBlack(3295, 2549 - y);
+  return page;
+}
+
+// The preview computed the slow way, in floating point, straight from the
+// definition: the white share of the page area under each pixel.
+double ReferenceGrey(const PageBitmap& page, std::int32_t width, std::int32_t height,
+                     std::int32_t px, std::int32_t py) {
+  const double x0 = double(px) * kPageWidth / width, x1 = double(px + 1) * kPageWidth / width;
+  const double y0 = double(py) * kPageHeight / height, y1 = double(py + 1) * kPageHeight / height;
+  double white = 0.0;
+  for (auto y = static_cast<std::int32_t>(y0); y < y1 && y < kPageHeight; ++y) {
+    const double wy = std::min(y + 1.0, y1) - std::max(double(y), y0);
+    for (auto x = static_cast<std::int32_t>(x0); x < x1 && x < kPageWidth; ++x) {
+      if (!page.IsBlack(x, y)) white += wy * (std::min(x + 1.0, x1) - std::max(double(x), x0));
+    }
+  }
+  return 255.0 * white / ((x1 - x0) * (y1 - y0));
+}
+
+struct Picture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> grey;  // 8 bits, 0 black
+};
+
+// Read back with libpng's own reader, every pixel as an 8-bit grey.
+Picture ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  image.format = PNG_FORMAT_GRAY;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.grey.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, picture.grey.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  return picture;
+}
+
+// A PBM (P4) file as pdftoppm -mono writes it: a set bit is black.
+Picture ReadPbm(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes(path);
+  std::istringstream header(std::string(bytes.begin(), bytes.end()).substr(0, 32));
+  std::string magic;
+  Picture picture;
+  header >> magic >> picture.width >> picture.height;
+  EXPECT_EQ(magic, "P4");
+  const auto data_start = static_cast<std::size_t>(header.tellg()) + 1;
+  const std::size_t row_bytes = (picture.width + 7) / 8;
+  EXPECT_EQ(bytes.size(), data_start + row_bytes * picture.height);
+  for (std::uint32_t y = 0; y < picture.height; ++y) {
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const std::uint8_t byte = bytes[data_start + y * row_bytes + x / 8];
+      picture.grey.push_back((byte & (0x80u >> (x % 8))) != 0 ? 0 : 255);
+    }
+  }
+  return picture;
+}
+
+std::uint8_t PageGrey(const PageBitmap& page, std::int32_t x, std::int32_t y) {
+  return page.IsBlack(x, y) ? 0 : 255;
+}
+
+void ExpectPictureShowsPage(const Picture& picture, const PageBitmap& page) {
+  std::int64_t wrong = 0;
+  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+    for (std::int32_t x = 0; x < kPageWidth; ++x) {
+      wrong +=
+          picture.grey[static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)] !=
+          PageGrey(page, x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels that differ from the page";
+}
+
+TEST(PreviewTest, KeepsThePagesProportions) {
+  for (const auto& [width, height] :
+       {std::pair{3296, 2550}, std::pair{1648, 1275}, std::pair{1100, 851}, std::pair{800, 619},
+        std::pair{3, 2}, std::pair{1, 1}}) {
+    EXPECT_EQ(PreviewHeight(width), height) << width;
+  }
+}
+
+TEST(PreviewTest, GreyIsTheWhiteShareOfTheAreaUnderEachPixel) {
+  struct Case {
+    const char* name;
+    PageBitmap page;
+    std::int32_t width;
+    std::vector<std::uint8_t> row;  // the grey of every row, left to right
+  };
+  PageBitmap checkerboard;
+  PageBitmap left_half;
+  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+    for (std::int32_t x = 0; x < kPageWidth; ++x) {
+      if ((x + y) % 2 == 0) checkerboard.SetBlack(x, y);
+      if (x < kPageWidth / 2) left_half.SetBlack(x, y);
+    }
+  }
+  std::vector<Case> cases;
+  cases.push_back({"white", PageBitmap(), 5, {255, 255, 255, 255, 255}});
+  cases.push_back({"black", BlackPage(), 4, {0, 0, 0, 0}});
+  // Half of every 2 x 2 block is black: 127.5, rounded to nearest.
+  cases.push_back(
+      {"checkerboard", std::move(checkerboard), 1648, std::vector<std::uint8_t>(1648, 128)});
+  // The middle pixel covers 1098.67 columns, half of them black.
+  cases.push_back({"left half black", std::move(left_half), 3, {0, 128, 255}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GreyImage preview = MakePreview(c.page, c.width);
+    ASSERT_EQ(preview.width, c.width);
+    ASSERT_EQ(preview.height, PreviewHeight(c.width));
+    ASSERT_EQ(preview.pixels.size(), std::size_t(preview.width) * std::size_t(preview.height));
+    for (std::int32_t y = 0; y < preview.height; ++y) {
+      for (std::int32_t x = 0; x < preview.width; ++x) {
+        ASSERT_EQ(preview.At(x, y), c.row[static_cast<std::size_t>(x)]) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A thin line fades to grey instead of vanishing or staying black.
+TEST(PreviewTest, OneDotShowsAsItsShareOfThePixel) {
+  PageBitmap page;
+  page.SetBlack(3, 5);
+  const GreyImage preview = MakePreview(page, 1648);
+  EXPECT_EQ(preview.At(1, 2), 191);  // 255 x 3/4 = 191.25
+  EXPECT_EQ(preview.At(0, 2), 255);
+  EXPECT_EQ(preview.At(1, 3), 255);
+}
+
+TEST(PreviewTest, MatchesAFloatingPointReferenceAtAnOddWidth) {
+  const PageBitmap page = testing::RandomPage(11, 0.3);
+  for (const std::int32_t width : {997, 250}) {
+    SCOPED_TRACE(width);
+    const GreyImage preview = MakePreview(page, width);
+    std::int32_t off_by_one = 0;
+    for (std::int32_t y = 0; y < preview.height; y += 7) {
+      for (std::int32_t x = 0; x < preview.width; ++x) {
+        const double reference = ReferenceGrey(page, width, preview.height, x, y);
+        ASSERT_LE(std::abs(preview.At(x, y) - reference), 0.5 + 1e-6) << x << "," << y;
+        off_by_one += preview.At(x, y) != static_cast<int>(std::lround(reference));
+      }
+    }
+    // Only exact halves may round the other way.
+    EXPECT_LE(off_by_one, 2);
+  }
+}
+
+class PageFileTest : public ::testing::Test {
+ protected:
+  testing::ScopedTempDirectory directory_;
+};
+
+TEST_F(PageFileTest, PagePngIsOneBitAt300DpiAndShowsThePage) {
+  const PageBitmap page = LandmarkPage();
+  WritePagePng(page, "page.png");
+  const testing::CommandResult check = testing::RunCommand("pngcheck -v page.png");
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_NE(check.output.find("3296 x 2550 image, 1-bit grayscale, non-interlaced"),
+            std::string::npos)
+      << check.output;
+  EXPECT_NE(check.output.find("11811x11811 pixels/meter (300 dpi)"), std::string::npos)
+      << check.output;
+  const Picture picture = ReadPng("page.png");
+  ASSERT_EQ(picture.width, 3296u);
+  ASSERT_EQ(picture.height, 2550u);
+  ExpectPictureShowsPage(picture, page);
+}
+
+TEST_F(PageFileTest, PreviewPngHoldsThePreviewsGreys) {
+  const GreyImage preview = MakePreview(LandmarkPage(), 640);
+  WritePreviewPng(preview, "preview.png");
+  const testing::CommandResult check = testing::RunCommand("pngcheck preview.png");
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_NE(check.output.find("(640x495, 8-bit grayscale, non-interlaced"), std::string::npos)
+      << check.output;
+  const Picture picture = ReadPng("preview.png");
+  EXPECT_EQ(picture.width, 640u);
+  EXPECT_EQ(picture.height, 495u);
+  EXPECT_EQ(picture.grey, preview.pixels);
+}
+
+TEST_F(PageFileTest, PdfIsOneLetterPageThatPrintsThePageDotForDot) {
+  const PageBitmap page = LandmarkPage();
+  WritePagePdf(page, "page.pdf", "TAMBLO.LST");
+  const testing::CommandResult info = testing::RunCommand("pdfinfo page.pdf");
+  ASSERT_EQ(info.exit_code, 0) << info.output;
+  for (const char* line : {"Title:           TAMBLO.LST\n", "Creator:         tamblo-view\n",
+                           "Pages:           1\n", "Page size:       792 x 612 pts (letter)\n"}) {
+    EXPECT_NE(info.output.find(line), std::string::npos) << line << info.output;
+  }
+  // One image: a 1-bit stencil of the page's size, at 300 dpi.
+  const testing::CommandResult images =
+      testing::RunCommand("pdfimages -list page.pdf | tail -n +3");
+  std::istringstream image(images.output);
+  std::string page_number, number, type, width, height, colour, components, bits;
+  image >> page_number >> number >> type >> width >> height >> colour >> components >> bits;
+  EXPECT_EQ(type + " " + width + " " + height + " " + bits, "stencil 3296 2550 1") << images.output;
+  EXPECT_NE(images.output.find(" 300   300 "), std::string::npos) << images.output;
+  // Rendered at 300 dpi the letter page is 3300 dots wide: the page's 3296
+  // and four white ones. (poppler rounds the image's right edge up, so the
+  // first of them may repeat the page's last column.)
+  ASSERT_EQ(testing::RunCommand("pdftoppm -r 300 -mono page.pdf rendered").exit_code, 0);
+  const Picture rendered = ReadPbm("rendered-1.pbm");
+  ASSERT_EQ(rendered.width, 3300u);
+  ASSERT_EQ(rendered.height, 2550u);
+  Picture cropped{3296, 2550, {}};
+  for (std::uint32_t y = 0; y < rendered.height; ++y) {
+    const auto row = rendered.grey.begin() + static_cast<std::ptrdiff_t>(y * rendered.width);
+    cropped.grey.insert(cropped.grey.end(), row, row + 3296);
+    EXPECT_EQ(std::count(row + 3297, row + 3300, 255), 3) << y;
+    EXPECT_TRUE(row[3296] == 255 || row[3296] == row[3295]) << y;
+  }
+  ExpectPictureShowsPage(cropped, page);
+}
+
+TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
+  const PageBitmap page;
+  struct Case {
+    const char* name;
+    void (*write)(const PageBitmap&, const std::string&);
+  };
+  const std::vector<Case> writers = {
+      {"png", [](const PageBitmap& p, const std::string& path) { WritePagePng(p, path); }},
+      {"preview", [](const PageBitmap& p,
+                     const std::string& path) { WritePreviewPng(MakePreview(p, 50), path); }},
+      {"pdf", [](const PageBitmap& p, const std::string& path) { WritePagePdf(p, path, "x"); }},
+  };
+  for (const Case& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    for (const auto& [path, message] :
+         {std::pair{"missing/out", "missing/out: cannot create: No such file or directory"},
+          std::pair{"/dev/full", "/dev/full: cannot write: No space left on device"}}) {
+      try {
+        writer.write(page, path);
+        ADD_FAILURE() << "no error for " << path;
+      } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), message);
+      }
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+  }
+}
+
+// A file that could only be written in part is not left behind.
+TEST_F(PageFileTest, AFileCutShortIsRemoved) {
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 2000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const PageBitmap page = testing::RandomPage(5, 0.5);
+  std::vector<std::string> messages;
+  for (const std::string path : {"page.png", "page.pdf"}) {
+    try {
+      if (path == "page.png") WritePagePng(page, path);
+      if (path == "page.pdf") WritePagePdf(page, path, "x");
+    } catch (const ImageError& error) {
+      messages.push_back(error.what());
+    }
+  }
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(messages, (std::vector<std::string>{"page.png: cannot write: File too large",
+                                                "page.pdf: cannot write: File too large"}));
+  EXPECT_FALSE(std::filesystem::exists("page.png"));
+  EXPECT_FALSE(std::filesystem::exists("page.pdf"));
+}
+
+}  // namespace
+}  // namespace tamblo

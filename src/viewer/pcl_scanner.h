@@ -1,0 +1,183 @@
+// The PCL scanner: splits a PCL byte stream into its commands, by the
+// general escape-sequence syntax alone, so that a reader can act on the
+// commands it knows and step over every other well-formed one.
+//
+// The syntax, byte by byte:
+//   - ESC (1B) followed by a byte from 30 to 7E is a two-character command
+//     (ESC E, the printer reset, is one).
+//   - ESC followed by a parameter character from 21 to 2F opens a
+//     parameterised sequence: an optional group character (60 to 7E), then
+//     one or more commands, each a value field and a letter. The value field
+//     is an optional sign, digits and an optional decimal point with more
+//     digits; it may be empty, which means 0. A lowercase letter (60 to 7E)
+//     ends a command and continues the sequence with the next one, an
+//     uppercase letter (40 to 5E) ends the command and the sequence.
+//     ESC*p8x100Y is thus two commands, ESC*p8X and ESC*p100Y.
+//   - A command whose letter is W, ESC*b#V and ESC&p#X carry # bytes of
+//     binary data directly after their letter. The data is anything at all,
+//     ESC included; only the count says where it ends.
+//   - Every other byte is text or control data, outside any command.
+//
+// Guarantees: the scanner reads its source forward once, through a buffer of
+// `kScanBufferBytes`, and holds nothing else that grows with the input. Any
+// input ends either at its end or with a PclError whose offset is the byte
+// at fault (for a command's data, the ESC that opened the command), so it
+// is safe to feed it anything.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tamblo {
+
+inline constexpr std::uint8_t kEscape = 0x1B;
+inline constexpr std::size_t kScanBufferBytes = 64 * 1024;
+
+// What is wrong with a stream, and where: `offset` counts bytes from the
+// start of the stream.
+class PclError : public std::exception {
+ public:
+  PclError(std::uint64_t offset, std::string message);
+
+  std::uint64_t offset() const noexcept { return offset_; }
+  const std::string& message() const noexcept { return message_; }
+  // "byte 17: malformed number "1.2.""
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  std::uint64_t offset_;
+  std::string message_;
+  std::string what_;
+};
+
+// A byte as messages show it: "0x1B".
+std::string HexByte(std::uint8_t byte);
+
+// Where the bytes come from: a file, or bytes already in memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills the front of `buffer` and says how many bytes it filled; 0 only at
+  // the end of the input. A failing read throws PclError at `offset`, the
+  // count of bytes delivered before it.
+  virtual std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) = 0;
+};
+
+class SpanSource : public ByteSource {
+ public:
+  explicit SpanSource(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
+  std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// A value field as written. Numbers beyond `kLimit` are held as kLimit, which
+// is far outside every range a command accepts.
+struct PclValue {
+  static constexpr std::int64_t kLimit = 1'000'000'000;
+  // The field's characters, cut to the first `kTextBytes` for messages.
+  static constexpr std::size_t kTextBytes = 15;
+
+  bool has_sign = false;  // + or -: for cursor positions, a relative move
+  bool negative = false;
+  bool has_fraction = false;  // a decimal point was written
+  std::int64_t whole = 0;     // the digits before the point, at most kLimit
+  std::size_t length = 0;     // characters in the field, sign and point included
+  std::array<char, kTextBytes> text{};
+
+  // The value truncated toward zero, sign applied.
+  std::int64_t Truncated() const noexcept { return negative ? -whole : whole; }
+  // Digits only, without a leading zero unless it is the single digit 0: the
+  // only way tamblo writes a number. The empty field does not count.
+  bool IsPlainNumber() const noexcept;
+  std::string Text() const;
+};
+
+struct PclCommand {
+  enum class Kind : std::uint8_t { kTwoCharacter, kParameterised };
+
+  Kind kind = Kind::kParameterised;
+  std::uint64_t offset = 0;  // of the ESC that opened the sequence
+  char parameter = 0;        // 21-2F; for a two-character command, its byte
+  char group = 0;            // 60-7E, or 0 when the sequence has none
+  char letter = 0;           // always in its uppercase form, 40-5E
+  PclValue value;
+  bool first_in_sequence = true;
+  bool last_in_sequence = true;
+  // Data bytes that follow the letter, to be taken with ReadData.
+  std::uint64_t data_bytes = 0;
+
+  bool Is(char want_parameter, char want_group, char want_letter) const noexcept {
+    return kind == Kind::kParameterised && parameter == want_parameter && group == want_group &&
+           letter == want_letter;
+  }
+  // The command as it would stand alone: "ESC*b12W", "ESC E".
+  std::string Spelled() const;
+};
+
+struct PclItem {
+  enum class Kind : std::uint8_t { kCommand, kText, kEnd };
+
+  Kind kind = Kind::kEnd;
+  PclCommand command;           // for kCommand
+  std::uint64_t offset = 0;     // of the first text byte, or the end of input
+  std::uint64_t length = 0;     // text bytes in this run
+  std::uint8_t first_byte = 0;  // of the run
+};
+
+class PclScanner {
+ public:
+  explicit PclScanner(ByteSource& source);
+  PclScanner(const PclScanner&) = delete;
+  PclScanner& operator=(const PclScanner&) = delete;
+
+  // The next command, run of text bytes or the end. Data the caller left
+  // unread is skipped first.
+  PclItem Next();
+
+  // Takes the next min(buffer.size(), data left) data bytes of the last
+  // command into buffer and says how many. Running out of input before the
+  // command's count is reached is a truncated transfer.
+  std::size_t ReadData(std::span<std::uint8_t> buffer);
+
+  // Bytes consumed so far.
+  std::uint64_t offset() const noexcept { return offset_; }
+
+ private:
+  bool AtEnd();
+  std::uint8_t Take();
+  // Inside an escape sequence the input must go on: its end is an error.
+  std::uint8_t PeekInSequence();
+
+  PclItem ScanText();
+  PclItem ScanEscape();
+  PclCommand ScanCommand();
+  void ScanValue(PclValue& value);
+  void AttachData(PclCommand& command);
+  std::size_t MoveData(std::uint8_t* into, std::size_t count);
+  [[noreturn]] void ThrowMalformedNumber(const PclValue& value) const;
+
+  ByteSource& source_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t buffered_ = 0;
+  std::size_t next_ = 0;
+  std::uint64_t offset_ = 0;
+
+  // Inside a sequence that a lowercase letter continued.
+  bool in_sequence_ = false;
+  bool continuing_ = false;
+  std::uint64_t sequence_offset_ = 0;
+  char sequence_parameter_ = 0;
+  char sequence_group_ = 0;
+
+  PclCommand data_command_;  // the command whose data is being read
+  std::uint64_t data_left_ = 0;
+};
+
+}  // namespace tamblo
