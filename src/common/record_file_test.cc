@@ -74,6 +74,11 @@ TEST(RecordFile, CreateRefusalsHaveTheirOwnNumbers) {
 
 TEST(RecordFile, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   ScopedTempDirectory directory;
+  // The undefined-behaviour sanitizer checks the type of every RunError it
+  // sees made and needs a descriptor to do it the first time: one made here,
+  // before the limit, lets it remember the type.
+  const RunError seen_before(0, Unit::Program, Operation::Create);
+  EXPECT_EQ(seen_before.number(), 0);
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit tight = saved;

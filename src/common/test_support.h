@@ -3,6 +3,8 @@
 // writing and reading Real48 figures.
 #pragma once
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -86,6 +88,119 @@ inline std::string Sha256OfFile(const std::filesystem::path& path) {
   ::pclose(pipe);
   if (got != 64) throw std::runtime_error("sha256sum gave no digest");
   return digest;
+}
+
+// What a run of a program gave: its exit code (or 128 + the signal that ended
+// it) and everything it wrote to standard output.
+struct ProgramRun {
+  int exit_code = -1;
+  std::string output;
+};
+
+// Runs `program` in the current directory with `input` on its standard input.
+inline ProgramRun RunProgram(const std::string& program, const std::string& input) {
+  ::signal(SIGPIPE, SIG_IGN);
+  int to_child[2], from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::dup2(to_child[0], STDIN_FILENO);
+    ::dup2(from_child[1], STDOUT_FILENO);
+    for (int descriptor : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
+      ::close(descriptor);
+    }
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  // The program reads one line and then stops reading; what it leaves unread
+  // is of no concern, so a closed pipe is no error here.
+  std::size_t given = 0;
+  while (given < input.size()) {
+    const ssize_t put = ::write(to_child[1], input.data() + given, input.size() - given);
+    if (put <= 0) break;
+    given += static_cast<std::size_t>(put);
+  }
+  ::close(to_child[1]);
+  ProgramRun run;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = ::read(from_child[0], chunk, sizeof chunk)) > 0) {
+    run.output.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(from_child[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// A page read back from the exact stream that tamblo writes: the 17 set-up
+// bytes, then one positioned raster block per row. Anything else in the
+// stream throws, naming the byte offset.
+struct PrintedPage {
+  static constexpr int kColumns = 3296;
+  static constexpr int kRows = 2550;
+  static constexpr int kRowBytes = kColumns / 8;
+
+  std::vector<std::uint8_t> bits = std::vector<std::uint8_t>(kRows * kRowBytes, 0);
+  std::vector<int> rows;  // the page rows in the order of the file
+
+  bool IsBlack(int column, int row) const {
+    return (bits[static_cast<std::size_t>(row * kRowBytes + column / 8)] & (0x80 >> (column % 8))) != 0;
+  }
+};
+
+inline PrintedPage ReadPrintedPage(const std::vector<std::uint8_t>& stream) {
+  PrintedPage page;
+  std::size_t at = 0;
+  const auto fail = [&](const std::string& what) {
+    throw std::runtime_error(what + " at byte " + std::to_string(at));
+  };
+  const auto expect = [&](std::string_view bytes) {
+    for (char c : bytes) {
+      if (at >= stream.size() || stream[at] != static_cast<std::uint8_t>(c)) fail("unexpected byte");
+      ++at;
+    }
+  };
+  const auto number = [&] {
+    const std::size_t start = at;
+    int value = 0;
+    while (at < stream.size() && stream[at] >= '0' && stream[at] <= '9' && at - start < 5) {
+      value = value * 10 + (stream[at++] - '0');
+    }
+    if (at == start || (stream[start] == '0' && at - start > 1)) fail("malformed number");
+    return value;
+  };
+  expect("\x1b&l1O\x1b*t300R\x1b*r0F");
+  while (at < stream.size()) {
+    expect("\x1b*p");
+    const int x = number();
+    expect("X\x1b*p");
+    const int y = number();
+    expect("Y\x1b*r1A\x1b*b");
+    const int count = number();
+    expect("W");
+    if (x % 8 != 0 || y >= PrintedPage::kRows || count < 1 ||
+        x / 8 + count > PrintedPage::kRowBytes || at + static_cast<std::size_t>(count) > stream.size()) {
+      fail("raster block off the page");
+    }
+    for (int k = 0; k < count; ++k) {
+      page.bits[static_cast<std::size_t>(y * PrintedPage::kRowBytes + x / 8 + k)] = stream[at++];
+    }
+    expect("\x1b*rB");
+    page.rows.push_back(y);
+  }
+  return page;
+}
+
+// The tamblo binary under test, as the build tells the tests.
+inline std::string TambloBinary() {
+  const char* path = std::getenv("TAMBLO_BINARY");
+  if (path == nullptr) throw std::runtime_error("TAMBLO_BINARY is not set");
+  return path;
 }
 
 }  // namespace tamblo::testing

@@ -59,13 +59,7 @@ void PaintPage(RecordFile& scratch, std::int32_t DrawFirst, const ViewBounds& bo
   }
 }
 
-void RunTamblo(Console& console) {
-  const std::string seed = ReadSeedText(console);
-  GeneratorCells cells = SeedRandom(seed);
-  const DirectionOrders orders = BuildDirectionOrders();
-  SceneParams params;
-  SetPageExtent(params);
-  const MazeGrid maze = GenerateMaze(cells, orders);
+void DrawMaze(const MazeGrid& maze, SceneParams& params) {
   SetSceneConstants(params);
   const ViewBounds bounds = ComputeViewBounds(params, maze);
 
@@ -86,6 +80,16 @@ void RunTamblo(Console& console) {
   scratch.Close();
   RecordFile::Erase(kScratchFileName, Unit::ScratchFile);
   // The band rows go last, as `band` leaves scope.
+}
+
+void RunTamblo(Console& console) {
+  const std::string seed = ReadSeedText(console);
+  GeneratorCells cells = SeedRandom(seed);
+  const DirectionOrders orders = BuildDirectionOrders();
+  SceneParams params;
+  SetPageExtent(params);
+  const MazeGrid maze = GenerateMaze(cells, orders);
+  DrawMaze(maze, params);
 }
 
 }  // namespace tamblo

@@ -12,6 +12,7 @@
 
 #include "common/scene_records.h"
 #include "driver/console.h"
+#include "maze/maze_carving.h"
 
 namespace tamblo {
 
@@ -28,6 +29,12 @@ std::string ReadSeedText(Console& console);
 void SetPageExtent(SceneParams& params);
 // The lattice and the view of the scene constants, computed as the run does.
 void SetSceneConstants(SceneParams& params);
+
+// Everything after the maze: sets the rest of the scene constants, builds the
+// vertex file in TAMBLO.TMP, paints the page into TAMBLO.LST band by band,
+// then closes both files and erases the scratch file.
+// REQUIRES: the page extent of `params` is set.
+void DrawMaze(const MazeGrid& maze, SceneParams& params);
 
 void RunTamblo(Console& console);
 
