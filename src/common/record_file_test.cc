@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -84,9 +85,16 @@ TEST(RecordFile, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   rlimit tight = saved;
   tight.rlim_cur = 3;  // standard input, output and error only
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const int number = NumberOfFailure([] { RecordFile("F.TMP", 1, Unit::ScratchFile); });
+  std::exception_ptr failure;
+  try {
+    RecordFile("F.TMP", 1, Unit::ScratchFile);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-  EXPECT_EQ(number, error::TooManyOpenFiles);
+  // Looked at only now, with descriptors to spare for the sanitizer again.
+  ASSERT_TRUE(failure) << "the file was created with no descriptor to spare";
+  EXPECT_EQ(NumberOfFailure([&] { std::rethrow_exception(failure); }), error::TooManyOpenFiles);
 }
 
 TEST(RecordFile, AFullDeviceIsAShortWrite) {
