@@ -1,15 +1,28 @@
 #include "common/record_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace tamblo {
+namespace {
+
+// The file grows in steps of at least this much, doubling, so a run of
+// appends costs a few system calls, not one per record.
+constexpr std::size_t kFirstReservation = 64 * 1024;
+
+}  // namespace
+
+RecordFile::RecordFile(std::size_t record_size, Unit unit) noexcept
+    : record_size_(record_size), unit_(unit) {}
 
 RecordFile::RecordFile(const char* name, std::size_t record_size, Unit unit)
-    : descriptor_(-1), record_size_(record_size), unit_(unit) {
+    : RecordFile(record_size, unit) {
   do {
     descriptor_ = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (descriptor_ < 0 && errno == EINTR);
@@ -18,79 +31,97 @@ RecordFile::RecordFile(const char* name, std::size_t record_size, Unit unit)
   }
 }
 
+RecordFile RecordFile::InMemory(std::size_t record_size) {
+  return RecordFile(record_size, Unit::ScratchFile);
+}
+
 RecordFile::RecordFile(RecordFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       record_size_(other.record_size_),
       unit_(other.unit_),
+      bytes_(std::exchange(other.bytes_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      record_count_(other.record_count_),
       records_read_(other.records_read_),
       records_written_(other.records_written_) {}
 
 RecordFile::~RecordFile() {
+  Unmap();
   if (descriptor_ >= 0) {
+    [[maybe_unused]] const int ignored =
+        ::ftruncate(descriptor_, static_cast<off_t>(record_count_ * static_cast<std::int64_t>(record_size_)));
     ::close(descriptor_);
   }
 }
 
-void RecordFile::Position(std::int32_t number) {
-  const auto offset = static_cast<off_t>(number) * static_cast<off_t>(record_size_);
-  if (::lseek(descriptor_, offset, SEEK_SET) < 0) {
-    throw RunError(errno, unit_, Operation::Position);
+void RecordFile::Unmap() noexcept {
+  if (bytes_ == nullptr) return;
+  if (descriptor_ >= 0) {
+    ::munmap(bytes_, capacity_);
+  } else {
+    std::free(bytes_);
   }
+  bytes_ = nullptr;
+  capacity_ = 0;
 }
 
-void RecordFile::ReadRecord(std::int32_t number, std::span<std::uint8_t> record) {
-  Position(number);
-  std::size_t done = 0;
-  while (done < record_size_) {
-    const ssize_t got = ::read(descriptor_, record.data() + done, record_size_ - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw RunError(errno, unit_, Operation::Read);
-    }
-    if (got == 0) {
-      // The end of the file came first: the record is not there.
-      throw RunError(error::ShortRead, unit_, Operation::Read);
-    }
-    done += static_cast<std::size_t>(got);
+void RecordFile::FailToRead(std::int32_t number) const {
+  if (number < 0) throw RunError(EINVAL, unit_, Operation::Position);
+  // Past the last record, as a read at the end of the file finds nothing.
+  throw RunError(error::ShortRead, unit_, Operation::Read);
+}
+
+void RecordFile::Extend(std::int32_t number) {
+  if (number < 0) throw RunError(EINVAL, unit_, Operation::Position);
+  const std::size_t needed = (static_cast<std::size_t>(number) + 1) * record_size_;
+  if (needed > capacity_) Reserve(std::max(needed, std::max(2 * capacity_, kFirstReservation)));
+  // Records skipped over read as zeros, as a file extended past its end does.
+  std::memset(RecordAt(static_cast<std::int32_t>(record_count_)), 0,
+              (static_cast<std::size_t>(number) - static_cast<std::size_t>(record_count_)) *
+                  record_size_);
+  record_count_ = std::int64_t{number} + 1;
+}
+
+void RecordFile::Reserve(std::size_t bytes) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  bytes = (bytes + page - 1) / page * page;
+  if (descriptor_ < 0) {
+    void* grown = std::realloc(bytes_, bytes);
+    if (grown == nullptr) throw RunError(error::OutOfMemory, unit_, Operation::Allocate);
+    bytes_ = static_cast<std::uint8_t*>(grown);
+    capacity_ = bytes;
+    return;
   }
-  ++records_read_;
-}
-
-void RecordFile::WriteRecord(std::int32_t number, std::span<const std::uint8_t> record) {
-  Position(number);
-  WriteAll(record.data(), record_size_);
-  ++records_written_;
-}
-
-void RecordFile::WriteBytes(std::span<const std::uint8_t> bytes) {
-  WriteAll(bytes.data(), bytes.size());
-  records_written_ += static_cast<std::int64_t>(bytes.size() / record_size_);
-}
-
-void RecordFile::WriteAll(const std::uint8_t* bytes, std::size_t count) {
-  // A regular file may take a write in parts; each part is checked, and a
-  // call that stores nothing means the disk is full.
-  while (count > 0) {
-    const ssize_t put = ::write(descriptor_, bytes, count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw RunError(WriteErrorNumber(errno), unit_, Operation::Write);
-    }
-    if (put == 0) {
-      throw RunError(error::ShortWrite, unit_, Operation::Write);
-    }
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
+  // The blocks are allocated before the pages are mapped, so a full disk is
+  // reported here rather than met later as a fault on a page.
+  const int refused = ::posix_fallocate(descriptor_, 0, static_cast<off_t>(bytes));
+  if (refused != 0) throw RunError(WriteErrorNumber(refused), unit_, Operation::Write);
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0);
+  if (mapped == MAP_FAILED) {
+    throw RunError(errno == ENOMEM ? error::OutOfMemory : errno, unit_, Operation::Allocate);
   }
+  Unmap();
+  bytes_ = static_cast<std::uint8_t*>(mapped);
+  capacity_ = bytes;
 }
 
 void RecordFile::Close() {
-  const int descriptor = std::exchange(descriptor_, -1);
-  // The descriptor is released even when close reports an error, so it is
-  // never closed twice.
-  if (::close(descriptor) != 0) {
+  if (descriptor_ < 0) {
+    Unmap();
+    return;
+  }
+  if (bytes_ != nullptr && ::munmap(bytes_, capacity_) != 0) {
     throw RunError(errno, unit_, Operation::Close);
   }
+  bytes_ = nullptr;
+  capacity_ = 0;
+  // The space reserved ahead of the records goes back before the file closes.
+  const auto size = static_cast<off_t>(record_count_ * static_cast<std::int64_t>(record_size_));
+  if (::ftruncate(descriptor_, size) != 0) throw RunError(errno, unit_, Operation::Close);
+  const int descriptor = std::exchange(descriptor_, -1);
+  // The descriptor is given up even when close reports an error, so it is
+  // never closed twice.
+  if (::close(descriptor) != 0) throw RunError(errno, unit_, Operation::Close);
 }
 
 void RecordFile::Erase(const char* name, Unit unit) {

@@ -1,24 +1,33 @@
-// RecordFile: a file of fixed-size records in the current directory.
+// RecordFile: a file of fixed-size records in the current directory, read
+// and written by record number: the scratch file TAMBLO.TMP.
 //
-// The scratch file TAMBLO.TMP is a file of 26-byte records read and written
-// by record number; the output file TAMBLO.LST is a file of 1-byte records
-// written as a stream. Record n starts at byte n x record size; the file has
-// no header and no padding.
+// Record n starts at byte n x record size; the file has no header and no
+// padding between records. The file is mapped into memory, so reading or
+// writing a record is a copy, not a system call: a run reads about 1.2
+// million records. Every write goes straight into the file's pages, so the
+// file holds each record as soon as it is written. While the file is being
+// appended to it is extended ahead of the records in steps (zeros beyond the
+// last record); closing it, or the failure that ends the run, cuts it back to
+// exactly its records.
 //
 // Every operating-system call is checked where it is made. A failure throws
 // RunError with the file's Unit and the failing Operation, and the error
 // number of the refusal:
-//   create  path not found 3, too many open files 4, access denied 5
-//   read    fewer bytes than asked (a record past the end) 100
-//   write   fewer bytes stored than given (a full disk or quota) 101
-//   erase   file not found 2, access denied 5
+//   create    path not found 3, too many open files 4, access denied 5
+//   position  a negative record number 22 (invalid argument)
+//   read      a record past the last one 100
+//   write     no room for the record (a full disk or quota) 101
+//   erase     file not found 2, access denied 5
 //   any other refusal: the operating system's own error number.
-// Nothing is retried and nothing already written is undone: after a failure
-// the file holds exactly what was stored before it.
+// Nothing is retried and nothing already written is undone.
+//
+// InMemory() gives the same records without a file, in memory that grows
+// with them, for measuring what the file costs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "common/run_error.h"
@@ -30,23 +39,33 @@ class RecordFile {
   // Creates the file `name`, or empties the existing file of that name, open
   // for reading and writing.
   RecordFile(const char* name, std::size_t record_size, Unit unit);
+  static RecordFile InMemory(std::size_t record_size);
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&&) = delete;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
-  // A file still open here is one a failure left behind: it is closed without
-  // a check, since the run is already ending with that failure's report.
+  // A file still open here is one a failure left behind: it is cut back to
+  // its records and closed without a check, since the run is already ending
+  // with that failure's report.
   ~RecordFile();
 
   std::size_t record_size() const noexcept { return record_size_; }
+  std::int64_t record_count() const noexcept { return record_count_; }
 
-  // Positions the file at record `number`, then reads one record into `record`
-  // (exactly record_size() bytes).
-  void ReadRecord(std::int32_t number, std::span<std::uint8_t> record);
-  // Positions the file at record `number`, then writes one record.
-  void WriteRecord(std::int32_t number, std::span<const std::uint8_t> record);
-  // Writes a run of bytes (whole records) at the current position.
-  void WriteBytes(std::span<const std::uint8_t> bytes);
+  // Reads record `number` into `record` (record_size() bytes).
+  void ReadRecord(std::int32_t number, std::span<std::uint8_t> record) {
+    if (number < 0 || number >= record_count_) [[unlikely]] FailToRead(number);
+    std::memcpy(record.data(), RecordAt(number), record_size_);
+    ++records_read_;
+  }
+
+  // Writes `record` as record `number`; a number past the last record
+  // extends the file, zeros between.
+  void WriteRecord(std::int32_t number, std::span<const std::uint8_t> record) {
+    if (number < 0 || number >= record_count_) [[unlikely]] Extend(number);
+    std::memcpy(RecordAt(number), record.data(), record_size_);
+    ++records_written_;
+  }
 
   void Close();
 
@@ -58,12 +77,22 @@ class RecordFile {
   static void Erase(const char* name, Unit unit);
 
  private:
-  void Position(std::int32_t number);
-  void WriteAll(const std::uint8_t* bytes, std::size_t count);
+  RecordFile(std::size_t record_size, Unit unit) noexcept;
 
-  int descriptor_;
+  std::uint8_t* RecordAt(std::int32_t number) const noexcept {
+    return bytes_ + static_cast<std::size_t>(number) * record_size_;
+  }
+  [[noreturn]] void FailToRead(std::int32_t number) const;
+  void Extend(std::int32_t number);
+  void Reserve(std::size_t bytes);
+  void Unmap() noexcept;
+
+  int descriptor_ = -1;  // -1: the records live in memory only
   std::size_t record_size_;
   Unit unit_;
+  std::uint8_t* bytes_ = nullptr;
+  std::size_t capacity_ = 0;  // bytes mapped (and allocated in the file)
+  std::int64_t record_count_ = 0;
   std::int64_t records_read_ = 0;
   std::int64_t records_written_ = 0;
 };

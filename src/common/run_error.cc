@@ -54,7 +54,8 @@ int EraseErrorNumber(int os_error) {
 }
 
 int WriteErrorNumber(int os_error) {
-  return os_error == ENOSPC || os_error == EDQUOT ? error::ShortWrite : os_error;
+  return os_error == ENOSPC || os_error == EDQUOT || os_error == EFBIG ? error::ShortWrite
+                                                                       : os_error;
 }
 
 std::string RunErrorReport(const RunError& failure) {

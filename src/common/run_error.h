@@ -85,7 +85,7 @@ class RunError : public std::exception {
 // program reports by a number of its own; any other refusal keeps its own code.
 int CreateErrorNumber(int os_error);  // path not found 3, too many files 4, access denied 5
 int EraseErrorNumber(int os_error);   // file not found 2, access denied 5
-int WriteErrorNumber(int os_error);   // a full disk or quota 101
+int WriteErrorNumber(int os_error);   // a full disk, quota or file-size limit 101
 
 // The report line for the error, line end included: "Runtime error 005 at 0002:0001.\r\n".
 std::string RunErrorReport(const RunError& failure);

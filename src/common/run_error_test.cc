@@ -30,6 +30,7 @@ TEST(RunErrorNumbers, MapTheRefusalsTheProgramNames) {
       {EraseErrorNumber, ENOENT, 2},    {EraseErrorNumber, EACCES, 5},
       {EraseErrorNumber, EPERM, 5},     {EraseErrorNumber, EIO, EIO},
       {WriteErrorNumber, ENOSPC, 101},  {WriteErrorNumber, EDQUOT, 101},
+      {WriteErrorNumber, EFBIG, 101},
       {WriteErrorNumber, EPIPE, EPIPE},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/output_file.h"
 #include "common/record_file.h"
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
@@ -49,7 +50,7 @@ void SetSceneConstants(SceneParams& params) {
 // Paints the page band by band: each band is cleared whole, also the last
 // one, whose two spare rows are never written out.
 void PaintPage(RecordFile& scratch, std::int32_t DrawFirst, const ViewBounds& bounds,
-               const SceneParams& params, BandBuffer& band, RecordFile& output) {
+               const SceneParams& params, BandBuffer& band, OutputFile& output) {
   for (std::int32_t BandStart = 0; BandStart <= params.PageMaxY; BandStart += BandRows) {
     const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, params.PageMaxY);
     band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
@@ -72,7 +73,7 @@ void DrawMaze(const MazeGrid& maze, SceneParams& params) {
   // the vertex file is complete; an earlier TAMBLO.LST is untouched until the
   // memory is there.
   BandBuffer band;
-  RecordFile output(kOutputFileName, 1, Unit::OutputFile);
+  OutputFile output(kOutputFileName, Unit::OutputFile);
   WritePageSetup(output);
   PaintPage(scratch, DrawFirst, bounds, params, band, output);
 

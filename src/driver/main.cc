@@ -27,6 +27,8 @@ int main() {
   // A closed pipe on standard output is a failed write like any other, to be
   // reported, rather than a signal that ends the program unannounced.
   ::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file-size limit: the write that meets it fails and is reported.
+  ::signal(SIGXFSZ, SIG_IGN);
   try {
     tamblo::Console console(STDIN_FILENO, STDOUT_FILENO);
     tamblo::RunTamblo(console);

@@ -72,7 +72,7 @@ std::span<const std::uint8_t> InkedBytes(BandBuffer::ConstRow row) {
   return {first, last};
 }
 
-void WriteRow(RecordFile& output, std::int32_t page_row, BandBuffer::ConstRow row) {
+void WriteRow(OutputFile& output, std::int32_t page_row, BandBuffer::ConstRow row) {
   const std::span<const std::uint8_t> inked = InkedBytes(row);
   if (inked.empty()) return;
   const auto first_byte = static_cast<std::int32_t>(inked.data() - row.data());
@@ -84,14 +84,17 @@ void WriteRow(RecordFile& output, std::int32_t page_row, BandBuffer::ConstRow ro
   block.AppendCommand('*', 'b', byte_count, 'W');
   block.Append(inked);
   block.Append(kEndRaster);
-  output.WriteBytes(block.Bytes());
+  output.Write(block.Bytes());
 }
 
 }  // namespace
 
-void WritePageSetup(RecordFile& output) { output.WriteBytes(kPageSetup); }
+void WritePageSetup(OutputFile& output) {
+  output.Write(kPageSetup);
+  output.Flush();
+}
 
-void WriteBandRows(RecordFile& output, const BandBuffer& band, std::int16_t band_start,
+void WriteBandRows(OutputFile& output, const BandBuffer& band, std::int16_t band_start,
                    std::int16_t band_end) {
   const std::int32_t last_held = std::int32_t{band_start} + BandRows - 1;
   const std::int32_t first_row = std::max<std::int32_t>(band_start, 0);
@@ -100,6 +103,7 @@ void WriteBandRows(RecordFile& output, const BandBuffer& band, std::int16_t band
     const auto number = static_cast<std::int16_t>(page_row - band_start + 1);
     WriteRow(output, page_row, band.RowAt(number));
   }
+  output.Flush();
 }
 
 }  // namespace tamblo

@@ -11,26 +11,27 @@
 // out unchanged and unescaped. Nothing precedes the set-up, nothing follows
 // the last row, and nothing resets the printer or ejects the page.
 //
-// Each row goes to the file in one write, so a failing write leaves every
-// earlier row complete in the file; the failure is the RecordFile's RunError
-// (101 for a full disk).
+// Both operations leave everything they wrote in the file when they return
+// (they flush the output), so whatever fails later finds it there; a failing
+// write leaves every byte the system accepted before it, and is the
+// OutputFile's RunError (101 for a full disk).
 #pragma once
 
 #include <cstdint>
 
-#include "common/record_file.h"
+#include "common/output_file.h"
 #include "raster/band_buffer.h"
 
 namespace tamblo {
 
 // Landscape orientation, 300 dots per inch, presentation mode 0: 17 bytes.
-void WritePageSetup(RecordFile& output);
+void WritePageSetup(OutputFile& output);
 
 // Writes the non-blank rows among page rows band_start..band_end, taken from
 // band rows 1 to band_end - band_start + 1, which are only read. Rows past
 // the buffer's `BandRows` and rows above the page (negative page rows) have
 // no place in the output and are not written.
-void WriteBandRows(RecordFile& output, const BandBuffer& band, std::int16_t band_start,
+void WriteBandRows(OutputFile& output, const BandBuffer& band, std::int16_t band_start,
                    std::int16_t band_end);
 
 }  // namespace tamblo

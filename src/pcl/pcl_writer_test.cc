@@ -34,7 +34,7 @@ class PclWriterTest : public ::testing::Test {
   }
 
   std::vector<std::uint8_t> Written(std::int16_t band_start, std::int16_t band_end) {
-    RecordFile output("TAMBLO.LST", 1, Unit::OutputFile);
+    OutputFile output("TAMBLO.LST", Unit::OutputFile);
     WriteBandRows(output, band_, band_start, band_end);
     output.Close();
     return testing::ReadFileBytes("TAMBLO.LST");
@@ -45,7 +45,7 @@ class PclWriterTest : public ::testing::Test {
 };
 
 TEST_F(PclWriterTest, PageSetupIsLandscapeAt300DotsPerInch) {
-  RecordFile output("TAMBLO.LST", 1, Unit::OutputFile);
+  OutputFile output("TAMBLO.LST", Unit::OutputFile);
   WritePageSetup(output);
   output.Close();
   const std::vector<std::uint8_t> expected = {0x1B, 0x26, 0x6C, 0x31, 0x4F, 0x1B, 0x2A, 0x74, 0x33,
@@ -113,7 +113,7 @@ TEST(PclWriterFailureTest, FullDiskIsAShortWrite) {
   BandBuffer band;
   band.Clear();
   band.RowAt(1)[0] = 0x80;
-  RecordFile output("/dev/full", 1, Unit::OutputFile);
+  OutputFile output("/dev/full", Unit::OutputFile);
   try {
     WriteBandRows(output, band, 0, 637);
     ADD_FAILURE() << "the write did not fail";
@@ -152,7 +152,7 @@ TEST_F(PclWriterTest, FailedRowLeavesTheRowsBeforeItComplete) {
   Put(2, 0, 0x80);
   const std::string first = Block(0, 0, "\x80");
   {
-    RecordFile output("TAMBLO.LST", 1, Unit::OutputFile);
+    OutputFile output("TAMBLO.LST", Unit::OutputFile);
     const FileSizeLimit limit(first.size());
     EXPECT_THROW(WriteBandRows(output, band_, 0, 637), RunError);
   }

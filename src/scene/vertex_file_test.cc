@@ -161,6 +161,7 @@ TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
     EXPECT_EQ(DrawingOrder(file, list), c.order) << ::testing::PrintToString(c.distances);
     ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.DrawFirst,
                          list.DrawLast);
+    file.Close();
     EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
   }
 }
