@@ -37,7 +37,7 @@ inline std::string Block(int x, int y, std::string_view data) {
 // current directory.
 inline std::vector<std::uint8_t> WrittenByTamblo(const PageBitmap& page) {
   BandBuffer band;
-  RecordFile output("TAMBLO.LST", 1, Unit::OutputFile);
+  OutputFile output("TAMBLO.LST", Unit::OutputFile);
   WritePageSetup(output);
   for (std::int32_t start = 0; start < kPageHeight; start += BandRows) {
     const std::int32_t end = std::min(start + BandRows - 1, kPageHeight - 1);
