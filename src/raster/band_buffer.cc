@@ -10,8 +10,6 @@
 namespace tamblo {
 namespace {
 
-constexpr std::int32_t kPageColumns = RowBytes * 8;  // 3296
-
 void* AllocateWithMalloc(std::size_t size) { return std::malloc(size); }
 
 std::int32_t Magnitude(std::int32_t value) { return value < 0 ? -value : value; }
@@ -66,23 +64,31 @@ BandBuffer::ConstRow BandBuffer::RowAt(std::int16_t number) const noexcept {
   return ConstRow(rows_[static_cast<std::size_t>(number - 1)], static_cast<std::size_t>(RowBytes));
 }
 
-void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool black) {
-  // Most dots of a picture fall outside the current band: the row test comes
-  // first and costs two comparisons.
+void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to) {
   if (y < band.BandStart() || y > band.BandEnd()) return;
-  if (x < 0 || x >= kPageColumns) return;
-  const auto row_number = static_cast<std::int16_t>(y - band.BandStart() + 1);
-  std::uint8_t& byte = band.RowAt(row_number)[static_cast<std::size_t>(x / 8)];
-  const auto bit = static_cast<std::size_t>(x % 8);
-  if (black) {
-    byte = static_cast<std::uint8_t>(byte | SetMask[bit]);
-  } else {
-    byte = static_cast<std::uint8_t>(byte & ClearMask[bit]);
+  const std::int32_t first = std::max<std::int32_t>(from, 0);
+  const std::int32_t last = std::min<std::int32_t>(to, kLastPageColumn);
+  if (last < first) return;
+  std::uint8_t* row = band.RowAt(static_cast<std::int16_t>(y - band.BandStart() + 1)).data();
+  const std::int32_t first_byte = first >> 3;
+  const std::int32_t last_byte = last >> 3;
+  // Keep the dots left of `first` and right of `last` in their bytes.
+  const auto keep_left = static_cast<std::uint8_t>(~(0xFFu >> (first & 7)));
+  const auto keep_right = static_cast<std::uint8_t>(0xFFu >> ((last & 7) + 1));
+  if (first_byte == last_byte) {
+    row[first_byte] &= static_cast<std::uint8_t>(keep_left | keep_right);
+    return;
   }
+  row[first_byte] &= keep_left;
+  std::memset(row + first_byte + 1, 0, static_cast<std::size_t>(last_byte - first_byte - 1));
+  row[last_byte] &= keep_right;
 }
 
 void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
               std::int16_t y2) {
+  // The path never leaves the rectangle of its two end points: a line whose
+  // rows all lie on one side of the band leaves no dot in it.
+  if (std::max(y1, y2) < band.BandStart() || std::min(y1, y2) > band.BandEnd()) return;
   // E = (x - x1) * dy - (y - y1) * dx measures how far the current dot is off
   // the exact line. Page coordinates keep it within 16 bits; 32 bits keep any
   // pair of 16-bit end points free of overflow and give the same dots.
@@ -90,11 +96,14 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   const std::int32_t step_y = y2 < y1 ? -1 : 1;
   const std::int32_t dx = std::int32_t{x2} - x1;
   const std::int32_t dy = std::int32_t{y2} - y1;
+  // Rows only move toward y2, so once past the band's far edge no later dot
+  // can land in it.
+  const std::int32_t beyond_band = step_y > 0 ? band.BandEnd() + 1 : band.BandStart() - 1;
   std::int32_t x = x1;
   std::int32_t y = y1;
   std::int32_t e = 0;
   PlotPixel(band, x1, y1, true);
-  while (x != x2 || y != y2) {
+  while ((x != x2 || y != y2) && y != beyond_band) {
     const std::int32_t e_after_x = e + step_x * dy;
     const std::int32_t e_after_y = e - step_y * dx;
     if (Magnitude(e_after_x) > Magnitude(e_after_y)) {

@@ -75,9 +75,25 @@ class BandBuffer {
   std::int16_t band_end_ = BandRows - 1;
 };
 
+inline constexpr std::int16_t kLastPageColumn = RowBytes * 8 - 1;  // 3295
+
 // Blackens (black) or whitens the dot at column x, row y if row y lies in the
 // current band; otherwise, or when x is outside 0..3295, nothing changes.
-void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool black);
+inline void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool black) {
+  // Most dots of a picture fall outside the current band: the row test comes
+  // first and costs two comparisons.
+  if (y < band.BandStart() || y > band.BandEnd()) return;
+  if (x < 0 || x > kLastPageColumn) return;
+  std::uint8_t& byte =
+      band.RowAt(static_cast<std::int16_t>(y - band.BandStart() + 1))[static_cast<std::size_t>(x >> 3)];
+  const auto bit = static_cast<std::size_t>(x & 7);
+  byte = static_cast<std::uint8_t>(black ? byte | SetMask[bit] : byte & ClearMask[bit]);
+}
+
+// Whitens the dots of row y from column `from` to column `to`, both included
+// (nothing when to < from): the same dots as one PlotPixel(x, y, false) per
+// column, a byte at a time.
+void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to);
 
 // Plots a black 4-connected line from (x1, y1) to (x2, y2), both ends
 // included: |x2 - x1| + |y2 - y1| + 1 dots, each through PlotPixel. Each step

@@ -234,6 +234,28 @@ void* LimitedAllocate(std::size_t size) {
   return std::malloc(size);
 }
 
+TEST_F(BandBufferTest, WhitenRunWhitensTheSameDotsAsOneCallPerDot) {
+  // Runs starting and ending at every position within a byte, across many
+  // bytes, off either end of the page and in rows outside the band.
+  std::mt19937 random(7);
+  BandBuffer naive;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const auto from = static_cast<std::int16_t>(static_cast<int>(random() % 3400) - 50);
+    const auto length = static_cast<int>(random() % (trial % 3 == 0 ? 20 : 3400));
+    const auto to = static_cast<std::int16_t>(std::min(from + length - 2, 32767));
+    const auto y = static_cast<std::int16_t>(static_cast<int>(random() % 700) - 30);
+    band_.SetBand(0, 637);
+    naive.SetBand(0, 637);
+    Fill(band_, 0xFF);
+    Fill(naive, 0xFF);
+    WhitenRun(band_, y, from, to);
+    for (std::int32_t x = from; x <= to; ++x) {
+      PlotPixel(naive, static_cast<std::int16_t>(x), y, false);
+    }
+    ASSERT_EQ(Snapshot(band_), Snapshot(naive)) << "row " << y << ", " << from << " to " << to;
+  }
+}
+
 TEST(BandBufferAllocationTest, AllocatesEveryRowAsABlockOfItsOwn) {
   allocations_left = BandRows;
   allocations_made = 0;

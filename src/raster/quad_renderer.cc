@@ -35,14 +35,6 @@ std::int16_t CrossingColumn(const Edge& edge, std::int32_t y) {
   return static_cast<std::int16_t>(edge.first.column + run * climbed / rise);
 }
 
-void WhitenSpan(BandBuffer& band, std::int16_t y, std::int16_t a, std::int16_t b) {
-  const std::int16_t from = std::min(a, b);
-  const std::int16_t to = std::max(a, b);
-  for (std::int32_t x = from; x <= to; ++x) {
-    PlotPixel(band, static_cast<std::int16_t>(x), y, false);
-  }
-}
-
 void FillRow(BandBuffer& band, const Quad& quad, std::int16_t y) {
   bool holding_crossing = false;
   std::int16_t saved_column = 0;
@@ -51,7 +43,7 @@ void FillRow(BandBuffer& band, const Quad& quad, std::int16_t y) {
     if (!Crosses(edge, y)) continue;
     const std::int16_t column = CrossingColumn(edge, y);
     if (holding_crossing) {
-      WhitenSpan(band, y, saved_column, column);
+      WhitenRun(band, y, std::min(saved_column, column), std::max(saved_column, column));
     } else {
       saved_column = column;
     }
