@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -41,13 +42,55 @@ TEST(RecordFile, RecordNumberNStartsAtByteNTimesRecordSize) {
   EXPECT_EQ(ReadFileBytes("F.TMP"), (std::vector<std::uint8_t>{7, 8, 9, 4, 5, 6}));
 }
 
+TEST(RecordFile, HoldsEachRecordAsSoonAsItIsWritten) {
+  ScopedTempDirectory directory;
+  RecordFile file("F.TMP", 2, Unit::ScratchFile);
+  file.WriteRecord(0, std::array<std::uint8_t, 2>{0xAB, 0xCD});
+  // Another reader of the file sees the record while the file is open.
+  const std::vector<std::uint8_t> seen = ReadFileBytes("F.TMP");
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0], 0xAB);
+  EXPECT_EQ(seen[1], 0xCD);
+}
+
+TEST(RecordFile, GrowsPastItsReservationsAndSkippedRecordsReadAsZeros) {
+  ScopedTempDirectory directory;
+  RecordFile file("F.TMP", 26, Unit::ScratchFile);
+  std::array<std::uint8_t, 26> record{};
+  for (std::int32_t n = 0; n < 20000; ++n) {
+    record[0] = static_cast<std::uint8_t>(n);
+    record[25] = static_cast<std::uint8_t>(n >> 8);
+    file.WriteRecord(n, record);
+  }
+  file.WriteRecord(20005, record);
+  file.ReadRecord(12345, record);
+  EXPECT_EQ(record[0], static_cast<std::uint8_t>(12345));
+  EXPECT_EQ(record[25], static_cast<std::uint8_t>(12345 >> 8));
+  file.ReadRecord(20002, record);
+  EXPECT_EQ(record, (std::array<std::uint8_t, 26>{}));
+  EXPECT_EQ(file.record_count(), 20006);
+  file.Close();
+  EXPECT_EQ(std::filesystem::file_size("F.TMP"), 20006u * 26u);
+}
+
 TEST(RecordFile, CreatingEmptiesAnExistingFile) {
   ScopedTempDirectory directory;
   std::ofstream("F.TMP") << "left over from an earlier run";
-  RecordFile file("F.TMP", 1, Unit::OutputFile);
-  file.WriteBytes(std::array<std::uint8_t, 2>{0x1B, 0x45});
+  RecordFile file("F.TMP", 26, Unit::ScratchFile);
+  EXPECT_EQ(file.record_count(), 0);
   file.Close();
-  EXPECT_EQ(ReadFileBytes("F.TMP"), (std::vector<std::uint8_t>{0x1B, 0x45}));
+  EXPECT_EQ(std::filesystem::file_size("F.TMP"), 0u);
+}
+
+TEST(RecordFile, AFailureLeavesExactlyTheRecordsWritten) {
+  ScopedTempDirectory directory;
+  {
+    RecordFile file("F.TMP", 2, Unit::ScratchFile);
+    file.WriteRecord(0, std::array<std::uint8_t, 2>{1, 2});
+    file.WriteRecord(1, std::array<std::uint8_t, 2>{3, 4});
+    // Not closed: a failure ends the run here.
+  }
+  EXPECT_EQ(ReadFileBytes("F.TMP"), (std::vector<std::uint8_t>{1, 2, 3, 4}));
 }
 
 TEST(RecordFile, ReadingPastTheLastRecordIsAShortRead) {
@@ -56,9 +99,23 @@ TEST(RecordFile, ReadingPastTheLastRecordIsAShortRead) {
   file.WriteRecord(0, std::array<std::uint8_t, 2>{1, 2});
   std::array<std::uint8_t, 2> record{};
   EXPECT_EQ(NumberOfFailure([&] { file.ReadRecord(1, record); }), error::ShortRead);
-  // A record cut short by the end of the file is just as missing.
-  file.WriteBytes(std::array<std::uint8_t, 1>{3});
-  EXPECT_EQ(NumberOfFailure([&] { file.ReadRecord(1, record); }), error::ShortRead);
+  EXPECT_EQ(NumberOfFailure([&] { file.ReadRecord(-1, record); }), EINVAL);
+  EXPECT_EQ(NumberOfFailure([&] { file.WriteRecord(-1, record); }), EINVAL);
+}
+
+TEST(RecordFile, InMemoryHoldsTheSameRecordsWithoutAFile) {
+  ScopedTempDirectory directory;
+  RecordFile memory = RecordFile::InMemory(4);
+  std::array<std::uint8_t, 4> record{9, 8, 7, 6};
+  for (std::int32_t n = 0; n < 50000; n += 7) memory.WriteRecord(n, record);
+  std::array<std::uint8_t, 4> back{};
+  memory.ReadRecord(49994, back);
+  EXPECT_EQ(back, record);
+  memory.ReadRecord(49993, back);
+  EXPECT_EQ(back, (std::array<std::uint8_t, 4>{}));
+  EXPECT_EQ(NumberOfFailure([&] { memory.ReadRecord(49995, back); }), error::ShortRead);
+  memory.Close();
+  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }
 
 TEST(RecordFile, CreateRefusalsHaveTheirOwnNumbers) {
@@ -97,15 +154,30 @@ TEST(RecordFile, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   EXPECT_EQ(NumberOfFailure([&] { std::rethrow_exception(failure); }), error::TooManyOpenFiles);
 }
 
-TEST(RecordFile, AFullDeviceIsAShortWrite) {
-  RecordFile file("/dev/full", 1, Unit::OutputFile);
+TEST(RecordFile, NoRoomForTheRecordsIsAShortWrite) {
+  ScopedTempDirectory directory;
+  RecordFile file("F.TMP", 26, Unit::ScratchFile);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 4096;
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  std::exception_ptr failure;
   try {
-    file.WriteBytes(std::array<std::uint8_t, 4>{1, 2, 3, 4});
-    FAIL() << "the write to a full device succeeded";
-  } catch (const RunError& failure) {
-    EXPECT_EQ(failure.number(), error::ShortWrite);
-    EXPECT_EQ(failure.unit(), Unit::OutputFile);
-    EXPECT_EQ(failure.operation(), Operation::Write);
+    file.WriteRecord(0, std::array<std::uint8_t, 26>{});
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, previous_handler);
+  ASSERT_TRUE(failure) << "a record went beyond the file-size limit";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const RunError& refused) {
+    EXPECT_EQ(refused.number(), error::ShortWrite);
+    EXPECT_EQ(refused.unit(), Unit::ScratchFile);
+    EXPECT_EQ(refused.operation(), Operation::Write);
   }
 }
 
