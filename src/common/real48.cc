@@ -26,79 +26,6 @@ using real48_detail::RoundPack;
 using real48_detail::ShiftRightSticky;
 using real48_detail::SignificandOf;
 
-constexpr int kRoundingBits = 23;  // below the 40 kept bits in RoundPack's input
-
-// ---------------------------------------------------------------------------
-// + - * / and the square root: the exact result in at most 64 bits plus a
-// sticky bit, then RoundPack.
-
-std::uint64_t AddForms(std::uint64_t a, std::uint64_t b, Operation operation) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  if ((a & kMagnitudeMask) < (b & kMagnitudeMask)) std::swap(a, b);
-  std::int32_t exponent = ExponentOf(a);
-  const std::uint64_t larger = SignificandOf(a) << kRoundingBits;
-  // The smaller operand loses bits only when shifted by more than the 23
-  // rounding bits; then the difference keeps at least 62 bits and the lost ones
-  // stay below the rounding position as a sticky bit.
-  const std::uint64_t smaller =
-      ShiftRightSticky(SignificandOf(b) << kRoundingBits, exponent - ExponentOf(b));
-  if (IsNegative(a) == IsNegative(b)) {
-    std::uint64_t sum = larger + smaller;  // below 2^64
-    if (sum >> 63 != 0) {
-      sum = ShiftRightSticky(sum, 1);
-      ++exponent;
-    }
-    return RoundPack(IsNegative(a), exponent, sum, operation);
-  }
-  std::uint64_t difference = larger - smaller;
-  if (difference == 0) return 0;  // x - x is +0
-  const int shift = std::countl_zero(difference) - 1;
-  difference <<= shift;
-  return RoundPack(IsNegative(a), exponent - shift, difference, operation);
-}
-
-std::uint64_t MultiplyForms(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  // The 80-bit product of two 40-bit significands from two 60-bit partial
-  // products; only its top 64 bits and whether the rest is zero matter.
-  const std::uint64_t a_significand = SignificandOf(a);
-  const std::uint64_t b_significand = SignificandOf(b);
-  const std::uint64_t high = a_significand * (b_significand >> 20);
-  const std::uint64_t low = a_significand * (b_significand & 0xFFFFF);
-  std::uint64_t product = (high << 4) + (low >> 16);  // the product / 2^16
-  if ((low & 0xFFFF) != 0) product |= 1;
-  std::int32_t exponent = ExponentOf(a) + ExponentOf(b) - 129;
-  if (product >> 63 != 0) {
-    product = ShiftRightSticky(product, 1);
-    ++exponent;
-  }
-  return RoundPack(IsNegative(a) != IsNegative(b), exponent, product, Operation::Multiply);
-}
-
-std::uint64_t DivideForms(std::uint64_t a, std::uint64_t b) {
-  if (b == 0) throw RunError(error::DivisionByZero, Unit::RealArithmetic, Operation::Divide);
-  if (a == 0) return 0;
-  // Long division in 24-bit steps: the remainder stays below the 40-bit
-  // divisor, so each shifted remainder fits in 64 bits. 48 quotient bits
-  // beyond the first leave 8 or more for rounding; a quotient of Real48
-  // values is never exactly halfway, so the remainder only adds a sticky bit.
-  const std::uint64_t divisor = SignificandOf(b);
-  std::uint64_t remainder = SignificandOf(a);
-  std::uint64_t quotient = remainder / divisor;
-  remainder %= divisor;
-  for (int step = 0; step < 2; ++step) {
-    remainder <<= 24;
-    quotient = quotient << 24 | remainder / divisor;
-    remainder %= divisor;
-  }
-  const int length = BitLength(quotient);  // 48 or 49
-  quotient <<= 63 - length;
-  if (remainder != 0) quotient |= 1;
-  const std::int32_t exponent = ExponentOf(a) - ExponentOf(b) + 80 + length;
-  return RoundPack(IsNegative(a) != IsNegative(b), exponent, quotient, Operation::Divide);
-}
-
 // The integer square root of significand x 2^(2 x extra_pairs) by the
 // digit-by-digit method, and whether a remainder was left.
 std::pair<std::uint64_t, bool> IntegerSquareRoot(std::uint64_t significand, int extra_pairs) {
@@ -510,26 +437,6 @@ Approximation ApproximateArcTangent(std::uint64_t form, int bits) {
 
 }  // namespace
 
-Real48 Real48::FromBytes(const Bytes& bytes) noexcept {
-  if (bytes[0] == 0) return Real48();
-  std::uint64_t fraction = bytes[5] & 0x7Fu;
-  for (std::size_t i = 4; i >= 1; --i) fraction = fraction << 8 | bytes[i];
-  const std::uint64_t sign = (bytes[5] & 0x80u) != 0 ? kSignBit : 0;
-  return Real48(sign | std::uint64_t{bytes[0]} << kExponentShift | kLeadingBit | fraction);
-}
-
-Real48::Bytes Real48::ToBytes() const noexcept {
-  Bytes bytes{};
-  if (form_ == 0) return bytes;
-  bytes[0] = static_cast<std::uint8_t>(ExponentOf(form_));
-  const std::uint64_t fraction = form_ & (kLeadingBit - 1);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
-  }
-  if (IsNegative(form_)) bytes[5] |= 0x80u;
-  return bytes;
-}
-
 Real48 Real48::FromInt(std::int32_t value) noexcept {
   if (value == 0) return Real48();
   const std::int64_t wide = value;
@@ -538,36 +445,6 @@ Real48 Real48::FromInt(std::int32_t value) noexcept {
   const std::uint64_t sign = value < 0 ? kSignBit : 0;
   return Real48(sign | static_cast<std::uint64_t>(kExponentBias - 1 + length) << kExponentShift |
                 magnitude << (40 - length));
-}
-
-Real48 operator+(Real48 a, Real48 b) { return Real48(AddForms(a.form_, b.form_, Operation::Add)); }
-
-Real48 operator-(Real48 a, Real48 b) {
-  return Real48(AddForms(a.form_, (-b).form_, Operation::Subtract));
-}
-
-Real48 operator*(Real48 a, Real48 b) { return Real48(MultiplyForms(a.form_, b.form_)); }
-
-Real48 operator/(Real48 a, Real48 b) { return Real48(DivideForms(a.form_, b.form_)); }
-
-std::int32_t Real48::Trunc() const {
-  // Below 1 in magnitude (0 included) truncation gives 0; from exponent 161 on
-  // the magnitude is at least 2^32. In between the integer part is the
-  // significand shifted right by at least 8 bits.
-  constexpr std::int32_t kLastInRange = 160;
-  const std::int32_t exponent = ExponentOf(form_);
-  if (exponent < kExponentBias) return 0;
-  const auto out_of_range = [] {
-    return RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::Truncate);
-  };
-  if (exponent > kLastInRange) throw out_of_range();
-  const auto magnitude = static_cast<std::int64_t>(SignificandOf(form_) >> (168 - exponent));
-  const std::int64_t value = IsNegative(form_) ? -magnitude : magnitude;
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
-    throw out_of_range();
-  }
-  return static_cast<std::int32_t>(value);
 }
 
 Real48 Sqrt(Real48 a) { return Real48(SquareRootForm(a.form_)); }

@@ -26,8 +26,10 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/run_error.h"
 
@@ -90,6 +92,79 @@ constexpr std::uint64_t RoundPack(bool negative, std::int32_t exponent, std::uin
   }
   if (exponent < 1) return 0;
   return (negative ? kSignBit : 0) | static_cast<std::uint64_t>(exponent) << kExponentShift | kept;
+}
+
+inline constexpr int kRoundingBits = 23;  // below the 40 kept bits in RoundPack's input
+
+// + - * /: the exact result in at most 64 bits plus a sticky bit, then
+// RoundPack. They are here, inline, because the picture's arithmetic runs
+// through them some two million times.
+
+constexpr std::uint64_t AddForms(std::uint64_t a, std::uint64_t b, Operation operation) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  if ((a & kMagnitudeMask) < (b & kMagnitudeMask)) std::swap(a, b);
+  std::int32_t exponent = ExponentOf(a);
+  const std::uint64_t larger = SignificandOf(a) << kRoundingBits;
+  // The smaller operand loses bits only when shifted by more than the 23
+  // rounding bits; then the difference keeps at least 62 bits and the lost ones
+  // stay below the rounding position as a sticky bit.
+  const std::uint64_t smaller =
+      ShiftRightSticky(SignificandOf(b) << kRoundingBits, exponent - ExponentOf(b));
+  if (IsNegative(a) == IsNegative(b)) {
+    std::uint64_t sum = larger + smaller;  // below 2^64
+    if (sum >> 63 != 0) {
+      sum = ShiftRightSticky(sum, 1);
+      ++exponent;
+    }
+    return RoundPack(IsNegative(a), exponent, sum, operation);
+  }
+  std::uint64_t difference = larger - smaller;
+  if (difference == 0) return 0;  // x - x is +0
+  const int shift = std::countl_zero(difference) - 1;
+  difference <<= shift;
+  return RoundPack(IsNegative(a), exponent - shift, difference, operation);
+}
+
+constexpr std::uint64_t MultiplyForms(std::uint64_t a, std::uint64_t b) {
+  if (a == 0 || b == 0) return 0;
+  // The 80-bit product of two 40-bit significands from two 60-bit partial
+  // products; only its top 64 bits and whether the rest is zero matter.
+  const std::uint64_t a_significand = SignificandOf(a);
+  const std::uint64_t b_significand = SignificandOf(b);
+  const std::uint64_t high = a_significand * (b_significand >> 20);
+  const std::uint64_t low = a_significand * (b_significand & 0xFFFFF);
+  std::uint64_t product = (high << 4) + (low >> 16);  // the product / 2^16
+  if ((low & 0xFFFF) != 0) product |= 1;
+  std::int32_t exponent = ExponentOf(a) + ExponentOf(b) - 129;
+  if (product >> 63 != 0) {
+    product = ShiftRightSticky(product, 1);
+    ++exponent;
+  }
+  return RoundPack(IsNegative(a) != IsNegative(b), exponent, product, Operation::Multiply);
+}
+
+constexpr std::uint64_t DivideForms(std::uint64_t a, std::uint64_t b) {
+  if (b == 0) throw RunError(error::DivisionByZero, Unit::RealArithmetic, Operation::Divide);
+  if (a == 0) return 0;
+  // Long division in 24-bit steps: the remainder stays below the 40-bit
+  // divisor, so each shifted remainder fits in 64 bits. 48 quotient bits
+  // beyond the first leave 8 or more for rounding; a quotient of Real48
+  // values is never exactly halfway, so the remainder only adds a sticky bit.
+  const std::uint64_t divisor = SignificandOf(b);
+  std::uint64_t remainder = SignificandOf(a);
+  std::uint64_t quotient = remainder / divisor;
+  remainder %= divisor;
+  for (int step = 0; step < 2; ++step) {
+    remainder <<= 24;
+    quotient = quotient << 24 | remainder / divisor;
+    remainder %= divisor;
+  }
+  const int length = BitLength(quotient);  // 48 or 49
+  quotient <<= 63 - length;
+  if (remainder != 0) quotient |= 1;
+  const std::int32_t exponent = ExponentOf(a) - ExponentOf(b) + 80 + length;
+  return RoundPack(IsNegative(a) != IsNegative(b), exponent, quotient, Operation::Divide);
 }
 
 // An unsigned integer of up to 1024 bits, usable at compile time: enough for
@@ -310,8 +385,26 @@ class Real48 {
 
   // The value held by six bytes in file order. An exponent byte of 0 gives 0,
   // whatever the other bytes hold.
-  static Real48 FromBytes(const Bytes& bytes) noexcept;
-  Bytes ToBytes() const noexcept;
+  static constexpr Real48 FromBytes(const Bytes& bytes) noexcept {
+    if (bytes[0] == 0) return Real48();
+    std::uint64_t file_order = 0;  // byte 0 lowest, as the bytes lie in a file
+    for (std::size_t i = bytes.size(); i-- > 0;) file_order = file_order << 8 | bytes[i];
+    const std::uint64_t exponent = file_order & 0xFFu;
+    const std::uint64_t fraction = (file_order >> 8) & (real48_detail::kLeadingBit - 1);
+    const std::uint64_t sign = (file_order >> 47) << 63;
+    return Real48(sign | exponent << real48_detail::kExponentShift | real48_detail::kLeadingBit |
+                  fraction);
+  }
+  constexpr Bytes ToBytes() const noexcept {
+    Bytes bytes{};
+    if (form_ == 0) return bytes;
+    bytes[0] = static_cast<std::uint8_t>(form_ >> real48_detail::kExponentShift);
+    const std::uint64_t fraction = form_ & (real48_detail::kLeadingBit - 1);
+    for (std::size_t i = 1; i <= 5; ++i)
+      bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
+    if (real48_detail::IsNegative(form_)) bytes[5] |= 0x80u;
+    return bytes;
+  }
 
   // Exact: every 32-bit integer is a Real48.
   static Real48 FromInt(std::int32_t value) noexcept;
@@ -325,10 +418,18 @@ class Real48 {
     return Real48(*form);
   }
 
-  friend Real48 operator+(Real48 a, Real48 b);
-  friend Real48 operator-(Real48 a, Real48 b);
-  friend Real48 operator*(Real48 a, Real48 b);
-  friend Real48 operator/(Real48 a, Real48 b);
+  friend constexpr Real48 operator+(Real48 a, Real48 b) {
+    return Real48(real48_detail::AddForms(a.form_, b.form_, Operation::Add));
+  }
+  friend constexpr Real48 operator-(Real48 a, Real48 b) {
+    return Real48(real48_detail::AddForms(a.form_, (-b).form_, Operation::Subtract));
+  }
+  friend constexpr Real48 operator*(Real48 a, Real48 b) {
+    return Real48(real48_detail::MultiplyForms(a.form_, b.form_));
+  }
+  friend constexpr Real48 operator/(Real48 a, Real48 b) {
+    return Real48(real48_detail::DivideForms(a.form_, b.form_));
+  }
   friend constexpr Real48 operator-(Real48 a) noexcept {  // exact
     return a.form_ == 0 ? a : Real48(a.form_ ^ real48_detail::kSignBit);
   }
@@ -339,7 +440,26 @@ class Real48 {
   }
 
   // Truncation toward zero.
-  std::int32_t Trunc() const;
+  constexpr std::int32_t Trunc() const {
+    // Below 1 in magnitude (0 included) truncation gives 0; from exponent 161 on
+    // the magnitude is at least 2^32. In between the integer part is the
+    // significand shifted right by at least 8 bits.
+    constexpr std::int32_t kLastInRange = 160;
+    const std::int32_t exponent = real48_detail::ExponentOf(form_);
+    if (exponent < real48_detail::kExponentBias) return 0;
+    const auto out_of_range = [] {
+      return RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::Truncate);
+    };
+    if (exponent > kLastInRange) throw out_of_range();
+    const auto magnitude =
+        static_cast<std::int64_t>(real48_detail::SignificandOf(form_) >> (168 - exponent));
+    const std::int64_t value = real48_detail::IsNegative(form_) ? -magnitude : magnitude;
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+      throw out_of_range();
+    }
+    return static_cast<std::int32_t>(value);
+  }
 
   friend Real48 Sqrt(Real48 a);
   friend Real48 Sin(Real48 a);     // a in radians

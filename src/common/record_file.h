@@ -25,6 +25,7 @@
 // with them, for measuring what the file costs.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,18 +53,26 @@ class RecordFile {
   std::size_t record_size() const noexcept { return record_size_; }
   std::int64_t record_count() const noexcept { return record_count_; }
 
-  // Reads record `number` into `record` (record_size() bytes).
+  // Reads record `number` into `record`.
+  // REQUIRES: record.size() == record_size().
   void ReadRecord(std::int32_t number, std::span<std::uint8_t> record) {
-    if (number < 0 || number >= record_count_) [[unlikely]] FailToRead(number);
-    std::memcpy(record.data(), RecordAt(number), record_size_);
+    assert(record.size() == record_size_);
+    if (number < 0 || number >= record_count_) [[unlikely]]
+      FailToRead(number);
+    // The size of the copy is the caller's: a record of fixed size, known
+    // where the call is made, becomes a few moves rather than a call.
+    std::memcpy(record.data(), RecordAt(number), record.size());
     ++records_read_;
   }
 
   // Writes `record` as record `number`; a number past the last record
   // extends the file, zeros between.
+  // REQUIRES: record.size() == record_size().
   void WriteRecord(std::int32_t number, std::span<const std::uint8_t> record) {
-    if (number < 0 || number >= record_count_) [[unlikely]] Extend(number);
-    std::memcpy(RecordAt(number), record.data(), record_size_);
+    assert(record.size() == record_size_);
+    if (number < 0 || number >= record_count_) [[unlikely]]
+      Extend(number);
+    std::memcpy(RecordAt(number), record.data(), record.size());
     ++records_written_;
   }
 

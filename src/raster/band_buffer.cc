@@ -14,6 +14,41 @@ void* AllocateWithMalloc(std::size_t size) { return std::malloc(size); }
 
 std::int32_t Magnitude(std::int32_t value) { return value < 0 ? -value : value; }
 
+// The band row that holds page row y, or nullptr when y lies outside the band.
+std::uint8_t* RowInBand(BandBuffer& band, std::int32_t y) {
+  if (y < band.BandStart() || y > band.BandEnd()) return nullptr;
+  return band.RowAt(static_cast<std::int16_t>(y - band.BandStart() + 1)).data();
+}
+
+// The same steps as DrawLine, each dot through PlotPixel: for lines whose
+// columns run off the page, where PlotPixel decides which dots are kept.
+void DrawLineDotByDot(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                      std::int16_t y2) {
+  // 32 bits keep any pair of 16-bit end points free of overflow.
+  const std::int32_t step_x = x2 < x1 ? -1 : 1;
+  const std::int32_t step_y = y2 < y1 ? -1 : 1;
+  const std::int32_t dx = std::int32_t{x2} - x1;
+  const std::int32_t dy = std::int32_t{y2} - y1;
+  std::int32_t x = x1;
+  std::int32_t y = y1;
+  std::int32_t e = 0;
+  PlotPixel(band, x1, y1, true);
+  while (x != x2 || y != y2) {
+    const std::int32_t e_after_x = e + step_x * dy;
+    const std::int32_t e_after_y = e - step_y * dx;
+    if (Magnitude(e_after_x) > Magnitude(e_after_y)) {
+      y += step_y;
+      e = e_after_y;
+    } else {
+      x += step_x;
+      e = e_after_x;
+    }
+    // The path stays inside the rectangle of the two end points, so x and y
+    // always fit 16 bits.
+    PlotPixel(band, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true);
+  }
+}
+
 }  // namespace
 
 BandBuffer::BandBuffer() : BandBuffer(AllocateWithMalloc) {}
@@ -89,33 +124,42 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   // The path never leaves the rectangle of its two end points: a line whose
   // rows all lie on one side of the band leaves no dot in it.
   if (std::max(y1, y2) < band.BandStart() || std::min(y1, y2) > band.BandEnd()) return;
+  // A line off the page's columns at either end goes dot by dot, so that
+  // PlotPixel drops the dots that have no place in a row.
+  if (std::min(x1, x2) < 0 || std::max(x1, x2) > kLastPageColumn) {
+    DrawLineDotByDot(band, x1, y1, x2, y2);
+    return;
+  }
   // E = (x - x1) * dy - (y - y1) * dx measures how far the current dot is off
-  // the exact line. Page coordinates keep it within 16 bits; 32 bits keep any
-  // pair of 16-bit end points free of overflow and give the same dots.
+  // the exact line; each step takes the move that leaves |E| smaller, the one
+  // in x on a tie. With A = |dx|, B = |dy| and F = +-E (signed so that a step
+  // in x adds B and one in y takes A away), |F + B| > |F - A| holds exactly
+  // when (A + B)(2F + B - A) > 0, that is when 2F > A - B while steps remain.
+  // D = 2F - (A - B) carries that test from step to step; page coordinates
+  // keep it within 32 bits.
   const std::int32_t step_x = x2 < x1 ? -1 : 1;
   const std::int32_t step_y = y2 < y1 ? -1 : 1;
-  const std::int32_t dx = std::int32_t{x2} - x1;
-  const std::int32_t dy = std::int32_t{y2} - y1;
+  const std::int32_t A = step_x * (std::int32_t{x2} - x1);
+  const std::int32_t B = step_y * (std::int32_t{y2} - y1);
   // Rows only move toward y2, so once past the band's far edge no later dot
   // can land in it.
   const std::int32_t beyond_band = step_y > 0 ? band.BandEnd() + 1 : band.BandStart() - 1;
   std::int32_t x = x1;
   std::int32_t y = y1;
-  std::int32_t e = 0;
-  PlotPixel(band, x1, y1, true);
-  while ((x != x2 || y != y2) && y != beyond_band) {
-    const std::int32_t e_after_x = e + step_x * dy;
-    const std::int32_t e_after_y = e - step_y * dx;
-    if (Magnitude(e_after_x) > Magnitude(e_after_y)) {
+  std::int32_t D = B - A;
+  std::uint8_t* row = RowInBand(band, y);
+  if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
+  for (std::int32_t steps = A + B; steps > 0; --steps) {
+    if (D > 0) {
       y += step_y;
-      e = e_after_y;
+      D -= 2 * A;
+      if (y == beyond_band) return;
+      row = RowInBand(band, y);
     } else {
       x += step_x;
-      e = e_after_x;
+      D += 2 * B;
     }
-    // The path stays inside the rectangle of the two end points, so x and y
-    // always fit 16 bits.
-    PlotPixel(band, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true);
+    if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
   }
 }
 

@@ -84,8 +84,8 @@ inline void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool bla
   // first and costs two comparisons.
   if (y < band.BandStart() || y > band.BandEnd()) return;
   if (x < 0 || x > kLastPageColumn) return;
-  std::uint8_t& byte =
-      band.RowAt(static_cast<std::int16_t>(y - band.BandStart() + 1))[static_cast<std::size_t>(x >> 3)];
+  std::uint8_t& byte = band.RowAt(
+      static_cast<std::int16_t>(y - band.BandStart() + 1))[static_cast<std::size_t>(x >> 3)];
   const auto bit = static_cast<std::size_t>(x & 7);
   byte = static_cast<std::uint8_t>(black ? byte | SetMask[bit] : byte & ClearMask[bit]);
 }

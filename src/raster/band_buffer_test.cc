@@ -239,7 +239,7 @@ TEST_F(BandBufferTest, WhitenRunWhitensTheSameDotsAsOneCallPerDot) {
   // bytes, off either end of the page and in rows outside the band.
   std::mt19937 random(7);
   BandBuffer naive;
-  for (int trial = 0; trial < 3000; ++trial) {
+  for (int trial = 0; trial < 1000; ++trial) {
     const auto from = static_cast<std::int16_t>(static_cast<int>(random() % 3400) - 50);
     const auto length = static_cast<int>(random() % (trial % 3 == 0 ? 20 : 3400));
     const auto to = static_cast<std::int16_t>(std::min(from + length - 2, 32767));

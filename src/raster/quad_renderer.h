@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "common/real48.h"
 #include "common/record_file.h"
@@ -70,6 +71,32 @@ struct PageMapping {
 
 // The page dot of a projected point: Across to the right, Up toward row 0.
 QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp);
+// Its row alone.
+std::int16_t RowOf(const PageMapping& mapping, Real48 ProjUp);
+
+// Which ProjUp values can reach a band. The row a point maps to never grows
+// as its ProjUp grows: each rounded step of the mapping keeps the order of
+// its operands, and so does the truncation. So every ProjUp from some value
+// on maps above the band, and every one up to some value maps below it; a
+// quad whose four corners all lie on one of those sides has no dot in the
+// band, and the band need not map, fill or outline it.
+class BandReach {
+ public:
+  BandReach(const PageMapping& mapping, const ViewBounds& bounds, std::int16_t BandStart,
+            std::int16_t BandEnd);
+
+  // True when all four corners map to rows above the band, or all below it.
+  bool Misses(const std::array<Real48, 4>& ups) const;
+
+ private:
+  template <typename Test>
+  static Real48 FirstWhere(Test holds, Real48 low, Real48 high);
+  template <typename Test>
+  static Real48 LastWhere(Test holds, Real48 low, Real48 high);
+
+  std::optional<Real48> above_from_;  // this ProjUp and any greater: above the band
+  std::optional<Real48> below_to_;    // this ProjUp and any smaller: below the band
+};
 
 // Whether vertex k is the first corner of a quad: it is not on the lattice's
 // last Y sample nor on its last X sample.

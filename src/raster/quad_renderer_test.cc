@@ -156,6 +156,92 @@ TEST_F(QuadRendererTest, CornersAtTheLimitsOfTheirRange) {
   for (const Dot& dot : black) EXPECT_LE(std::abs(dot.first - dot.second), 1) << dot.first;
 }
 
+// The fill and the outline written the plainest way, one PlotPixel per dot,
+// each crossing by its own division: what the quick ones must match.
+void ReferenceFill(BandBuffer& band, const Quad& quad) {
+  int top = quad[0].row, bottom = quad[0].row;
+  for (const QuadCorner& corner : quad) {
+    top = std::min<int>(top, corner.row);
+    bottom = std::max<int>(bottom, corner.row);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    int parity = 0;
+    std::int64_t saved = 0;
+    for (std::size_t e = 0; e < 4; ++e) {
+      const QuadCorner a = quad[e], b = quad[(e + 1) % 4];
+      if (!(std::min(a.row, b.row) < y && y <= std::max(a.row, b.row))) continue;
+      const std::int64_t x = a.column + (std::int64_t{b.column} - a.column) *
+                                            (std::int64_t{y} - a.row) /
+                                            (std::int64_t{b.row} - a.row);
+      if (parity == 1) {
+        for (std::int64_t c = std::min(saved, x); c <= std::max(saved, x); ++c) {
+          PlotPixel(band, static_cast<std::int16_t>(c), static_cast<std::int16_t>(y), false);
+        }
+      } else {
+        saved = x;
+      }
+      parity = 1 - parity;
+    }
+  }
+}
+
+void ReferenceLine(BandBuffer& band, int x1, int y1, int x2, int y2) {
+  const int sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+  const int dx = x2 - x1, dy = y2 - y1;
+  int x = x1, y = y1, e = 0;
+  PlotPixel(band, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true);
+  while (x != x2 || y != y2) {
+    const int ex = e + sx * dy, ey = e - sy * dx;
+    if (std::abs(ex) > std::abs(ey)) {
+      y += sy;
+      e = ey;
+    } else {
+      x += sx;
+      e = ex;
+    }
+    PlotPixel(band, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true);
+  }
+}
+
+TEST_F(QuadRendererTest, QuickFillAndOutlineMatchThePlainestWay) {
+  BandBuffer reference;
+  std::mt19937 random(99);
+  for (int trial = 0; trial < 1500; ++trial) {
+    // Small, large, flat and tall quads, some reaching off the page's
+    // columns, in band windows that cut them anywhere.
+    const int size = std::array<int, 4>{8, 60, 400, 3000}[static_cast<std::size_t>(trial % 4)];
+    std::uniform_int_distribution<int> column(-size / 4, 3295 + size / 4 - size);
+    std::uniform_int_distribution<int> row(-size / 4 - 20, 2600 - size / 2);
+    std::uniform_int_distribution<int> offset(0, size);
+    const int x0 = column(random), y0 = row(random);
+    Quad quad;
+    for (QuadCorner& corner : quad) {
+      corner = {static_cast<std::int16_t>(x0 + offset(random)),
+                static_cast<std::int16_t>(trial % 7 == 0 ? y0 : y0 + offset(random) / (1 + trial % 3))};
+    }
+    std::uniform_int_distribution<int> start(y0 - 40, y0 + size);
+    const auto band_start = static_cast<std::int16_t>(start(random));
+    const auto band_end = static_cast<std::int16_t>(band_start + static_cast<int>(random() % 638));
+    for (BandBuffer* band : {&band_, &reference}) {
+      band->SetBand(band_start, band_end);
+      Fill(*band, 0xA5);
+    }
+    FillQuad(band_, quad);
+    OutlineQuad(band_, quad);
+    ReferenceFill(reference, quad);
+    for (std::size_t e = 0; e < 4; ++e) {
+      ReferenceLine(reference, quad[e].column, quad[e].row, quad[(e + 1) % 4].column,
+                    quad[(e + 1) % 4].row);
+    }
+    for (std::int16_t number = 1; number <= BandRows; ++number) {
+      const auto got = std::as_const(band_).RowAt(number);
+      const auto want = std::as_const(reference).RowAt(number);
+      ASSERT_TRUE(std::equal(got.begin(), got.end(), want.begin()))
+          << "trial " << trial << ", band row " << number;
+    }
+  }
+}
+
 // Drawing a quad band by band must give the same dots as drawing it in one
 // piece, whatever the band window; the one-piece picture is a window that
 // holds every row of the quad.

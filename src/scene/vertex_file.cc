@@ -10,21 +10,21 @@ void PutReal(Real48 value, std::uint8_t* at) {
   std::copy(bytes.begin(), bytes.end(), at);
 }
 
-Real48 GetReal(const std::uint8_t* at) {
-  Real48::Bytes bytes;
-  std::copy(at, at + bytes.size(), bytes.begin());
-  return Real48::FromBytes(bytes);
-}
-
 void PutInt32(std::int32_t value, std::uint8_t* at) {
   const auto bits = static_cast<std::uint32_t>(value);
   for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(bits >> (8 * k));
 }
 
-std::int32_t GetInt32(const std::uint8_t* at) {
-  std::uint32_t bits = 0;
-  for (int k = 0; k < 4; ++k) bits |= std::uint32_t{at[k]} << (8 * k);
-  return static_cast<std::int32_t>(bits);
+// The insertion works on records as the file holds them: a search step
+// needs only the distance and the links of the record it reads, and a record
+// relinked goes back to the file with its other bytes untouched.
+using Stored = VertexRecord::Bytes;
+
+void SetNext(Stored& record, std::int32_t number) {
+  PutInt32(number, &record[VertexRecord::kDrawNextAt]);
+}
+void SetPrev(Stored& record, std::int32_t number) {
+  PutInt32(number, &record[VertexRecord::kDrawPrevAt]);
 }
 
 // The search for the place of a new record nearer than the cursor: it goes
@@ -32,27 +32,28 @@ std::int32_t GetInt32(const std::uint8_t* at) {
 // predecessor, or at the nearer end when there is none.
 void InsertNearer(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
   std::int32_t number = list.cursor_number;
-  VertexRecord cursor = list.cursor;
+  Stored cursor = list.cursor;
   while (true) {
-    number = cursor.DrawNext;
+    number = DrawNextOf(cursor);
     if (number == NoRecord) break;
-    cursor = ReadVertex(file, number);
-    if (fresh.Distance >= cursor.Distance) break;
+    file.ReadRecord(number, cursor);
+    if (fresh.Distance >= DistanceOf(cursor)) break;
   }
   fresh.DrawNext = number;
+  Stored neighbour;
   if (number == NoRecord) {
-    VertexRecord neighbour = ReadVertex(file, list.DrawLast);
-    neighbour.DrawNext = N;
-    WriteVertex(file, list.DrawLast, neighbour);
+    file.ReadRecord(list.DrawLast, neighbour);
+    SetNext(neighbour, N);
+    file.WriteRecord(list.DrawLast, neighbour);
     fresh.DrawPrev = list.DrawLast;
     list.DrawLast = N;
   } else {
-    fresh.DrawPrev = cursor.DrawPrev;
-    VertexRecord neighbour = ReadVertex(file, cursor.DrawPrev);
-    neighbour.DrawNext = N;
-    WriteVertex(file, cursor.DrawPrev, neighbour);
-    cursor.DrawPrev = N;
-    WriteVertex(file, number, cursor);
+    fresh.DrawPrev = DrawPrevOf(cursor);
+    file.ReadRecord(fresh.DrawPrev, neighbour);
+    SetNext(neighbour, N);
+    file.WriteRecord(fresh.DrawPrev, neighbour);
+    SetPrev(cursor, N);
+    file.WriteRecord(number, cursor);
   }
 }
 
@@ -60,27 +61,28 @@ void InsertNearer(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord
 // the first record it is not farther than, or at the farther end.
 void InsertFarther(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
   std::int32_t number = list.cursor_number;
-  VertexRecord cursor = list.cursor;
+  Stored cursor = list.cursor;
   while (true) {
-    number = cursor.DrawPrev;
+    number = DrawPrevOf(cursor);
     if (number == NoRecord) break;
-    cursor = ReadVertex(file, number);
-    if (fresh.Distance <= cursor.Distance) break;
+    file.ReadRecord(number, cursor);
+    if (fresh.Distance <= DistanceOf(cursor)) break;
   }
   fresh.DrawPrev = number;
+  Stored neighbour;
   if (number == NoRecord) {
-    VertexRecord neighbour = ReadVertex(file, list.DrawFirst);
-    neighbour.DrawPrev = N;
-    WriteVertex(file, list.DrawFirst, neighbour);
+    file.ReadRecord(list.DrawFirst, neighbour);
+    SetPrev(neighbour, N);
+    file.WriteRecord(list.DrawFirst, neighbour);
     fresh.DrawNext = list.DrawFirst;
     list.DrawFirst = N;
   } else {
-    fresh.DrawNext = cursor.DrawNext;
-    VertexRecord neighbour = ReadVertex(file, cursor.DrawNext);
-    neighbour.DrawPrev = N;
-    WriteVertex(file, cursor.DrawNext, neighbour);
-    cursor.DrawNext = N;
-    WriteVertex(file, number, cursor);
+    fresh.DrawNext = DrawNextOf(cursor);
+    file.ReadRecord(fresh.DrawNext, neighbour);
+    SetPrev(neighbour, N);
+    file.WriteRecord(fresh.DrawNext, neighbour);
+    SetNext(cursor, N);
+    file.WriteRecord(number, cursor);
   }
 }
 
@@ -88,20 +90,20 @@ void InsertFarther(RecordFile& file, DrawList& list, std::int32_t N, VertexRecor
 
 VertexRecord::Bytes VertexRecord::Encode() const noexcept {
   Bytes bytes;
-  PutReal(Distance, &bytes[0]);
-  PutReal(ProjAcross, &bytes[6]);
-  PutReal(ProjUp, &bytes[12]);
-  PutInt32(DrawNext, &bytes[18]);
-  PutInt32(DrawPrev, &bytes[22]);
+  PutReal(Distance, &bytes[kDistanceAt]);
+  PutReal(ProjAcross, &bytes[kProjAcrossAt]);
+  PutReal(ProjUp, &bytes[kProjUpAt]);
+  PutInt32(DrawNext, &bytes[kDrawNextAt]);
+  PutInt32(DrawPrev, &bytes[kDrawPrevAt]);
   return bytes;
 }
 
-VertexRecord VertexRecord::Decode(std::span<const std::uint8_t, VertexRecordSize> bytes) noexcept {
-  return {.Distance = GetReal(&bytes[0]),
-          .ProjAcross = GetReal(&bytes[6]),
-          .ProjUp = GetReal(&bytes[12]),
-          .DrawNext = GetInt32(&bytes[18]),
-          .DrawPrev = GetInt32(&bytes[22])};
+VertexRecord VertexRecord::Decode(const Bytes& bytes) noexcept {
+  return {.Distance = DistanceOf(bytes),
+          .ProjAcross = ProjAcrossOf(bytes),
+          .ProjUp = ProjUpOf(bytes),
+          .DrawNext = DrawNextOf(bytes),
+          .DrawPrev = DrawPrevOf(bytes)};
 }
 
 VertexRecord ReadVertex(RecordFile& file, std::int32_t number) {
@@ -145,15 +147,15 @@ void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexR
     record.DrawPrev = NoRecord;
     list.DrawFirst = number;
     list.DrawLast = number;
-  } else if (record.Distance < list.cursor.Distance) {
+  } else if (record.Distance < DistanceOf(list.cursor)) {
     InsertNearer(file, list, number, record);
   } else {
     InsertFarther(file, list, number, record);
   }
   // The new record is written last, after the links of its neighbours.
-  WriteVertex(file, number, record);
+  list.cursor = record.Encode();
+  file.WriteRecord(number, list.cursor);
   list.cursor_number = number;
-  list.cursor = record;
 }
 
 void BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const ViewBounds& bounds,

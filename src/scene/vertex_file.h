@@ -37,6 +37,13 @@ inline constexpr std::size_t VertexRecordSize = 26;
 inline constexpr std::int32_t NoRecord = -1;
 
 struct VertexRecord {
+  // Where each field lies in the 26 bytes.
+  static constexpr std::size_t kDistanceAt = 0;
+  static constexpr std::size_t kProjAcrossAt = 6;
+  static constexpr std::size_t kProjUpAt = 12;
+  static constexpr std::size_t kDrawNextAt = 18;
+  static constexpr std::size_t kDrawPrevAt = 22;
+
   Real48 Distance;
   Real48 ProjAcross;
   Real48 ProjUp;
@@ -45,8 +52,37 @@ struct VertexRecord {
 
   using Bytes = std::array<std::uint8_t, VertexRecordSize>;
   Bytes Encode() const noexcept;
-  static VertexRecord Decode(std::span<const std::uint8_t, VertexRecordSize> bytes) noexcept;
+  static VertexRecord Decode(const Bytes& bytes) noexcept;
 };
+
+// The fields of a record as the file holds it, for readers that need only
+// some of them: the insertion search reads a million records for their
+// distance and links alone.
+constexpr Real48 RealAt(const VertexRecord::Bytes& record, std::size_t at) noexcept {
+  Real48::Bytes bytes{};
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = record[at + k];
+  return Real48::FromBytes(bytes);
+}
+constexpr std::int32_t Int32At(const VertexRecord::Bytes& record, std::size_t at) noexcept {
+  std::uint32_t bits = 0;
+  for (std::size_t k = 4; k-- > 0;) bits = bits << 8 | record[at + k];
+  return static_cast<std::int32_t>(bits);
+}
+constexpr Real48 DistanceOf(const VertexRecord::Bytes& record) noexcept {
+  return RealAt(record, VertexRecord::kDistanceAt);
+}
+constexpr Real48 ProjAcrossOf(const VertexRecord::Bytes& record) noexcept {
+  return RealAt(record, VertexRecord::kProjAcrossAt);
+}
+constexpr Real48 ProjUpOf(const VertexRecord::Bytes& record) noexcept {
+  return RealAt(record, VertexRecord::kProjUpAt);
+}
+constexpr std::int32_t DrawNextOf(const VertexRecord::Bytes& record) noexcept {
+  return Int32At(record, VertexRecord::kDrawNextAt);
+}
+constexpr std::int32_t DrawPrevOf(const VertexRecord::Bytes& record) noexcept {
+  return Int32At(record, VertexRecord::kDrawPrevAt);
+}
 
 // Reads record `number` of the scratch file: one positioning, one read.
 VertexRecord ReadVertex(RecordFile& file, std::int32_t number);
@@ -75,7 +111,7 @@ struct DrawList {
   std::int32_t DrawFirst = NoRecord;
   std::int32_t DrawLast = NoRecord;
   std::int32_t cursor_number = NoRecord;
-  VertexRecord cursor;  // the copy of record cursor_number
+  VertexRecord::Bytes cursor{};  // record cursor_number as the file holds it
 };
 
 // Links `record` into the list as record `number` (the number of records in
