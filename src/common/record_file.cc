@@ -1,12 +1,16 @@
 #include "common/record_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace tamblo {
@@ -15,6 +19,49 @@ namespace {
 // The file grows in steps of at least this much, doubling, so a run of
 // appends costs a few system calls, not one per record.
 constexpr std::size_t kFirstReservation = 64 * 1024;
+
+// A file cut short by someone else while it is mapped: its pages past the new
+// end fault (SIGBUS) when touched, where a read would have come back short.
+// The fault ends the run with the report of a short read, written from the
+// handler itself since nothing can be thrown from there; everything the run
+// had written is already in its files. The report is made ready beforehand,
+// as a handler may only write and exit.
+std::atomic<std::uintptr_t> mapped_begin{0};
+std::atomic<std::uintptr_t> mapped_end{0};
+char short_read_report[64];
+std::size_t short_read_report_size = 0;
+
+void OnBusFault(int signal_number, siginfo_t* info, void*) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (address >= mapped_begin.load() && address < mapped_end.load()) {
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(STDOUT_FILENO, short_read_report, short_read_report_size);
+    ::_exit(error::ShortRead);
+  }
+  // Not the scratch file's: the fault takes its default course.
+  ::signal(signal_number, SIG_DFL);
+}
+
+void WatchMapping(const std::uint8_t* begin, std::size_t size, Unit unit) {
+  static const bool installed = [unit] {
+    const std::string report = RunErrorReport(RunError(error::ShortRead, unit, Operation::Read));
+    short_read_report_size = std::min(report.size(), sizeof short_read_report);
+    std::copy_n(report.data(), short_read_report_size, short_read_report);
+    struct sigaction action = {};
+    action.sa_sigaction = OnBusFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  (void)installed;
+  mapped_begin.store(reinterpret_cast<std::uintptr_t>(begin));
+  mapped_end.store(reinterpret_cast<std::uintptr_t>(begin) + size);
+}
+
+void ForgetMapping() {
+  mapped_end.store(0);
+  mapped_begin.store(0);
+}
 
 }  // namespace
 
@@ -48,8 +95,8 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
 RecordFile::~RecordFile() {
   Unmap();
   if (descriptor_ >= 0) {
-    [[maybe_unused]] const int ignored =
-        ::ftruncate(descriptor_, static_cast<off_t>(record_count_ * static_cast<std::int64_t>(record_size_)));
+    [[maybe_unused]] const int ignored = ::ftruncate(
+        descriptor_, static_cast<off_t>(record_count_ * static_cast<std::int64_t>(record_size_)));
     ::close(descriptor_);
   }
 }
@@ -57,6 +104,7 @@ RecordFile::~RecordFile() {
 void RecordFile::Unmap() noexcept {
   if (bytes_ == nullptr) return;
   if (descriptor_ >= 0) {
+    ForgetMapping();
     ::munmap(bytes_, capacity_);
   } else {
     std::free(bytes_);
@@ -76,9 +124,9 @@ void RecordFile::Extend(std::int32_t number) {
   const std::size_t needed = (static_cast<std::size_t>(number) + 1) * record_size_;
   if (needed > capacity_) Reserve(std::max(needed, std::max(2 * capacity_, kFirstReservation)));
   // Records skipped over read as zeros, as a file extended past its end does.
-  std::memset(RecordAt(static_cast<std::int32_t>(record_count_)), 0,
-              (static_cast<std::size_t>(number) - static_cast<std::size_t>(record_count_)) *
-                  record_size_);
+  std::memset(
+      RecordAt(static_cast<std::int32_t>(record_count_)), 0,
+      (static_cast<std::size_t>(number) - static_cast<std::size_t>(record_count_)) * record_size_);
   record_count_ = std::int64_t{number} + 1;
 }
 
@@ -103,6 +151,7 @@ void RecordFile::Reserve(std::size_t bytes) {
   Unmap();
   bytes_ = static_cast<std::uint8_t*>(mapped);
   capacity_ = bytes;
+  WatchMapping(bytes_, capacity_, unit_);
 }
 
 void RecordFile::Close() {
@@ -110,6 +159,7 @@ void RecordFile::Close() {
     Unmap();
     return;
   }
+  ForgetMapping();
   if (bytes_ != nullptr && ::munmap(bytes_, capacity_) != 0) {
     throw RunError(errno, unit_, Operation::Close);
   }

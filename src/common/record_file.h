@@ -19,7 +19,9 @@
 //   write     no room for the record (a full disk or quota) 101
 //   erase     file not found 2, access denied 5
 //   any other refusal: the operating system's own error number.
-// Nothing is retried and nothing already written is undone.
+// Nothing is retried and nothing already written is undone. A file cut short
+// by another program while it is mapped ends the run with the report of a
+// short read (100) when a record past its new end is touched.
 //
 // InMemory() gives the same records without a file, in memory that grows
 // with them, for measuring what the file costs.

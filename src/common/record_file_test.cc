@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "common/test_support.h"
 
@@ -101,6 +104,37 @@ TEST(RecordFile, ReadingPastTheLastRecordIsAShortRead) {
   EXPECT_EQ(NumberOfFailure([&] { file.ReadRecord(1, record); }), error::ShortRead);
   EXPECT_EQ(NumberOfFailure([&] { file.ReadRecord(-1, record); }), EINVAL);
   EXPECT_EQ(NumberOfFailure([&] { file.WriteRecord(-1, record); }), EINVAL);
+}
+
+TEST(RecordFile, AFileCutShortUnderneathEndsTheRunAsAShortRead) {
+  ScopedTempDirectory directory;
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    RecordFile file("F.TMP", 26, Unit::ScratchFile);
+    std::array<std::uint8_t, 26> record{};
+    for (std::int32_t n = 0; n < 1000; ++n) file.WriteRecord(n, record);
+    // Another program empties the file while it is open.
+    if (::truncate("F.TMP", 0) != 0) ::_exit(1);
+    file.ReadRecord(999, record);
+    ::_exit(0);
+  }
+  ::close(output[1]);
+  std::string shown;
+  char chunk[128];
+  ssize_t got;
+  while ((got = ::read(output[0], chunk, sizeof chunk)) > 0) {
+    shown.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(output[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), error::ShortRead);
+  EXPECT_EQ(shown, "Runtime error 100 at 0002:0003.\r\n");
 }
 
 TEST(RecordFile, InMemoryHoldsTheSameRecordsWithoutAFile) {
