@@ -1,0 +1,496 @@
+// tamblo_benchmark: the run's phases timed one by one in process, the whole
+// run with the real scratch file beside the same run with its records in
+// memory, and the vertex file at larger lattices.
+//
+// Everything runs in a temporary directory of its own, which is removed at
+// the end. Before any timing the benchmark checks that the run it times is
+// the program's: the page drawn from its own sequence, with either store, is
+// the driver's page byte for byte, and the page drawn in one walk is the one
+// the four bands draw. After the timings it prints the figures derived from
+// them: the cost of the scratch file as a ratio, the growth of the vertex
+// file with the lattice, and what the four band walks cost against one.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench/pipeline.h"
+#include "common/output_file.h"
+#include "common/record_file.h"
+#include "driver/driver.h"
+#include "maze/maze_carving.h"
+#include "maze/random_generator.h"
+#include "pcl/pcl_writer.h"
+#include "raster/band_buffer.h"
+#include "raster/quad_renderer.h"
+#include "scene/vertex_file.h"
+#include "scene/view_rotation.h"
+
+namespace tamblo::bench {
+namespace {
+
+constexpr const char* kSeed = "abc";
+constexpr int kBandCount = 4;  // 2550 page rows in bands of 638
+
+const MazeGrid& TheMaze() {
+  static const MazeGrid maze = MazeForSeed(kSeed);
+  return maze;
+}
+
+// The vertex file of the program's scene, built once in a real scratch file
+// of its own and kept for the cases that only read it. It must not be
+// TAMBLO.TMP: the cases that create that file empty it, and this one is
+// mapped.
+struct BuiltScene {
+  SceneParams params;
+  ViewBounds bounds;
+  RecordFile file;
+  std::int32_t DrawFirst = NoRecord;
+  std::int32_t DrawLast = NoRecord;
+
+  explicit BuiltScene(Lattice lattice)
+      : params(SceneFor(lattice)),
+        bounds(ComputeViewBounds(params, TheMaze())),
+        file("SCENE.TMP", VertexRecordSize, Unit::ScratchFile) {
+    BuildVertexFile(params, TheMaze(), bounds, file, DrawFirst, DrawLast);
+  }
+};
+
+BuiltScene& TheScene() {
+  static BuiltScene scene(kProgramLattice);
+  return scene;
+}
+
+void SetBandNumber(BandBuffer& band, const SceneParams& params, int number) {
+  const std::int32_t BandStart = number * BandRows;
+  const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, params.PageMaxY);
+  band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
+}
+
+using PageBands = std::array<BandBuffer, kBandCount>;
+
+// The whole page painted with a single walk of the vertex list: each quad is
+// read and mapped once and then filled and outlined in every band it
+// reaches. This is the least the four bands can cost together, and what
+// their separate walks are measured against.
+void PaintPageInOneWalk(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& bounds,
+                        const SceneParams& params, PageBands& bands) {
+  const PageMapping mapping(FitToPage(bounds, params.PageMaxX, params.PageMaxY), bounds,
+                            params.PageMaxY);
+  std::vector<BandReach> reaches;
+  for (int b = 0; b < kBandCount; ++b) {
+    SetBandNumber(bands[static_cast<std::size_t>(b)], params, b);
+    bands[static_cast<std::size_t>(b)].Clear();
+    reaches.emplace_back(mapping, bounds, bands[static_cast<std::size_t>(b)].BandStart(),
+                         bands[static_cast<std::size_t>(b)].BandEnd());
+  }
+  const std::int16_t YSamples = params.YSamples;
+  VertexRecord::Bytes walk;
+  std::array<VertexRecord::Bytes, 3> further;
+  for (std::int32_t k = DrawFirst; k != NoRecord; k = DrawNextOf(walk)) {
+    file.ReadRecord(k, walk);
+    if (!StartsQuad(k, params.XSamples, YSamples)) continue;
+    file.ReadRecord(k + 1, further[0]);
+    file.ReadRecord(k + YSamples, further[1]);
+    file.ReadRecord(k + YSamples + 1, further[2]);
+    const std::array<const VertexRecord::Bytes*, 4> ring = {&walk, &further[0], &further[2],
+                                                            &further[1]};
+    std::array<Real48, 4> ups;
+    Quad quad;
+    for (std::size_t c = 0; c < ring.size(); ++c) {
+      ups[c] = ProjUpOf(*ring[c]);
+      quad[c] = MapToPage(mapping, ProjAcrossOf(*ring[c]), ups[c]);
+    }
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      if (reaches[b].Misses(ups)) continue;
+      FillQuad(bands[b], quad);
+      OutlineQuad(bands[b], quad);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The phases, one by one.
+
+void BM_Maze(benchmark::State& state) {
+  for (auto _ : state) {
+    MazeGrid maze = MazeForSeed(kSeed);
+    benchmark::DoNotOptimize(maze);
+  }
+}
+BENCHMARK(BM_Maze)->Unit(benchmark::kMicrosecond);
+
+void BM_ViewBounds(benchmark::State& state) {
+  const SceneParams params = SceneFor(kProgramLattice);
+  for (auto _ : state) {
+    ViewBounds bounds = ComputeViewBounds(params, TheMaze());
+    benchmark::DoNotOptimize(bounds);
+  }
+}
+BENCHMARK(BM_ViewBounds)->Unit(benchmark::kMillisecond);
+
+// The vertex file at 1, 2 and 4 times the program's lattice, in the real
+// scratch file (arg 0) or in memory (arg 1). Only BuildVertexFile is timed;
+// creating and closing the file are not.
+void BM_VertexFile(benchmark::State& state) {
+  const Lattice lattice = LatticeForScale(static_cast<int>(state.range(0)));
+  const bool in_memory = state.range(1) != 0;
+  const SceneParams params = SceneFor(lattice);
+  const ViewBounds bounds = ComputeViewBounds(params, TheMaze());
+  std::int64_t read = 0;
+  std::int64_t written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RecordFile file = in_memory ? RecordFile::InMemory(VertexRecordSize)
+                                : RecordFile(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
+    std::int32_t DrawFirst = NoRecord;
+    std::int32_t DrawLast = NoRecord;
+    state.ResumeTiming();
+    BuildVertexFile(params, TheMaze(), bounds, file, DrawFirst, DrawLast);
+    state.PauseTiming();
+    read += file.records_read();
+    written += file.records_written();
+    file.Close();
+    state.ResumeTiming();
+  }
+  if (!in_memory) RecordFile::Erase(kScratchFileName, Unit::ScratchFile);
+  state.counters["points"] = static_cast<double>(PointsOf(lattice));
+  state.counters["rec_read"] =
+      benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+  state.counters["rec_written"] =
+      benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_VertexFile)
+    ->ArgNames({"scale", "in_memory"})
+    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// One band: cleared and the whole mesh rendered into it, as the run does.
+void BM_RenderBand(benchmark::State& state) {
+  BuiltScene& scene = TheScene();
+  BandBuffer band;
+  const std::int64_t read_before = scene.file.records_read();
+  for (auto _ : state) {
+    SetBandNumber(band, scene.params, static_cast<int>(state.range(0)));
+    band.Clear();
+    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
+    benchmark::ClobberMemory();
+  }
+  state.counters["rec_read"] =
+      benchmark::Counter(static_cast<double>(scene.file.records_read() - read_before),
+                         benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RenderBand)
+    ->ArgName("band")
+    ->DenseRange(0, kBandCount - 1)
+    ->Unit(benchmark::kMillisecond);
+
+// A band that no quad reaches: what one walk of the list costs by itself,
+// the part of every band that does not depend on what it draws.
+void BM_RenderWalkOnly(benchmark::State& state) {
+  BuiltScene& scene = TheScene();
+  BandBuffer band;
+  for (auto _ : state) {
+    band.SetBand(-2 * BandRows, -BandRows - 1);
+    band.Clear();
+    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RenderWalkOnly)->Unit(benchmark::kMillisecond);
+
+// The four bands of the page, one after the other.
+void BM_RenderFourBands(benchmark::State& state) {
+  BuiltScene& scene = TheScene();
+  BandBuffer band;
+  for (auto _ : state) {
+    for (int b = 0; b < kBandCount; ++b) {
+      SetBandNumber(band, scene.params, b);
+      band.Clear();
+      RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
+      benchmark::ClobberMemory();
+    }
+  }
+}
+BENCHMARK(BM_RenderFourBands)->Unit(benchmark::kMillisecond);
+
+// The same page with a single walk of the list (four band buffers at once).
+void BM_RenderPageOneWalk(benchmark::State& state) {
+  BuiltScene& scene = TheScene();
+  auto bands = std::make_unique<PageBands>();
+  for (auto _ : state) {
+    PaintPageInOneWalk(scene.file, scene.DrawFirst, scene.bounds, scene.params, *bands);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RenderPageOneWalk)->Unit(benchmark::kMillisecond);
+
+// Writing the PCL page from its four painted bands: the file created, the
+// set-up, every band's rows, the file closed.
+void BM_WritePcl(benchmark::State& state) {
+  BuiltScene& scene = TheScene();
+  auto bands = std::make_unique<PageBands>();
+  PaintPageInOneWalk(scene.file, scene.DrawFirst, scene.bounds, scene.params, *bands);
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    OutputFile output(kOutputFileName, Unit::OutputFile);
+    WritePageSetup(output);
+    for (const BandBuffer& band : *bands) {
+      WriteBandRows(output, band, band.BandStart(), band.BandEnd());
+    }
+    output.Close();
+    bytes += output.bytes_written();
+  }
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WritePcl)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The whole run: the maze and everything after it. Both variants run
+// DrawPage; they differ only in the store of the vertex records.
+
+enum class Store { kScratchFile, kInMemory };
+
+void BM_WholeRun(benchmark::State& state, Store store) {
+  const SceneParams params = SceneFor(kProgramLattice);
+  PageCounts totals;
+  for (auto _ : state) {
+    const MazeGrid maze = MazeForSeed(kSeed);
+    RecordFile records = store == Store::kInMemory
+                             ? RecordFile::InMemory(VertexRecordSize)
+                             : RecordFile(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
+    const PageCounts counts = DrawPage(maze, params, records, kOutputFileName);
+    if (store == Store::kScratchFile) RecordFile::Erase(kScratchFileName, Unit::ScratchFile);
+    totals.records_read += counts.records_read;
+    totals.records_written += counts.records_written;
+    totals.bytes_written += counts.bytes_written;
+  }
+  const auto per_run = [](std::int64_t total) {
+    return benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
+  };
+  state.counters["rec_read"] = per_run(totals.records_read);
+  state.counters["rec_written"] = per_run(totals.records_written);
+  state.counters["bytes"] = per_run(totals.bytes_written);
+}
+BENCHMARK_CAPTURE(BM_WholeRun, scratch_file, Store::kScratchFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeRun, in_memory, Store::kInMemory)->Unit(benchmark::kMillisecond);
+
+// The driver's own sequence, for comparison with the one above.
+void BM_DriverDrawMaze(benchmark::State& state) {
+  for (auto _ : state) {
+    const MazeGrid maze = MazeForSeed(kSeed);
+    SceneParams params;
+    SetPageExtent(params);
+    DrawMaze(maze, params);
+  }
+}
+BENCHMARK(BM_DriverDrawMaze)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The checks before timing, and the derived figures after it.
+
+std::string FileBytes(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool SameBands(const BandBuffer& a, const BandBuffer& b) {
+  for (std::int16_t row = 1; row <= BandRows; ++row) {
+    const auto left = a.RowAt(row);
+    const auto right = b.RowAt(row);
+    if (!std::equal(left.begin(), left.end(), right.begin())) return false;
+  }
+  return true;
+}
+
+// Returns false, saying why, when the timed code is not the program's run.
+bool CheckPipeline() {
+  {
+    SceneParams params;
+    SetPageExtent(params);
+    DrawMaze(TheMaze(), params);
+  }
+  const std::string driver_page = FileBytes(kOutputFileName);
+  const SceneParams params = SceneFor(kProgramLattice);
+  {
+    RecordFile records(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
+    DrawPage(TheMaze(), params, records, "FILE.LST");
+    RecordFile::Erase(kScratchFileName, Unit::ScratchFile);
+  }
+  {
+    RecordFile records = RecordFile::InMemory(VertexRecordSize);
+    DrawPage(TheMaze(), params, records, "MEMORY.LST");
+  }
+  if (driver_page.empty() || FileBytes("FILE.LST") != driver_page ||
+      FileBytes("MEMORY.LST") != driver_page) {
+    std::fprintf(stderr, "the benchmark's run does not write the driver's page\n");
+    return false;
+  }
+  BuiltScene& scene = TheScene();
+  auto one_walk = std::make_unique<PageBands>();
+  PaintPageInOneWalk(scene.file, scene.DrawFirst, scene.bounds, scene.params, *one_walk);
+  BandBuffer band;
+  for (int b = 0; b < kBandCount; ++b) {
+    SetBandNumber(band, scene.params, b);
+    band.Clear();
+    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
+    if (!SameBands(band, (*one_walk)[static_cast<std::size_t>(b)])) {
+      std::fprintf(stderr, "band %d drawn in one walk differs from RenderBand's\n", b);
+      return false;
+    }
+  }
+  std::printf("check: the timed run writes the driver's page (%zu bytes, seed \"%s\")\n",
+              driver_page.size(), kSeed);
+  return true;
+}
+
+// Shows the runs as usual and keeps each case's time (the median when there
+// are repetitions) for the derived figures.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.str();
+      if (!median && medians_.count(name) != 0) continue;
+      const double seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      (median ? medians_ : times_)[name] = seconds;
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+
+  // Seconds per iteration of case `name`, or a negative number when it did
+  // not run.
+  double Seconds(const std::string& name) const {
+    if (const auto found = medians_.find(name); found != medians_.end()) return found->second;
+    if (const auto found = times_.find(name); found != times_.end()) return found->second;
+    return -1.0;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  std::map<std::string, double> medians_;
+};
+
+// One line of the derived figures: what, how much, and against what.
+void PrintFigure(const std::string& label, double value, const char* unit,
+                 const std::string& note = "") {
+  char amount[32];
+  std::snprintf(amount, sizeof amount, "%.3f%s", value, unit);
+  std::printf("%-46s %14s   %s\n", label.c_str(), amount, note.c_str());
+}
+
+void PrintDerivedFigures(const Recorder& recorder) {
+  std::printf("\nDerived figures (seed \"%s\")\n", kSeed);
+  const double file_run = recorder.Seconds("BM_WholeRun/scratch_file");
+  const double memory_run = recorder.Seconds("BM_WholeRun/in_memory");
+  if (file_run > 0 && memory_run > 0) {
+    PrintFigure("whole run in process, scratch file", file_run * 1e3, " ms");
+    PrintFigure("whole run in process, records in memory", memory_run * 1e3, " ms");
+    PrintFigure("whole run, scratch file / in memory", file_run / memory_run, "", "target <= 1.3");
+  }
+  for (const int in_memory : {0, 1}) {
+    const auto name = [&](int scale) {
+      return "BM_VertexFile/scale:" + std::to_string(scale) +
+             "/in_memory:" + std::to_string(in_memory);
+    };
+    const double base = recorder.Seconds(name(1));
+    if (base <= 0) continue;
+    const double base_points = static_cast<double>(PointsOf(kProgramLattice));
+    for (const int scale : {1, 2, 4}) {
+      const double seconds = recorder.Seconds(name(scale));
+      if (seconds <= 0) continue;
+      const Lattice lattice = LatticeForScale(scale);
+      const double points = static_cast<double>(PointsOf(lattice));
+      const std::string label =
+          "vertex file " + std::to_string(scale) + "x " + std::to_string(lattice.XSamples) + " x " +
+          std::to_string(lattice.YSamples) + (in_memory != 0 ? ", in memory" : ", scratch file");
+      std::string note;
+      if (scale != 1) {
+        char exponent[64];
+        std::snprintf(exponent, sizeof exponent, "growth exponent %.2f",
+                      std::log(seconds / base) / std::log(points / base_points));
+        note = exponent;
+      }
+      PrintFigure(label, seconds * 1e3, " ms", note);
+    }
+  }
+  const double four_bands = recorder.Seconds("BM_RenderFourBands");
+  const double one_walk = recorder.Seconds("BM_RenderPageOneWalk");
+  const double walk_only = recorder.Seconds("BM_RenderWalkOnly");
+  if (four_bands > 0 && one_walk > 0) {
+    PrintFigure("four bands rendered", four_bands * 1e3, " ms");
+    PrintFigure("whole page rendered in one walk", one_walk * 1e3, " ms");
+    PrintFigure("four bands / whole page in one walk", four_bands / one_walk, "", "about 1");
+  }
+  if (walk_only > 0) PrintFigure("one walk of the list drawing nothing", walk_only * 1e3, " ms");
+}
+
+// The benchmark's own directory, removed at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tamblo-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::filesystem::filesystem_error("mkdtemp",
+                                              std::error_code(errno, std::generic_category()));
+    }
+    path_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace
+}  // namespace tamblo::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int status = 0;
+  {
+    tamblo::bench::ScratchDirectory directory;
+    if (!tamblo::bench::CheckPipeline()) {
+      status = 1;
+    } else {
+      tamblo::bench::Recorder recorder(::isatty(STDOUT_FILENO) != 0
+                                           ? benchmark::ConsoleReporter::OO_Defaults
+                                           : benchmark::ConsoleReporter::OO_Tabular);
+      benchmark::RunSpecifiedBenchmarks(&recorder);
+      tamblo::bench::PrintDerivedFigures(recorder);
+    }
+  }
+  benchmark::Shutdown();
+  return status;
+}
