@@ -37,11 +37,12 @@ std::pair<std::uint64_t, bool> IntegerSquareRoot(std::uint64_t significand, int 
     const std::uint64_t next_two = bit >= 0 ? (significand >> bit) & 3 : 0;
     remainder = remainder << 2 | next_two;
     const std::uint64_t trial = root << 2 | 1;
-    root <<= 1;
-    if (remainder >= trial) {
-      remainder -= trial;
-      root |= 1;
-    }
+    // Taken or not by arithmetic rather than a branch: the bits of a root
+    // are as good as random, and a mispredicted branch per bit would cost
+    // more than the rest of the step.
+    const std::uint64_t take = remainder >= trial ? 1 : 0;
+    remainder -= trial & (0 - take);
+    root = root << 1 | take;
   }
   return {root, remainder != 0};
 }

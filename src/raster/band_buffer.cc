@@ -17,7 +17,7 @@ std::int32_t Magnitude(std::int32_t value) { return value < 0 ? -value : value; 
 // The band row that holds page row y, or nullptr when y lies outside the band.
 std::uint8_t* RowInBand(BandBuffer& band, std::int32_t y) {
   if (y < band.BandStart() || y > band.BandEnd()) return nullptr;
-  return band.RowAt(static_cast<std::int16_t>(y - band.BandStart() + 1)).data();
+  return band.RowOfPage(y).data();
 }
 
 // The same steps as DrawLine, each dot through PlotPixel: for lines whose
@@ -101,12 +101,15 @@ BandBuffer::ConstRow BandBuffer::RowAt(std::int16_t number) const noexcept {
 
 void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to) {
   if (y < band.BandStart() || y > band.BandEnd()) return;
+  WhitenRunInRow(band.RowOfPage(y), from, to);
+}
+
+void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
   const std::int32_t first = std::max<std::int32_t>(from, 0);
   const std::int32_t last = std::min<std::int32_t>(to, kLastPageColumn);
   if (last < first) return;
-  std::uint8_t* row = band.RowAt(static_cast<std::int16_t>(y - band.BandStart() + 1)).data();
-  const std::int32_t first_byte = first >> 3;
-  const std::int32_t last_byte = last >> 3;
+  const auto first_byte = static_cast<std::size_t>(first >> 3);
+  const auto last_byte = static_cast<std::size_t>(last >> 3);
   // Keep the dots left of `first` and right of `last` in their bytes.
   const auto keep_left = static_cast<std::uint8_t>(~(0xFFu >> (first & 7)));
   const auto keep_right = static_cast<std::uint8_t>(0xFFu >> ((last & 7) + 1));
@@ -115,7 +118,7 @@ void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t
     return;
   }
   row[first_byte] &= keep_left;
-  std::memset(row + first_byte + 1, 0, static_cast<std::size_t>(last_byte - first_byte - 1));
+  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] = 0;
   row[last_byte] &= keep_right;
 }
 

@@ -64,6 +64,10 @@ class BandBuffer {
 
   // REQUIRES: 1 <= number <= BandRows.
   Row RowAt(std::int16_t number) noexcept;
+  // The row that holds page row y. REQUIRES: BandStart() <= y <= BandEnd().
+  Row RowOfPage(std::int32_t y) noexcept {
+    return RowAt(static_cast<std::int16_t>(y - band_start_ + 1));
+  }
   ConstRow RowAt(std::int16_t number) const noexcept;
 
  private:
@@ -94,6 +98,8 @@ inline void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool bla
 // (nothing when to < from): the same dots as one PlotPixel(x, y, false) per
 // column, a byte at a time.
 void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to);
+// The same within one band row; columns off the page are left out.
+void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to);
 
 // Plots a black 4-connected line from (x1, y1) to (x2, y2), both ends
 // included: |x2 - x1| + |y2 - y1| + 1 dots, each through PlotPixel. Each step

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "scene/vertex_file.h"
 
@@ -22,116 +22,106 @@ Edge EdgeOf(const Quad& quad, std::size_t index) {
 
 // The columns where one edge crosses the rows it crosses, row after row.
 //
-// The crossing column of row y is c1 + (run x (y - r1)) div rise, from the
-// edge's first corner (c1, r1), truncated toward zero, so an edge and its
-// reverse may cross a row one column apart. Over the rows the edge crosses,
-// (y - r1) / rise keeps one sign and lies in [0, 1], so the quotient is
-// sign(run) x floor(|run| x s / |rise|) with s = |y - r1|, and from one row to
-// the next s moves by one: the floor can follow it with a remainder, by
-// additions alone. The first row it is asked for is found by one division.
+// An edge crosses row y when min(r1, r2) < y <= max(r1, r2): its end with the
+// smaller row is left out, so a horizontal edge crosses no row. The crossing
+// column is c1 + (run x (y - r1)) div rise, from the edge's first corner
+// (c1, r1), truncated toward zero, so an edge and its reverse may cross a row
+// one column apart. Over the rows it crosses, (y - r1) / rise keeps one sign,
+// so with M = |run|, D = |rise| and t = y - min(r1, r2), running 1 to D:
+//   drawn downward (r2 > r1):  c1 + sign(run) x floor(M t / D)
+//   drawn upward (r2 < r1):    c2 - sign(run) x floor((M t + D - 1) / D)
+// (the second is the first with t counted from the other end, a floor of a
+// decreasing count being a ceiling of the increasing one). Either way the
+// quotient follows t from one row to the next with a remainder, by additions.
 class EdgeCrossings {
  public:
-  explicit EdgeCrossings(const Edge& edge)
-      : column_(edge.first.column),
-        row_(edge.first.row),
-        low_(std::min(edge.first.row, edge.second.row)),
-        high_(std::max(edge.first.row, edge.second.row)),
-        negative_(edge.second.column < edge.first.column),
-        magnitude_(std::abs(std::int32_t{edge.second.column} - edge.first.column)),
-        divisor_(std::abs(std::int32_t{edge.second.row} - edge.first.row)),
-        // Going down the page, s grows when the edge runs downward from its
-        // first corner and shrinks when it runs upward toward it.
-        s_grows_(edge.second.row > edge.first.row) {
-    if (divisor_ != 0) {
-      whole_step_ = magnitude_ / divisor_;
+  explicit EdgeCrossings(QuadCorner first, QuadCorner second)
+      : low_(std::min(first.row, second.row)), high_(std::max(first.row, second.row)) {
+    const std::int32_t run = std::int32_t{second.column} - first.column;
+    const bool downward = second.row > first.row;
+    const std::int32_t direction = (run < 0) == downward ? -1 : 1;
+    base_ = downward ? first.column : second.column;
+    magnitude_ = run < 0 ? -run : run;
+    divisor_ = high_ - low_;
+    bias_ = downward ? 0 : divisor_ - 1;
+    if (divisor_ > 0) {
+      whole_step_ = direction * (magnitude_ / divisor_);
       part_step_ = magnitude_ % divisor_;
     }
+    carry_ = direction;
   }
 
-  // An edge crosses row y when min(r1, r2) < y <= max(r1, r2): its end with
-  // the smaller row is left out, so a horizontal edge crosses no row.
-  bool Crosses(std::int32_t y) const { return low_ < y && y <= high_; }
+  std::int32_t low() const { return low_; }
+  std::int32_t high() const { return high_; }
 
-  // The crossing column of row y. REQUIRES: Crosses(y), and y one more than
-  // the row asked for before, if any was.
-  std::int16_t ColumnAt(std::int32_t y) {
-    if (!started_) {
-      Start(y);
-    } else if (s_grows_) {
-      quotient_ += whole_step_;
-      remainder_ += part_step_;
-      if (remainder_ >= divisor_) {
-        ++quotient_;
-        remainder_ -= divisor_;
-      }
-    } else {
-      quotient_ -= whole_step_;
-      remainder_ -= part_step_;
-      if (remainder_ < 0) {
-        --quotient_;
-        remainder_ += divisor_;
-      }
+  // The crossing of row y. REQUIRES: low() < y <= high().
+  void StartAt(std::int32_t y) {
+    const std::int64_t numerator = std::int64_t{magnitude_} * (y - low_) + bias_;
+    const auto quotient = static_cast<std::int32_t>(numerator / divisor_);
+    offset_ = carry_ * quotient;
+    remainder_ = static_cast<std::int32_t>(numerator % divisor_);
+  }
+  std::int32_t Column() const { return base_ + offset_; }
+  // On to the row below.
+  void Advance() {
+    offset_ += whole_step_;
+    remainder_ += part_step_;
+    if (remainder_ >= divisor_) {
+      offset_ += carry_;
+      remainder_ -= divisor_;
     }
-    // Between the two corner columns, so within 16 bits.
-    return static_cast<std::int16_t>(column_ + (negative_ ? -quotient_ : quotient_));
   }
 
  private:
-  void Start(std::int32_t y) {
-    const std::int64_t s = std::abs(std::int64_t{y} - row_);
-    const std::int64_t product = std::int64_t{magnitude_} * s;
-    quotient_ = static_cast<std::int32_t>(product / divisor_);
-    remainder_ = static_cast<std::int32_t>(product % divisor_);
-    started_ = true;
-  }
-
-  std::int32_t column_;
-  std::int32_t row_;
   std::int32_t low_;
   std::int32_t high_;
-  bool negative_;
-  std::int32_t magnitude_;  // |run|
-  std::int32_t divisor_;    // |rise|
-  bool s_grows_;
+  std::int32_t base_ = 0;
+  std::int32_t magnitude_ = 0;
+  std::int32_t divisor_ = 0;
+  std::int32_t bias_ = 0;
   std::int32_t whole_step_ = 0;
   std::int32_t part_step_ = 0;
-  bool started_ = false;
-  std::int32_t quotient_ = 0;   // floor(|run| x s / |rise|)
-  std::int32_t remainder_ = 0;  // what that floor left, 0 <= remainder < |rise|
+  std::int32_t carry_ = 1;
+  std::int32_t offset_ = 0;     // from base_ to the crossing column
+  std::int32_t remainder_ = 0;  // 0 <= remainder < divisor
 };
 
 }  // namespace
 
 void FillQuad(BandBuffer& band, const Quad& quad) {
-  std::int16_t top = quad[0].row;
-  std::int16_t bottom = quad[0].row;
-  for (const QuadCorner& corner : quad) {
-    top = std::min(top, corner.row);
-    bottom = std::max(bottom, corner.row);
-  }
-  std::array<EdgeCrossings, 4> edges = {EdgeCrossings(EdgeOf(quad, 0)),
-                                        EdgeCrossings(EdgeOf(quad, 1)),
-                                        EdgeCrossings(EdgeOf(quad, 2)),
-                                        EdgeCrossings(EdgeOf(quad, 3))};
-  // Each row is filled on its own, so rows outside the band can be skipped
-  // whole: none of their dots would be kept. The top row is crossed by no edge.
-  const std::int32_t first = std::max<std::int32_t>(top + 1, band.BandStart());
-  const std::int32_t last = std::min<std::int32_t>(bottom, band.BandEnd());
-  for (std::int32_t y = first; y <= last; ++y) {
+  std::array<EdgeCrossings, 4> edges = {
+      EdgeCrossings(quad[0], quad[1]), EdgeCrossings(quad[1], quad[2]),
+      EdgeCrossings(quad[2], quad[3]), EdgeCrossings(quad[3], quad[0])};
+  // Between two neighbouring corner rows the same edges cross every row, so
+  // the rows are filled in up to three stretches, each with its crossing
+  // edges found once. Rows outside the band are skipped: none of their dots
+  // would be kept. The top row is crossed by no edge.
+  std::array<std::int32_t, 4> corner_rows = {quad[0].row, quad[1].row, quad[2].row, quad[3].row};
+  std::sort(corner_rows.begin(), corner_rows.end());
+  for (std::size_t k = 0; k + 1 < corner_rows.size(); ++k) {
+    const std::int32_t above = corner_rows[k];
+    const std::int32_t below = corner_rows[k + 1];
+    const std::int32_t first = std::max<std::int32_t>(above + 1, band.BandStart());
+    const std::int32_t last = std::min<std::int32_t>(below, band.BandEnd());
+    if (first > last) continue;
     // The crossings pair up in the order the ring meets them, first with
     // second and third with fourth, not sorted by column.
-    bool holding_crossing = false;
-    std::int16_t saved_column = 0;
+    std::array<EdgeCrossings*, 4> crossing{};
+    std::size_t count = 0;
     for (EdgeCrossings& edge : edges) {
-      if (!edge.Crosses(y)) continue;
-      const std::int16_t column = edge.ColumnAt(y);
-      if (holding_crossing) {
-        WhitenRun(band, static_cast<std::int16_t>(y), std::min(saved_column, column),
-                  std::max(saved_column, column));
-      } else {
-        saved_column = column;
+      if (edge.low() <= above && edge.high() >= below) {
+        edge.StartAt(first);
+        crossing[count++] = &edge;
       }
-      holding_crossing = !holding_crossing;
+    }
+    for (std::int32_t y = first; y <= last; ++y) {
+      const BandBuffer::Row row = band.RowOfPage(y);
+      for (std::size_t c = 0; c + 1 < count; c += 2) {
+        const std::int32_t a = crossing[c]->Column();
+        const std::int32_t b = crossing[c + 1]->Column();
+        WhitenRunInRow(row, std::min(a, b), std::max(a, b));
+      }
+      for (std::size_t c = 0; c < count; ++c) crossing[c]->Advance();
     }
   }
 }

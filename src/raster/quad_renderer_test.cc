@@ -216,8 +216,9 @@ TEST_F(QuadRendererTest, QuickFillAndOutlineMatchThePlainestWay) {
     const int x0 = column(random), y0 = row(random);
     Quad quad;
     for (QuadCorner& corner : quad) {
-      corner = {static_cast<std::int16_t>(x0 + offset(random)),
-                static_cast<std::int16_t>(trial % 7 == 0 ? y0 : y0 + offset(random) / (1 + trial % 3))};
+      corner = {
+          static_cast<std::int16_t>(x0 + offset(random)),
+          static_cast<std::int16_t>(trial % 7 == 0 ? y0 : y0 + offset(random) / (1 + trial % 3))};
     }
     std::uniform_int_distribution<int> start(y0 - 40, y0 + size);
     const auto band_start = static_cast<std::int16_t>(start(random));
@@ -333,8 +334,11 @@ TEST_F(RenderBandTest, FitsTheWiderSurfaceAcrossThePage) {
 }
 
 TEST(FitToPage, CentresATallerSurfaceAcrossTheFullHeight) {
-  const ViewBounds bounds{.TowardMax = 0.0_r48, .AcrossMin = 0.0_r48, .AcrossMax = 10.0_r48,
-                          .UpMin = -10.0_r48, .UpMax = 10.0_r48};
+  const ViewBounds bounds{.TowardMax = 0.0_r48,
+                          .AcrossMin = 0.0_r48,
+                          .AcrossMax = 10.0_r48,
+                          .UpMin = -10.0_r48,
+                          .UpMax = 10.0_r48};
   const PageFit fit = FitToPage(bounds, 3295, 2549);
   EXPECT_EQ(fit.PageScale, 2549.0_r48 / 20.0_r48);
   EXPECT_EQ(fit.ColumnOffset, (3295.0_r48 - 10.0_r48 * fit.PageScale) / 2.0_r48);
@@ -346,8 +350,11 @@ TEST(FitToPage, CentresATallerSurfaceAcrossTheFullHeight) {
 }
 
 TEST(FitToPage, PutsASurfaceWithoutExtentUnscaledInTheMiddle) {
-  const ViewBounds bounds{.TowardMax = 0.0_r48, .AcrossMin = 7.0_r48, .AcrossMax = 7.0_r48,
-                          .UpMin = -3.0_r48, .UpMax = -3.0_r48};
+  const ViewBounds bounds{.TowardMax = 0.0_r48,
+                          .AcrossMin = 7.0_r48,
+                          .AcrossMax = 7.0_r48,
+                          .UpMin = -3.0_r48,
+                          .UpMax = -3.0_r48};
   const PageFit fit = FitToPage(bounds, 3295, 2549);
   EXPECT_EQ(fit.PageScale, 1.0_r48);
   EXPECT_EQ(fit.ColumnOffset, 1647.5_r48);
@@ -364,8 +371,8 @@ TEST(StartsQuad, LeavesOutTheLastSampleOfEachDirection) {
   struct Case {
     std::int32_t k;
     bool starts;
-  } const cases[] = {{0, true},      {132, true},   {133, false},   {134, true},
-                     {13399, false}, {13398, true}, {13532, true},  {13533, false},
+  } const cases[] = {{0, true},      {132, true},    {133, false},  {134, true},
+                     {13399, false}, {13398, true},  {13532, true}, {13533, false},
                      {13534, false}, {13666, false}, {13667, false}};
   for (const Case& c : cases) EXPECT_EQ(StartsQuad(c.k, 102, 134), c.starts) << c.k;
   EXPECT_FALSE(StartsQuad(0, 102, 0));
