@@ -356,6 +356,8 @@ bool CheckPipeline() {
   }
   std::printf("check: the timed run writes the driver's page (%zu bytes, seed \"%s\")\n",
               driver_page.size(), kSeed);
+  // The library writes its header to the error stream; this line goes first.
+  std::fflush(stdout);
   return true;
 }
 
