@@ -192,6 +192,11 @@ bool BandReach::Misses(const std::array<Real48, 4>& ups) const {
          std::all_of(ups.begin(), ups.end(), at_or_below);
 }
 
+// Named here rather than written in the templates below: clang does not
+// evaluate a literal operator that must run at compile time inside a
+// function template.
+constexpr Real48 kTwo = 2.0_r48;
+
 template <typename Test>
 Real48 BandReach::FirstWhere(Test holds, Real48 low, Real48 high) {
   // REQUIRES: holds(high); the test holds from some value on. Bisection keeps
@@ -199,7 +204,7 @@ Real48 BandReach::FirstWhere(Test holds, Real48 low, Real48 high) {
   // halving their distance can bring them.
   if (holds(low)) return low;
   while (true) {
-    const Real48 middle = low + (high - low) / 2.0_r48;
+    const Real48 middle = low + (high - low) / kTwo;
     if (middle == low || middle == high) return high;
     (holds(middle) ? high : low) = middle;
   }
@@ -211,7 +216,7 @@ Real48 BandReach::LastWhere(Test holds, Real48 low, Real48 high) {
   // of FirstWhere.
   if (holds(high)) return high;
   while (true) {
-    const Real48 middle = low + (high - low) / 2.0_r48;
+    const Real48 middle = low + (high - low) / kTwo;
     if (middle == low || middle == high) return low;
     (holds(middle) ? low : high) = middle;
   }
