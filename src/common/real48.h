@@ -152,9 +152,17 @@ constexpr std::uint64_t DivideForms(std::uint64_t a, std::uint64_t b) {
   // beyond the first leave 8 or more for rounding; a quotient of Real48
   // values is never exactly halfway, so the remainder only adds a sticky bit.
   const std::uint64_t divisor = SignificandOf(b);
+  const bool negative = IsNegative(a) != IsNegative(b);
+  if (divisor == kLeadingBit) {
+    // A power of two: the quotient is exact, only its exponent changes.
+    const std::int32_t exponent = ExponentOf(a) - ExponentOf(b) + kExponentBias;
+    return RoundPack(negative, exponent, SignificandOf(a) << kRoundingBits, Operation::Divide);
+  }
   std::uint64_t remainder = SignificandOf(a);
-  std::uint64_t quotient = remainder / divisor;
-  remainder %= divisor;
+  // Both significands have their top bit at bit 39: the first quotient bit is
+  // a comparison, not a division.
+  std::uint64_t quotient = remainder >= divisor ? 1 : 0;
+  remainder -= divisor & (0 - quotient);
   for (int step = 0; step < 2; ++step) {
     remainder <<= 24;
     quotient = quotient << 24 | remainder / divisor;
@@ -164,7 +172,7 @@ constexpr std::uint64_t DivideForms(std::uint64_t a, std::uint64_t b) {
   quotient <<= 63 - length;
   if (remainder != 0) quotient |= 1;
   const std::int32_t exponent = ExponentOf(a) - ExponentOf(b) + 80 + length;
-  return RoundPack(IsNegative(a) != IsNegative(b), exponent, quotient, Operation::Divide);
+  return RoundPack(negative, exponent, quotient, Operation::Divide);
 }
 
 // An unsigned integer of up to 1024 bits, usable at compile time: enough for

@@ -67,6 +67,16 @@ class RecordFile {
     ++records_read_;
   }
 
+  // Record `number` where it lies in the file, for a reader that looks at a
+  // few of its bytes: no copy is made. Counts as a read; valid until the next
+  // write that extends the file.
+  std::span<const std::uint8_t> ViewRecord(std::int32_t number) {
+    if (number < 0 || number >= record_count_) [[unlikely]]
+      FailToRead(number);
+    ++records_read_;
+    return {RecordAt(number), record_size_};
+  }
+
   // Writes `record` as record `number`; a number past the last record
   // extends the file, zeros between.
   // REQUIRES: record.size() == record_size().

@@ -234,29 +234,35 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& boun
                             params.PageMaxY);
   const BandReach reach(mapping, bounds, band.BandStart(), band.BandEnd());
   const std::int16_t YSamples = params.YSamples;
-  VertexRecord::Bytes walk;
-  std::array<VertexRecord::Bytes, 3> further;
-  for (std::int32_t k = DrawFirst; k != NoRecord; k = DrawNextOf(walk)) {
-    file.ReadRecord(k, walk);
-    if (!StartsQuad(k, params.XSamples, YSamples)) continue;
-    // The corners in ring order are (i, j), (i, j + 1), (i + 1, j + 1) and
-    // (i + 1, j); the records are read in file order, every one of them in
-    // every band, whether the quad is drawn or not.
-    file.ReadRecord(k + 1, further[0]);
-    file.ReadRecord(k + YSamples, further[1]);
-    file.ReadRecord(k + YSamples + 1, further[2]);
-    const std::array<const VertexRecord::Bytes*, 4> ring = {&walk, &further[0], &further[2],
-                                                            &further[1]};
-    std::array<Real48, 4> ups;
-    for (std::size_t c = 0; c < ring.size(); ++c) ups[c] = ProjUpOf(*ring[c]);
-    if (reach.Misses(ups)) continue;
-    Quad quad;
-    for (std::size_t c = 0; c < ring.size(); ++c) {
-      quad[c] = {.column = ColumnOf(mapping, ProjAcrossOf(*ring[c])),
-                 .row = RowOf(mapping, ups[c])};
+  // The records are read where they lie in the file: the renderer looks at
+  // a few of their bytes and writes none.
+  const auto view = [&](std::int32_t number) {
+    return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
+  };
+  std::int32_t k = DrawFirst;
+  while (k != NoRecord) {
+    const VertexRecord::View walk = view(k);
+    if (StartsQuad(k, params.XSamples, YSamples)) {
+      // The corners in ring order are (i, j), (i, j + 1), (i + 1, j + 1) and
+      // (i + 1, j); the records are read in file order, every one of them in
+      // every band, whether the quad is drawn or not.
+      const VertexRecord::View second = view(k + 1);
+      const VertexRecord::View fourth = view(k + YSamples);
+      const VertexRecord::View third = view(k + YSamples + 1);
+      const std::array<VertexRecord::View, 4> ring = {walk, second, third, fourth};
+      std::array<Real48, 4> ups;
+      for (std::size_t c = 0; c < ring.size(); ++c) ups[c] = ProjUpOf(ring[c]);
+      if (!reach.Misses(ups)) {
+        Quad quad;
+        for (std::size_t c = 0; c < ring.size(); ++c) {
+          quad[c] = {.column = ColumnOf(mapping, ProjAcrossOf(ring[c])),
+                     .row = RowOf(mapping, ups[c])};
+        }
+        FillQuad(band, quad);
+        OutlineQuad(band, quad);
+      }
     }
-    FillQuad(band, quad);
-    OutlineQuad(band, quad);
+    k = DrawNextOf(walk);
   }
 }
 

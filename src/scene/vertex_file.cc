@@ -27,16 +27,23 @@ void SetPrev(Stored& record, std::int32_t number) {
   PutInt32(number, &record[VertexRecord::kDrawPrevAt]);
 }
 
+// Record `number` as the file holds it, read where it lies.
+VertexRecord::View ViewVertex(RecordFile& file, std::int32_t number) {
+  return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
+}
+
 // The search for the place of a new record nearer than the cursor: it goes
 // between the first record it is not nearer than and that record's
-// predecessor, or at the nearer end when there is none.
+// predecessor, or at the nearer end when there is none. Each step reads the
+// distance and the link of a record where it lies in the file; the record
+// the search stops at is copied, to be relinked.
 void InsertNearer(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
   std::int32_t number = list.cursor_number;
-  Stored cursor = list.cursor;
+  VertexRecord::View cursor = list.cursor;
   while (true) {
     number = DrawNextOf(cursor);
     if (number == NoRecord) break;
-    file.ReadRecord(number, cursor);
+    cursor = ViewVertex(file, number);
     if (fresh.Distance >= DistanceOf(cursor)) break;
   }
   fresh.DrawNext = number;
@@ -48,12 +55,14 @@ void InsertNearer(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord
     fresh.DrawPrev = list.DrawLast;
     list.DrawLast = N;
   } else {
-    fresh.DrawPrev = DrawPrevOf(cursor);
+    Stored stop;
+    std::copy(cursor.begin(), cursor.end(), stop.begin());
+    fresh.DrawPrev = DrawPrevOf(stop);
     file.ReadRecord(fresh.DrawPrev, neighbour);
     SetNext(neighbour, N);
     file.WriteRecord(fresh.DrawPrev, neighbour);
-    SetPrev(cursor, N);
-    file.WriteRecord(number, cursor);
+    SetPrev(stop, N);
+    file.WriteRecord(number, stop);
   }
 }
 
@@ -61,11 +70,11 @@ void InsertNearer(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord
 // the first record it is not farther than, or at the farther end.
 void InsertFarther(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
   std::int32_t number = list.cursor_number;
-  Stored cursor = list.cursor;
+  VertexRecord::View cursor = list.cursor;
   while (true) {
     number = DrawPrevOf(cursor);
     if (number == NoRecord) break;
-    file.ReadRecord(number, cursor);
+    cursor = ViewVertex(file, number);
     if (fresh.Distance <= DistanceOf(cursor)) break;
   }
   fresh.DrawPrev = number;
@@ -77,12 +86,14 @@ void InsertFarther(RecordFile& file, DrawList& list, std::int32_t N, VertexRecor
     fresh.DrawNext = list.DrawFirst;
     list.DrawFirst = N;
   } else {
-    fresh.DrawNext = DrawNextOf(cursor);
+    Stored stop;
+    std::copy(cursor.begin(), cursor.end(), stop.begin());
+    fresh.DrawNext = DrawNextOf(stop);
     file.ReadRecord(fresh.DrawNext, neighbour);
     SetPrev(neighbour, N);
     file.WriteRecord(fresh.DrawNext, neighbour);
-    SetNext(cursor, N);
-    file.WriteRecord(number, cursor);
+    SetNext(stop, N);
+    file.WriteRecord(number, stop);
   }
 }
 
@@ -98,7 +109,7 @@ VertexRecord::Bytes VertexRecord::Encode() const noexcept {
   return bytes;
 }
 
-VertexRecord VertexRecord::Decode(const Bytes& bytes) noexcept {
+VertexRecord VertexRecord::Decode(View bytes) noexcept {
   return {.Distance = DistanceOf(bytes),
           .ProjAcross = ProjAcrossOf(bytes),
           .ProjUp = ProjUpOf(bytes),

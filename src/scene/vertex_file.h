@@ -51,36 +51,38 @@ struct VertexRecord {
   std::int32_t DrawPrev = NoRecord;
 
   using Bytes = std::array<std::uint8_t, VertexRecordSize>;
+  // A record where it lies, in a buffer or in the file itself.
+  using View = std::span<const std::uint8_t, VertexRecordSize>;
   Bytes Encode() const noexcept;
-  static VertexRecord Decode(const Bytes& bytes) noexcept;
+  static VertexRecord Decode(View bytes) noexcept;
 };
 
 // The fields of a record as the file holds it, for readers that need only
 // some of them: the insertion search reads a million records for their
 // distance and links alone.
-constexpr Real48 RealAt(const VertexRecord::Bytes& record, std::size_t at) noexcept {
+constexpr Real48 RealAt(VertexRecord::View record, std::size_t at) noexcept {
   Real48::Bytes bytes{};
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = record[at + k];
   return Real48::FromBytes(bytes);
 }
-constexpr std::int32_t Int32At(const VertexRecord::Bytes& record, std::size_t at) noexcept {
+constexpr std::int32_t Int32At(VertexRecord::View record, std::size_t at) noexcept {
   std::uint32_t bits = 0;
   for (std::size_t k = 4; k-- > 0;) bits = bits << 8 | record[at + k];
   return static_cast<std::int32_t>(bits);
 }
-constexpr Real48 DistanceOf(const VertexRecord::Bytes& record) noexcept {
+constexpr Real48 DistanceOf(VertexRecord::View record) noexcept {
   return RealAt(record, VertexRecord::kDistanceAt);
 }
-constexpr Real48 ProjAcrossOf(const VertexRecord::Bytes& record) noexcept {
+constexpr Real48 ProjAcrossOf(VertexRecord::View record) noexcept {
   return RealAt(record, VertexRecord::kProjAcrossAt);
 }
-constexpr Real48 ProjUpOf(const VertexRecord::Bytes& record) noexcept {
+constexpr Real48 ProjUpOf(VertexRecord::View record) noexcept {
   return RealAt(record, VertexRecord::kProjUpAt);
 }
-constexpr std::int32_t DrawNextOf(const VertexRecord::Bytes& record) noexcept {
+constexpr std::int32_t DrawNextOf(VertexRecord::View record) noexcept {
   return Int32At(record, VertexRecord::kDrawNextAt);
 }
-constexpr std::int32_t DrawPrevOf(const VertexRecord::Bytes& record) noexcept {
+constexpr std::int32_t DrawPrevOf(VertexRecord::View record) noexcept {
   return Int32At(record, VertexRecord::kDrawPrevAt);
 }
 
