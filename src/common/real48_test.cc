@@ -508,6 +508,10 @@ TEST(Real48Arithmetic, DivideAsMpfr) {
     const Real48 product = c * Make(false, operands.Int(100, 150), short_significand);
     ExpectAsReference(
         mpfr_div, [](Real48 x, Real48 y) { return x / y; }, product, c);
+    // Powers of two, whose quotients are exact but for the range's ends.
+    const Real48 power = Make(operands.Coin(), operands.Int(1, 255), kLeading);
+    ExpectAsReference(
+        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, power);
   }
 }
 
