@@ -1,18 +1,21 @@
 // Test support: a fresh temporary directory as the current directory (for
-// tests that create the program's files there), reading files back, and
-// writing and reading Real48 figures.
+// tests that create the program's files there), running a program there and
+// reading its files back, and writing and reading Real48 figures.
 #pragma once
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -91,15 +94,56 @@ inline std::string Sha256OfFile(const std::filesystem::path& path) {
 }
 
 // What a run of a program gave: its exit code (or 128 + the signal that ended
-// it) and everything it wrote to standard output.
+// it), everything it wrote to standard output, and the most memory it held.
 struct ProgramRun {
   int exit_code = -1;
   std::string output;
+  long peak_memory_kib = 0;  // the child's peak resident set
 };
 
+// How RunProgram runs a program, beyond what its standard input holds.
+struct ProgramOptions {
+  // Added to the program's environment, each "NAME=value"; an entry replaces
+  // an inherited variable of the same name.
+  std::vector<std::string> environment;
+  // Writes standard input in place of the input text, for input too large to
+  // hold; it may stop early, as the program may stop reading.
+  std::function<void(int descriptor)> feed;
+  // Runs in the child just before the program starts: limits, descriptors,
+  // the directory.
+  std::function<void()> prepare;
+};
+
+// Writes all of `bytes` to `descriptor`; false once the reader has gone.
+inline bool WriteAllTo(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
 // Runs `program` in the current directory with `input` on its standard input.
-inline ProgramRun RunProgram(const std::string& program, const std::string& input) {
+inline ProgramRun RunProgram(const std::string& program, const std::string& input,
+                             const ProgramOptions& options) {
   ::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> environment = options.environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view inherited = *entry;
+    const auto same_name = [&](const std::string& added) {
+      const std::size_t equals = added.find('=');
+      if (equals == std::string::npos) return false;
+      return inherited.substr(0, equals + 1) == std::string_view(added).substr(0, equals + 1);
+    };
+    if (std::none_of(options.environment.begin(), options.environment.end(), same_name)) {
+      environment.emplace_back(inherited);
+    }
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   int to_child[2], from_child[2];
   if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
@@ -110,18 +154,19 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& inpu
     for (int descriptor : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
       ::close(descriptor);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (options.prepare) options.prepare();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
   }
   ::close(to_child[0]);
   ::close(from_child[1]);
   // The program reads one line and then stops reading; what it leaves unread
   // is of no concern, so a closed pipe is no error here.
-  std::size_t given = 0;
-  while (given < input.size()) {
-    const ssize_t put = ::write(to_child[1], input.data() + given, input.size() - given);
-    if (put <= 0) break;
-    given += static_cast<std::size_t>(put);
+  if (options.feed) {
+    options.feed(to_child[1]);
+  } else {
+    WriteAllTo(to_child[1], input);
   }
   ::close(to_child[1]);
   ProgramRun run;
@@ -132,9 +177,15 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& inpu
   }
   ::close(from_child[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  struct rusage usage = {};
+  ::wait4(child, &status, 0, &usage);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peak_memory_kib = usage.ru_maxrss;
   return run;
+}
+
+inline ProgramRun RunProgram(const std::string& program, const std::string& input) {
+  return RunProgram(program, input, ProgramOptions{});
 }
 
 // A page read back from the exact stream that tamblo writes: the 17 set-up
