@@ -24,6 +24,8 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+  // An empty run may come without any memory behind it.
+  if (bytes.empty()) return;
   if (bytes.size() > kBufferSize - buffered_) {
     Flush();
     if (bytes.size() > kBufferSize) {
