@@ -14,12 +14,6 @@ void* AllocateWithMalloc(std::size_t size) { return std::malloc(size); }
 
 std::int32_t Magnitude(std::int32_t value) { return value < 0 ? -value : value; }
 
-// The band row that holds page row y, or nullptr when y lies outside the band.
-std::uint8_t* RowInBand(BandBuffer& band, std::int32_t y) {
-  if (y < band.BandStart() || y > band.BandEnd()) return nullptr;
-  return band.RowOfPage(y).data();
-}
-
 // The same steps as DrawLine, each dot through PlotPixel: for lines whose
 // columns run off the page, where PlotPixel decides which dots are kept.
 void DrawLineDotByDot(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
@@ -89,16 +83,6 @@ void BandBuffer::Clear() noexcept {
   }
 }
 
-BandBuffer::Row BandBuffer::RowAt(std::int16_t number) noexcept {
-  assert(number >= 1 && number <= BandRows);
-  return Row(rows_[static_cast<std::size_t>(number - 1)], static_cast<std::size_t>(RowBytes));
-}
-
-BandBuffer::ConstRow BandBuffer::RowAt(std::int16_t number) const noexcept {
-  assert(number >= 1 && number <= BandRows);
-  return ConstRow(rows_[static_cast<std::size_t>(number - 1)], static_cast<std::size_t>(RowBytes));
-}
-
 void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to) {
   if (y < band.BandStart() || y > band.BandEnd()) return;
   WhitenRunInRow(band.RowOfPage(y), from, to);
@@ -150,18 +134,17 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   std::int32_t x = x1;
   std::int32_t y = y1;
   std::int32_t D = B - A;
-  std::uint8_t* row = RowInBand(band, y);
+  std::uint8_t* row = band.RowInBand(y);
   if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
   for (std::int32_t steps = A + B; steps > 0; --steps) {
-    if (D > 0) {
-      y += step_y;
-      D -= 2 * A;
-      if (y == beyond_band) return;
-      row = RowInBand(band, y);
-    } else {
-      x += step_x;
-      D += 2 * B;
-    }
+    // Which way each step goes follows the line's slope, as good as random
+    // to a branch predictor: the step is taken by arithmetic instead.
+    const std::int32_t in_y = D > 0 ? 1 : 0;
+    y += step_y * in_y;
+    x += step_x * (1 - in_y);
+    D += 2 * B - 2 * (A + B) * in_y;
+    if (y == beyond_band) return;
+    row = band.RowInBand(y);
     if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
   }
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,12 +64,24 @@ class BandBuffer {
   void Clear() noexcept;
 
   // REQUIRES: 1 <= number <= BandRows.
-  Row RowAt(std::int16_t number) noexcept;
+  Row RowAt(std::int16_t number) noexcept {
+    assert(number >= 1 && number <= BandRows);
+    return Row(rows_[static_cast<std::size_t>(number - 1)], static_cast<std::size_t>(RowBytes));
+  }
+  ConstRow RowAt(std::int16_t number) const noexcept {
+    assert(number >= 1 && number <= BandRows);
+    return ConstRow(rows_[static_cast<std::size_t>(number - 1)],
+                    static_cast<std::size_t>(RowBytes));
+  }
   // The row that holds page row y. REQUIRES: BandStart() <= y <= BandEnd().
   Row RowOfPage(std::int32_t y) noexcept {
     return RowAt(static_cast<std::int16_t>(y - band_start_ + 1));
   }
-  ConstRow RowAt(std::int16_t number) const noexcept;
+  // The row that holds page row y, or nullptr when y lies outside the band.
+  std::uint8_t* RowInBand(std::int32_t y) noexcept {
+    const auto index = static_cast<std::uint32_t>(y - band_start_);
+    return y <= band_end_ && index < static_cast<std::uint32_t>(BandRows) ? rows_[index] : nullptr;
+  }
 
  private:
   void AllocateRows(RowAllocator allocate);

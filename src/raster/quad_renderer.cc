@@ -64,12 +64,11 @@ class EdgeCrossings {
   std::int32_t Column() const { return base_ + offset_; }
   // On to the row below.
   void Advance() {
-    offset_ += whole_step_;
+    // The carry comes as often as not: taken by arithmetic, not a branch.
     remainder_ += part_step_;
-    if (remainder_ >= divisor_) {
-      offset_ += carry_;
-      remainder_ -= divisor_;
-    }
+    const std::int32_t carried = remainder_ >= divisor_ ? 1 : 0;
+    offset_ += whole_step_ + carry_ * carried;
+    remainder_ -= divisor_ * carried;
   }
 
  private:
