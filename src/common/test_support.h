@@ -107,8 +107,9 @@ struct ProgramOptions {
   // an inherited variable of the same name.
   std::vector<std::string> environment;
   // Writes standard input in place of the input text, for input too large to
-  // hold; it may stop early, as the program may stop reading.
-  std::function<void(int descriptor)> feed;
+  // hold or to be given at a chosen moment; it may stop early, as the program
+  // may stop reading.
+  std::function<void(int descriptor, pid_t program)> feed;
   // Runs in the child just before the program starts: limits, descriptors,
   // the directory.
   std::function<void()> prepare;
@@ -164,7 +165,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& inpu
   // The program reads one line and then stops reading; what it leaves unread
   // is of no concern, so a closed pipe is no error here.
   if (options.feed) {
-    options.feed(to_child[1]);
+    options.feed(to_child[1], child);
   } else {
     WriteAllTo(to_child[1], input);
   }

@@ -62,6 +62,12 @@ inline std::string SharedSanitizerRuntime() {
 // allocations cannot be made to fail from there.
 inline bool AllocationsInjectable() { return ::dlsym(RTLD_DEFAULT, "__asan_init") == nullptr; }
 
+// Whether this process, and so tamblo built alike, runs under a sanitizer.
+inline bool UnderSanitizers() {
+  return ::dlsym(RTLD_DEFAULT, "__asan_init") != nullptr ||
+         ::dlsym(RTLD_DEFAULT, "__ubsan_handle_dynamic_type_cache_miss") != nullptr;
+}
+
 // The environment that loads the fault injection library with `rules` and,
 // when `log` is not empty, has it log every call on the program's files and
 // console there.
