@@ -137,14 +137,15 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   std::uint8_t* row = band.RowInBand(y);
   if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
   for (std::int32_t steps = A + B; steps > 0; --steps) {
-    // Which way each step goes follows the line's slope, as good as random
-    // to a branch predictor: the step is taken by arithmetic instead.
-    const std::int32_t in_y = D > 0 ? 1 : 0;
-    y += step_y * in_y;
-    x += step_x * (1 - in_y);
-    D += 2 * B - 2 * (A + B) * in_y;
-    if (y == beyond_band) return;
-    row = band.RowInBand(y);
+    if (D > 0) {
+      y += step_y;
+      D -= 2 * A;
+      if (y == beyond_band) return;
+      row = band.RowInBand(y);
+    } else {
+      x += step_x;
+      D += 2 * B;
+    }
     if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
   }
 }
