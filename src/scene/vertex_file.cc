@@ -20,81 +20,82 @@ void PutInt32(std::int32_t value, std::uint8_t* at) {
 // relinked goes back to the file with its other bytes untouched.
 using Stored = VertexRecord::Bytes;
 
-void SetNext(Stored& record, std::int32_t number) {
-  PutInt32(number, &record[VertexRecord::kDrawNextAt]);
-}
-void SetPrev(Stored& record, std::int32_t number) {
-  PutInt32(number, &record[VertexRecord::kDrawPrevAt]);
-}
-
 // Record `number` as the file holds it, read where it lies.
 VertexRecord::View ViewVertex(RecordFile& file, std::int32_t number) {
   return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
 }
 
-// The search for the place of a new record nearer than the cursor: it goes
-// between the first record it is not nearer than and that record's
-// predecessor, or at the nearer end when there is none. Each step reads the
-// distance and the link of a record where it lies in the file; the record
-// the search stops at is copied, to be relinked.
-void InsertNearer(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
-  std::int32_t number = list.cursor_number;
-  VertexRecord::View cursor = list.cursor;
-  while (true) {
-    number = DrawNextOf(cursor);
-    if (number == NoRecord) break;
-    cursor = ViewVertex(file, number);
-    if (fresh.Distance >= DistanceOf(cursor)) break;
-  }
-  fresh.DrawNext = number;
-  Stored neighbour;
-  if (number == NoRecord) {
-    file.ReadRecord(list.DrawLast, neighbour);
-    SetNext(neighbour, N);
-    file.WriteRecord(list.DrawLast, neighbour);
-    fresh.DrawPrev = list.DrawLast;
-    list.DrawLast = N;
+// The two searches are mirror images. Toward the nearer end a search follows
+// DrawNext and stops at the first record the new one is not nearer than,
+// which it goes just before; toward the farther end it follows DrawPrev and
+// stops at the first record the new one is not farther than, which it goes
+// just after. Running off the end, it becomes the new DrawLast or DrawFirst.
+struct Search {
+  bool toward_nearer;
+  std::size_t ahead_at;   // the link the search follows
+  std::size_t behind_at;  // the link back
+  std::int32_t VertexRecord::*ahead;
+  std::int32_t VertexRecord::*behind;
+  std::int32_t DrawList::*end;  // the end it runs off
+};
+constexpr Search kTowardNearer = {true,
+                                  VertexRecord::kDrawNextAt,
+                                  VertexRecord::kDrawPrevAt,
+                                  &VertexRecord::DrawNext,
+                                  &VertexRecord::DrawPrev,
+                                  &DrawList::DrawLast};
+constexpr Search kTowardFarther = {false,
+                                   VertexRecord::kDrawPrevAt,
+                                   VertexRecord::kDrawNextAt,
+                                   &VertexRecord::DrawPrev,
+                                   &VertexRecord::DrawNext,
+                                   &DrawList::DrawFirst};
+
+template <const Search& search>
+bool StopsAt(Real48 fresh, Real48 met) {
+  if constexpr (search.toward_nearer) {
+    return fresh >= met;
   } else {
-    Stored stop;
-    std::copy(cursor.begin(), cursor.end(), stop.begin());
-    fresh.DrawPrev = DrawPrevOf(stop);
-    file.ReadRecord(fresh.DrawPrev, neighbour);
-    SetNext(neighbour, N);
-    file.WriteRecord(fresh.DrawPrev, neighbour);
-    SetPrev(stop, N);
-    file.WriteRecord(number, stop);
+    return fresh <= met;
   }
 }
 
-// The mirror image for a record at least as far as the cursor: it goes after
-// the first record it is not farther than, or at the farther end.
-void InsertFarther(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
+// Searches from the cursor and links the new record `fresh` (number N) in
+// where the search stops: the one or two records it goes between are read,
+// relinked and written back; `fresh` itself is written by the caller. Each
+// search step reads the distance and the link of a record where it lies in
+// the file; the record the search stops at is copied, to be relinked. Made
+// once for each direction, so that its million steps test no direction.
+template <const Search& search>
+void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
   std::int32_t number = list.cursor_number;
   VertexRecord::View cursor = list.cursor;
   while (true) {
-    number = DrawPrevOf(cursor);
+    number = Int32At(cursor, search.ahead_at);
     if (number == NoRecord) break;
     cursor = ViewVertex(file, number);
-    if (fresh.Distance <= DistanceOf(cursor)) break;
+    if (StopsAt<search>(fresh.Distance, DistanceOf(cursor))) break;
   }
-  fresh.DrawPrev = number;
+  fresh.*search.ahead = number;
   Stored neighbour;
   if (number == NoRecord) {
-    file.ReadRecord(list.DrawFirst, neighbour);
-    SetPrev(neighbour, N);
-    file.WriteRecord(list.DrawFirst, neighbour);
-    fresh.DrawNext = list.DrawFirst;
-    list.DrawFirst = N;
-  } else {
-    Stored stop;
-    std::copy(cursor.begin(), cursor.end(), stop.begin());
-    fresh.DrawNext = DrawNextOf(stop);
-    file.ReadRecord(fresh.DrawNext, neighbour);
-    SetPrev(neighbour, N);
-    file.WriteRecord(fresh.DrawNext, neighbour);
-    SetNext(stop, N);
-    file.WriteRecord(number, stop);
+    const std::int32_t end = list.*search.end;
+    file.ReadRecord(end, neighbour);
+    PutInt32(N, &neighbour[search.ahead_at]);
+    file.WriteRecord(end, neighbour);
+    fresh.*search.behind = end;
+    list.*search.end = N;
+    return;
   }
+  Stored stop;
+  std::copy(cursor.begin(), cursor.end(), stop.begin());
+  const std::int32_t behind = Int32At(stop, search.behind_at);
+  fresh.*search.behind = behind;
+  file.ReadRecord(behind, neighbour);
+  PutInt32(N, &neighbour[search.ahead_at]);
+  file.WriteRecord(behind, neighbour);
+  PutInt32(N, &stop[search.behind_at]);
+  file.WriteRecord(number, stop);
 }
 
 }  // namespace
@@ -159,9 +160,9 @@ void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexR
     list.DrawFirst = number;
     list.DrawLast = number;
   } else if (record.Distance < DistanceOf(list.cursor)) {
-    InsertNearer(file, list, number, record);
+    LinkIn<kTowardNearer>(file, list, number, record);
   } else {
-    InsertFarther(file, list, number, record);
+    LinkIn<kTowardFarther>(file, list, number, record);
   }
   // The new record is written last, after the links of its neighbours.
   list.cursor = record.Encode();
