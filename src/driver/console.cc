@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <optional>
-#include <utility>
 
 #include "common/run_error.h"
 
@@ -46,33 +45,6 @@ void RemoveLastCharacter(std::string& line) {
   }
 }
 
-// The line being typed, key by key, and the echo that shows it.
-class LineEditor {
- public:
-  // Takes one byte of input; returns true when it ends the line.
-  bool Take(unsigned char byte, std::string& echo) {
-    if (byte == kCarriageReturn || byte == kLineFeed) {
-      echo += "\r\n";
-      return true;
-    }
-    if (byte == kBackspace || byte == kDelete) {
-      if (!line_.empty()) {
-        RemoveLastCharacter(line_);
-        echo += "\b \b";
-      }
-    } else if (byte >= kFirstCharacter && line_.size() < Console::kLineLimit) {
-      line_ += static_cast<char>(byte);
-      echo += static_cast<char>(byte);
-    }
-    return false;
-  }
-
-  std::string TakeLine() { return std::move(line_); }
-
- private:
-  std::string line_;
-};
-
 // The terminal in raw mode for the duration of one line. The signals that end
 // or stop the process restore the saved settings first, so a Ctrl-C never
 // leaves the user's terminal without echo.
@@ -101,8 +73,7 @@ class RawTerminal {
   ~RawTerminal() { Restore(); }
 
  private:
-  static constexpr std::array<int, 5> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-                                                        SIGTSTP};
+  static constexpr std::array<int, 5> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
   void InstallHandlers() {
     struct sigaction action = {};
@@ -163,6 +134,23 @@ std::size_t ReadSome(int descriptor, unsigned char* buffer, std::size_t size) {
 }
 
 }  // namespace
+
+bool LineEditor::Take(unsigned char byte, std::string& echo) {
+  if (byte == kCarriageReturn || byte == kLineFeed) {
+    echo += "\r\n";
+    return true;
+  }
+  if (byte == kBackspace || byte == kDelete) {
+    if (!line_.empty()) {
+      RemoveLastCharacter(line_);
+      echo += "\b \b";
+    }
+  } else if (byte >= kFirstCharacter && line_.size() < Console::kLineLimit) {
+    line_ += static_cast<char>(byte);
+    echo += static_cast<char>(byte);
+  }
+  return false;
+}
 
 void Console::ClearScreen() {
   if (::isatty(output_) == 1) {

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tamblo {
 
@@ -42,6 +43,22 @@ class Console {
  private:
   int input_;
   int output_;
+};
+
+// The line being typed, byte by byte, by the rules above, and the echo that
+// shows it on a terminal: what Console::ReadLine makes of its input.
+class LineEditor {
+ public:
+  // Takes one byte of input and appends its echo to `echo`: the character
+  // itself, "\b \b" for a character rubbed out, CR LF for the line end,
+  // nothing for a byte ignored. Returns true when the byte ends the line.
+  bool Take(unsigned char byte, std::string& echo);
+
+  const std::string& line() const noexcept { return line_; }
+  std::string TakeLine() { return std::move(line_); }
+
+ private:
+  std::string line_;
 };
 
 }  // namespace tamblo
