@@ -88,24 +88,6 @@ void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t
   WhitenRunInRow(band.RowOfPage(y), from, to);
 }
 
-void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
-  const std::int32_t first = std::max<std::int32_t>(from, 0);
-  const std::int32_t last = std::min<std::int32_t>(to, kLastPageColumn);
-  if (last < first) return;
-  const auto first_byte = static_cast<std::size_t>(first >> 3);
-  const auto last_byte = static_cast<std::size_t>(last >> 3);
-  // Keep the dots left of `first` and right of `last` in their bytes.
-  const auto keep_left = static_cast<std::uint8_t>(~(0xFFu >> (first & 7)));
-  const auto keep_right = static_cast<std::uint8_t>(0xFFu >> ((last & 7) + 1));
-  if (first_byte == last_byte) {
-    row[first_byte] &= static_cast<std::uint8_t>(keep_left | keep_right);
-    return;
-  }
-  row[first_byte] &= keep_left;
-  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] = 0;
-  row[last_byte] &= keep_right;
-}
-
 void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
               std::int16_t y2) {
   // The path never leaves the rectangle of its two end points: a line whose

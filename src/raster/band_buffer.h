@@ -112,7 +112,23 @@ inline void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool bla
 // column, a byte at a time.
 void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to);
 // The same within one band row; columns off the page are left out.
-void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to);
+inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
+  const std::int32_t first = from < 0 ? 0 : from;
+  const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
+  if (last < first) return;
+  const auto first_byte = static_cast<std::size_t>(first >> 3);
+  const auto last_byte = static_cast<std::size_t>(last >> 3);
+  // Keep the dots left of `first` and right of `last` in their bytes.
+  const auto keep_left = static_cast<std::uint8_t>(~(0xFFu >> (first & 7)));
+  const auto keep_right = static_cast<std::uint8_t>(0xFFu >> ((last & 7) + 1));
+  if (first_byte == last_byte) {
+    row[first_byte] &= static_cast<std::uint8_t>(keep_left | keep_right);
+    return;
+  }
+  row[first_byte] &= keep_left;
+  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] = 0;
+  row[last_byte] &= keep_right;
+}
 
 // Plots a black 4-connected line from (x1, y1) to (x2, y2), both ends
 // included: |x2 - x1| + |y2 - y1| + 1 dots, each through PlotPixel. Each step
