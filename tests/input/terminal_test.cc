@@ -104,7 +104,13 @@ class TerminalTest : public ::testing::Test {
   // code, or 128 + the signal that ended it.
   int Finish() {
     char chunk[4096];
+    pollfd ready{keyboard_, POLLIN, 0};
     while (true) {
+      if (::poll(&ready, 1, 30000) <= 0) {
+        ADD_FAILURE() << "the program did not end";
+        ::kill(program_, SIGKILL);
+        break;
+      }
       const ssize_t got = ::read(keyboard_, chunk, sizeof chunk);
       // Once the program has gone, the terminal reports an error.
       if (got <= 0) break;
