@@ -1,10 +1,14 @@
 #include "common/run_error.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 namespace tamblo {
 namespace {
+
+std::atomic<bool> console_at_line_start{true};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 
 constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
@@ -73,5 +77,11 @@ std::string RunErrorReport(const RunError& failure) {
   text += ".\r\n";
   return text;
 }
+
+void NoteConsoleAtLineStart(bool at_line_start) noexcept {
+  console_at_line_start.store(at_line_start);
+}
+
+bool ConsoleAtLineStart() noexcept { return console_at_line_start.load(); }
 
 }  // namespace tamblo

@@ -25,8 +25,8 @@ inline constexpr int FileNotFound = 2;
 inline constexpr int PathNotFound = 3;
 inline constexpr int TooManyOpenFiles = 4;
 inline constexpr int AccessDenied = 5;
-inline constexpr int ShortRead = 100;      // a read returned fewer bytes than asked
-inline constexpr int ShortWrite = 101;     // a write stored fewer bytes than given
+inline constexpr int ShortRead = 100;   // a read returned fewer bytes than asked
+inline constexpr int ShortWrite = 101;  // a write stored fewer bytes than given
 inline constexpr int DivisionByZero = 200;
 inline constexpr int OutOfMemory = 203;
 inline constexpr int RealOverflow = 205;
@@ -89,5 +89,12 @@ int WriteErrorNumber(int os_error);   // a full disk, quota or file-size limit 1
 
 // The report line for the error, line end included: "Runtime error 005 at 0002:0001.\r\n".
 std::string RunErrorReport(const RunError& failure);
+
+// Whether the console stands at the start of a line, as the console notes
+// it after every write: the report must begin a line of its own, and off a
+// terminal, where nothing echoes the seed line, the console stands right
+// after the prompt. Safe to ask from a signal handler.
+void NoteConsoleAtLineStart(bool at_line_start) noexcept;
+bool ConsoleAtLineStart() noexcept;
 
 }  // namespace tamblo

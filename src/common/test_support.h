@@ -93,6 +93,23 @@ inline std::string Sha256OfFile(const std::filesystem::path& path) {
   return digest;
 }
 
+// Everything the program writes before it reads the seed, off a terminal.
+inline const std::string kDialogue =
+    "                                 Maze Generator\r\n"
+    " \r\n"
+    " \r\n"
+    " \r\n"
+    "     The maze will be outputted to TAMBLO.LST.\r\n"
+    " \r\n"
+    "     Random number seed?  ";
+
+// What the console shows when a run fails after showing `shown`: the report
+// on a line of its own.
+inline std::string ReportAfter(const std::string& shown, const std::string& report) {
+  const bool at_line_start = shown.empty() || shown.back() == '\n';
+  return shown + (at_line_start ? "" : "\r\n") + report + "\r\n";
+}
+
 // What a run of a program gave: its exit code (or 128 + the signal that ended
 // it), everything it wrote to standard output, and the most memory it held.
 struct ProgramRun {
@@ -201,7 +218,8 @@ struct PrintedPage {
   std::vector<int> rows;  // the page rows in the order of the file
 
   bool IsBlack(int column, int row) const {
-    return (bits[static_cast<std::size_t>(row * kRowBytes + column / 8)] & (0x80 >> (column % 8))) != 0;
+    return (bits[static_cast<std::size_t>(row * kRowBytes + column / 8)] &
+            (0x80 >> (column % 8))) != 0;
   }
 };
 
@@ -213,7 +231,8 @@ inline PrintedPage ReadPrintedPage(const std::vector<std::uint8_t>& stream) {
   };
   const auto expect = [&](std::string_view bytes) {
     for (char c : bytes) {
-      if (at >= stream.size() || stream[at] != static_cast<std::uint8_t>(c)) fail("unexpected byte");
+      if (at >= stream.size() || stream[at] != static_cast<std::uint8_t>(c))
+        fail("unexpected byte");
       ++at;
     }
   };
@@ -236,7 +255,8 @@ inline PrintedPage ReadPrintedPage(const std::vector<std::uint8_t>& stream) {
     const int count = number();
     expect("W");
     if (x % 8 != 0 || y >= PrintedPage::kRows || count < 1 ||
-        x / 8 + count > PrintedPage::kRowBytes || at + static_cast<std::size_t>(count) > stream.size()) {
+        x / 8 + count > PrintedPage::kRowBytes ||
+        at + static_cast<std::size_t>(count) > stream.size()) {
       fail("raster block off the page");
     }
     for (int k = 0; k < count; ++k) {

@@ -166,6 +166,7 @@ void Console::Write(std::string_view text) {
       throw RunError(WriteErrorNumber(errno), Unit::Console, Operation::Write);
     }
     if (put == 0) throw RunError(error::ShortWrite, Unit::Console, Operation::Write);
+    NoteConsoleAtLineStart(text[static_cast<std::size_t>(put) - 1] == '\n');
     text.remove_prefix(static_cast<std::size_t>(put));
   }
 }

@@ -1,7 +1,8 @@
 // Console: the program's dialogue with the user, on a terminal or a pipe.
 //
 // Output goes to one descriptor (standard output), input comes from another
-// (standard input). Lines written end with CR LF. Every write and read is
+// (standard input). Lines written end with CR LF; after each write the
+// console notes whether it stands at the start of a line (run_error.h). Every write and read is
 // checked: a failure throws RunError with Unit::Console (a full device is
 // error 101, any other refusal the operating system's own number).
 //

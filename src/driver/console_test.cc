@@ -28,7 +28,8 @@ std::string Drain(int descriptor) {
   std::string all;
   char chunk[4096];
   ssize_t got;
-  while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(got));
+  while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0)
+    all.append(chunk, static_cast<std::size_t>(got));
   return all;
 }
 
@@ -57,20 +58,24 @@ TEST(ConsoleOffATerminal, TakesTheLineByTheEditingRules) {
     std::string line;
   } const cases[] = {
       {"\n", ""},
-      {"", ""},                                  // end of input at once
+      {"", ""},  // end of input at once
       {"abc\n", "abc"},
-      {"abc", "abc"},                            // end of input without a line end
-      {"abc\r\nxyz\n", "abc"},                   // CR ends the line
-      {"  a b  \n", "  a b  "},                  // spaces count like any character
-      {"a\tb\x01\x1b" "c\n", "abc"},             // other control codes are ignored
-      {"abx\bc\n", "abc"},                       // backspace
-      {"abx\x7f" "c\n", "abc"},                  // delete works as backspace
-      {"\b\b\bab\n", "ab"},                      // backspace on an empty line
-      {std::string("a\0b\n", 4), "ab"},          // NUL is a control code
-      {"\xff\x80\xc3\n", "\xff\x80\xc3"},        // any byte from 128 up is a character
-      {"x\xc3\xa9\b\n", "x"},                    // a UTF-8 character goes in one
-      {"x\xe2\x82\xac\b\n", "x"},                // backspace, however long it is
-      {"x\x80\x80\b\n", "x\x80"},                // a stray continuation byte is one
+      {"abc", "abc"},            // end of input without a line end
+      {"abc\r\nxyz\n", "abc"},   // CR ends the line
+      {"  a b  \n", "  a b  "},  // spaces count like any character
+      {"a\tb\x01\x1b"
+       "c\n",
+       "abc"},              // other control codes are ignored
+      {"abx\bc\n", "abc"},  // backspace
+      {"abx\x7f"
+       "c\n",
+       "abc"},                             // delete works as backspace
+      {"\b\b\bab\n", "ab"},                // backspace on an empty line
+      {std::string("a\0b\n", 4), "ab"},    // NUL is a control code
+      {"\xff\x80\xc3\n", "\xff\x80\xc3"},  // any byte from 128 up is a character
+      {"x\xc3\xa9\b\n", "x"},              // a UTF-8 character goes in one
+      {"x\xe2\x82\xac\b\n", "x"},          // backspace, however long it is
+      {"x\x80\x80\b\n", "x\x80"},          // a stray continuation byte is one
   };
   for (const Case& c : cases) {
     const PipedRead read = ReadThroughPipe(c.input);
@@ -97,6 +102,20 @@ TEST(ConsoleOffATerminal, NeverClearsTheScreen) {
   console.Write("prompt");
   ::close(out[1]);
   EXPECT_EQ(Drain(out[0]), "title\r\nprompt");
+  ::close(out[0]);
+}
+
+TEST(Console, NotesWhetherItStandsAtTheStartOfALine) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  Console console(STDIN_FILENO, out[1]);
+  console.WriteLine("title");
+  EXPECT_TRUE(ConsoleAtLineStart());
+  console.Write("prompt  ");
+  EXPECT_FALSE(ConsoleAtLineStart());
+  console.Write("\r\n");
+  EXPECT_TRUE(ConsoleAtLineStart());
+  ::close(out[1]);
   ::close(out[0]);
 }
 
@@ -186,7 +205,9 @@ class ConsoleOnATerminal : public ::testing::Test {
 };
 
 TEST_F(ConsoleOnATerminal, EchoesTheEditedLineAndRestoresTheTerminal) {
-  EXPECT_EQ(TypeLine("ab\x7f" "c\x01 d\r"), "ac d");
+  EXPECT_EQ(TypeLine("ab\x7f"
+                     "c\x01 d\r"),
+            "ac d");
   EXPECT_EQ(Shown(), "ab\b \bc d\r\n");
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);

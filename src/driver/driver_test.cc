@@ -21,14 +21,7 @@
 namespace tamblo {
 namespace {
 
-const std::string kDialogue =
-    "                                 Maze Generator\r\n"
-    " \r\n"
-    " \r\n"
-    " \r\n"
-    "     The maze will be outputted to TAMBLO.LST.\r\n"
-    " \r\n"
-    "     Random number seed?  ";
+using testing::kDialogue;
 
 struct Dialogue {
   std::string seed;

@@ -12,23 +12,16 @@
 namespace tamblo {
 namespace {
 
+using testing::kDialogue;
+
 using testing::ReadFileBytes;
 using testing::RunProgram;
 using testing::ScopedTempDirectory;
 using testing::Sha256OfFile;
 using testing::TambloBinary;
 
-const std::string kDialogue =
-    "                                 Maze Generator\r\n"
-    " \r\n"
-    " \r\n"
-    " \r\n"
-    "     The maze will be outputted to TAMBLO.LST.\r\n"
-    " \r\n"
-    "     Random number seed?  ";
-
-const std::vector<std::uint8_t> kPageSetup = {0x1B, '&', 'l', '1', 'O', 0x1B, '*', 't', '3',
-                                              '0',  '0', 'R', 0x1B, '*', 'r', '0', 'F'};
+const std::vector<std::uint8_t> kPageSetup = {0x1B, '&', 'l', '1',  'O', 0x1B, '*', 't', '3',
+                                              '0',  '0', 'R', 0x1B, '*', 'r',  '0', 'F'};
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -94,7 +87,7 @@ TEST_F(ProgramTest, EmptiesAnEarlierScratchFileAndKeepsItWhenTheOutputIsBarred) 
   std::filesystem::create_directory("TAMBLO.LST");
   const testing::ProgramRun run = RunProgram(TambloBinary(), "abc\n");
   EXPECT_EQ(run.exit_code, 5);
-  EXPECT_EQ(run.output, kDialogue + "Runtime error 005 at 0003:0001.\r\n");
+  EXPECT_EQ(run.output, testing::ReportAfter(kDialogue, "Runtime error 005 at 0003:0001."));
   EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 355368u);
   EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"),
             "33acef01977a163560ec41a7cdc361af09ebeba4023bdb4b612546cd62b74f8a");
@@ -105,7 +98,7 @@ TEST_F(ProgramTest, LeavesAnEarlierPageAloneUntilItWritesItsOwn) {
   std::filesystem::create_directory("TAMBLO.TMP");
   const testing::ProgramRun run = RunProgram(TambloBinary(), "abc\n");
   EXPECT_EQ(run.exit_code, 5);
-  EXPECT_EQ(run.output, kDialogue + "Runtime error 005 at 0002:0001.\r\n");
+  EXPECT_EQ(run.output, testing::ReportAfter(kDialogue, "Runtime error 005 at 0002:0001."));
   const std::vector<std::uint8_t> earlier = ReadFileBytes("TAMBLO.LST");
   EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "an earlier page");
 }

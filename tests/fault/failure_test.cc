@@ -86,7 +86,7 @@ const CompleteRun& Complete() {
 // with it: the error number of the report.
 void ExpectReport(const ProgramRun& run, const std::string& shown_before,
                   const std::string& report) {
-  EXPECT_EQ(run.output, shown_before + report + "\r\n");
+  EXPECT_EQ(run.output, testing::ReportAfter(shown_before, report));
   EXPECT_EQ(run.exit_code, std::stoi(report.substr(std::string("Runtime error ").size(), 3)));
 }
 

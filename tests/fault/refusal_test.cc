@@ -53,7 +53,7 @@ ProgramRun RunTamblo(const std::function<void()>& prepare) {
 }
 
 void ExpectFailure(const ProgramRun& run, const std::string& report) {
-  EXPECT_EQ(run.output, kDialogue + report + "\r\n");
+  EXPECT_EQ(run.output, testing::ReportAfter(kDialogue, report));
   EXPECT_EQ(run.exit_code, std::stoi(report.substr(std::string("Runtime error ").size(), 3)));
 }
 

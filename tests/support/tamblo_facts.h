@@ -1,6 +1,6 @@
-// What the tests of the whole program know of a run of tamblo: the dialogue
-// it shows, the files that seed "abc" gives, and how to start it with the
-// fault injection library loaded (fault/fault_injection.h).
+// What the tests of the whole program know of a run of tamblo: the files that
+// seed "abc" gives, and how to start it with the fault injection library
+// loaded (fault/fault_injection.h). The dialogue is in common/test_support.h.
 #pragma once
 
 #include <dlfcn.h>
@@ -17,16 +17,6 @@
 #include "fault/fault_injection.h"
 
 namespace tamblo::testing {
-
-// Everything the program writes before it reads the seed, off a terminal.
-inline const std::string kDialogue =
-    "                                 Maze Generator\r\n"
-    " \r\n"
-    " \r\n"
-    " \r\n"
-    "     The maze will be outputted to TAMBLO.LST.\r\n"
-    " \r\n"
-    "     Random number seed?  ";
 
 // The two files of seed "abc": the page, and the scratch file as it stands
 // complete, before the end of the run erases it.
