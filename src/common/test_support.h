@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/real48.h"
+#include "common/scene_records.h"
 
 namespace tamblo::testing {
 
@@ -91,6 +92,22 @@ inline std::string Sha256OfFile(const std::filesystem::path& path) {
   ::pclose(pipe);
   if (got != 64) throw std::runtime_error("sha256sum gave no digest");
   return digest;
+}
+
+// The scene constants of a run, as plain values.
+inline SceneParams FixedSceneParams() {
+  SceneParams params;
+  params.XStart = 1.0_r48;
+  params.XEnd = 101.0_r48;
+  params.YStart = 1.0_r48;
+  params.YEnd = 133.0_r48;
+  params.XSamples = 102;
+  params.YSamples = 134;
+  params.Azimuth = 20.0_r48;
+  params.Elevation = 30.0_r48;
+  params.PageMaxX = 3295;
+  params.PageMaxY = 2549;
+  return params;
 }
 
 // Everything the program writes before it reads the seed, off a terminal.

@@ -293,17 +293,9 @@ TEST_F(QuadRendererTest, BandsReceiveTheirShareOfTheOnePiecePicture) {
 // The fixed scene of a run, its vertex file built in a fresh directory.
 class RenderBandTest : public ::testing::Test {
  protected:
-  RenderBandTest() : scratch_("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile) {
-    params_.XStart = 1.0_r48;
-    params_.XEnd = 101.0_r48;
-    params_.YStart = 1.0_r48;
-    params_.YEnd = 133.0_r48;
-    params_.XSamples = 102;
-    params_.YSamples = 134;
-    params_.Azimuth = 20.0_r48;
-    params_.Elevation = 30.0_r48;
-    params_.PageMaxX = 3295;
-    params_.PageMaxY = 2549;
+  RenderBandTest()
+      : scratch_("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile),
+        params_(testing::FixedSceneParams()) {
     GeneratorCells cells = SeedRandom("abc");
     const MazeGrid maze = GenerateMaze(cells, BuildDirectionOrders());
     bounds_ = ComputeViewBounds(params_, maze);

@@ -16,19 +16,6 @@ using testing::RealFromHex;
 using testing::ScopedTempDirectory;
 using testing::ToDouble;
 
-SceneParams FixedScene() {
-  SceneParams params;
-  params.XStart = 1.0_r48;
-  params.XEnd = 101.0_r48;
-  params.YStart = 1.0_r48;
-  params.YEnd = 133.0_r48;
-  params.XSamples = 102;
-  params.YSamples = 134;
-  params.Azimuth = 20.0_r48;
-  params.Elevation = 30.0_r48;
-  return params;
-}
-
 MazeGrid MazeFor(const std::string& seed) {
   GeneratorCells cells = SeedRandom(seed);
   return GenerateMaze(cells, BuildDirectionOrders());
@@ -143,9 +130,9 @@ TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
     std::vector<std::int32_t> order;
   } const cases[] = {
       {{5}, {0}},
-      {{5, 3}, {0, 1}},        // nearer: the new nearest end
-      {{5, 7}, {1, 0}},        // farther: the new farthest end
-      {{5, 5}, {1, 0}},        // equal to the one just before: drawn before it
+      {{5, 3}, {0, 1}},  // nearer: the new nearest end
+      {{5, 7}, {1, 0}},  // farther: the new farthest end
+      {{5, 5}, {1, 0}},  // equal to the one just before: drawn before it
       {{5, 3, 4, 4}, {0, 3, 2, 1}},
       {{1, 2, 3, 4, 5}, {4, 3, 2, 1, 0}},
       {{9, 3, 7, 3}, {0, 2, 3, 1}},  // met toward the nearer end, an equal one is drawn after
@@ -185,12 +172,14 @@ TEST(InsertVertex, LinksTwoRecordsBothWays) {
 
 class VertexFileTest : public ::testing::Test {
  protected:
-  RecordFile NewScratchFile() { return RecordFile("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile); }
+  RecordFile NewScratchFile() {
+    return RecordFile("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
+  }
   ScopedTempDirectory directory_;
 };
 
 TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
-  const SceneParams params = FixedScene();
+  const SceneParams params = testing::FixedSceneParams();
   const MazeGrid maze = MazeFor("abc");
   RecordFile file = NewScratchFile();
   std::int32_t DrawFirst = 77, DrawLast = 77;
@@ -216,7 +205,7 @@ TEST_F(VertexFileTest, IsTheSameFileOnEveryMachine) {
       {"Maze1234", "92905dfac56d33e72f59847c2a5f1dd2a78d734d3b63ae4446525affa37f56ab"},
   };
   for (const Case& c : cases) {
-    const SceneParams params = FixedScene();
+    const SceneParams params = testing::FixedSceneParams();
     const MazeGrid maze = MazeFor(c.seed);
     RecordFile file = NewScratchFile();
     std::int32_t DrawFirst = NoRecord, DrawLast = NoRecord;
@@ -228,7 +217,7 @@ TEST_F(VertexFileTest, IsTheSameFileOnEveryMachine) {
 }
 
 TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
-  SceneParams params = FixedScene();
+  SceneParams params = testing::FixedSceneParams();
   params.XSamples = 1;
   params.YSamples = 1;
   const MazeGrid maze = MazeFor("abc");
@@ -242,7 +231,7 @@ TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
 }
 
 TEST_F(VertexFileTest, OfAnEmptyWalkIsAnEmptyList) {
-  SceneParams params = FixedScene();
+  SceneParams params = testing::FixedSceneParams();
   const MazeGrid maze = MazeFor("abc");
   const ViewBounds bounds = ComputeViewBounds(params, maze);
   params.YSamples = 0;
@@ -255,7 +244,7 @@ TEST_F(VertexFileTest, OfAnEmptyWalkIsAnEmptyList) {
 }
 
 TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
-  SceneParams params = FixedScene();
+  SceneParams params = testing::FixedSceneParams();
   for (const char* seed : {" ", "a", "~~~~~~~~", "\x80\x81\x82"}) {
     const MazeGrid maze = MazeFor(seed);
     RecordFile file = NewScratchFile();

@@ -14,19 +14,6 @@ namespace {
 using testing::RealFromHex;
 using testing::ToDouble;
 
-SceneParams FixedScene() {
-  SceneParams params;
-  params.XStart = 1.0_r48;
-  params.XEnd = 101.0_r48;
-  params.YStart = 1.0_r48;
-  params.YEnd = 133.0_r48;
-  params.XSamples = 102;
-  params.YSamples = 134;
-  params.Azimuth = 20.0_r48;
-  params.Elevation = 30.0_r48;
-  return params;
-}
-
 MazeGrid MazeFor(const std::string& seed) {
   GeneratorCells cells = SeedRandom(seed);
   return GenerateMaze(cells, BuildDirectionOrders());
@@ -58,7 +45,7 @@ TEST(RotateSample, PutsTheFirstLatticePointOnTheFlatMargin) {
 }
 
 TEST(WalkLattice, VisitsEveryPointYFastestByRepeatedSteps) {
-  SceneParams params = FixedScene();
+  SceneParams params = testing::FixedSceneParams();
   std::vector<std::pair<Real48, Real48>> points;
   WalkLattice(params, [&](Real48 X, Real48 Y) { points.emplace_back(X, Y); });
   ASSERT_EQ(points.size(), 102u * 134u);
@@ -75,7 +62,7 @@ TEST(WalkLattice, VisitsEveryPointYFastestByRepeatedSteps) {
 TEST(WalkLattice, IsEmptyForACountBelowOne) {
   for (const auto& [x_samples, y_samples] :
        std::vector<std::pair<std::int16_t, std::int16_t>>{{0, 134}, {102, 0}, {0, 0}, {-1, 5}}) {
-    SceneParams params = FixedScene();
+    SceneParams params = testing::FixedSceneParams();
     params.XSamples = x_samples;
     params.YSamples = y_samples;
     int visits = 0;
@@ -85,7 +72,7 @@ TEST(WalkLattice, IsEmptyForACountBelowOne) {
 }
 
 TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
-  const ViewBounds bounds = ComputeViewBounds(FixedScene(), MazeFor("abc"));
+  const ViewBounds bounds = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
   EXPECT_EQ(bounds.TowardMax, RealFromHex("87 4B 10 A5 37 72"));
   EXPECT_EQ(bounds.AcrossMin, RealFromHex("86 BE 12 7C 13 85"));
   EXPECT_EQ(bounds.AcrossMax, RealFromHex("87 40 B1 40 6C 77"));
@@ -101,9 +88,9 @@ TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
 TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
   // The extremes lie on the lattice's corners or over the corner walls that
   // every maze has.
-  const ViewBounds expected = ComputeViewBounds(FixedScene(), MazeFor("abc"));
+  const ViewBounds expected = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
   for (const char* seed : {"", "Maze1234", " ", "zzzzzzzz", "\xff\x80"}) {
-    const ViewBounds bounds = ComputeViewBounds(FixedScene(), MazeFor(seed));
+    const ViewBounds bounds = ComputeViewBounds(testing::FixedSceneParams(), MazeFor(seed));
     EXPECT_EQ(bounds.TowardMax, expected.TowardMax) << seed;
     EXPECT_EQ(bounds.AcrossMin, expected.AcrossMin) << seed;
     EXPECT_EQ(bounds.AcrossMax, expected.AcrossMax) << seed;
@@ -113,8 +100,8 @@ TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
 }
 
 TEST(ComputeViewBounds, OfAWallFreeGridLoseOnlyTheRaisedExtremes) {
-  const ViewBounds walls = ComputeViewBounds(FixedScene(), MazeFor("abc"));
-  const ViewBounds flat = ComputeViewBounds(FixedScene(), WallFreeGrid());
+  const ViewBounds walls = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds flat = ComputeViewBounds(testing::FixedSceneParams(), WallFreeGrid());
   EXPECT_EQ(flat.AcrossMin, walls.AcrossMin);
   EXPECT_EQ(flat.AcrossMax, walls.AcrossMax);
   EXPECT_EQ(flat.UpMin, walls.UpMin);
@@ -127,7 +114,7 @@ TEST(ComputeViewBounds, OfASinglePointOrNoneAreThoseOfTheFirstPoint) {
   const ViewPoint first =
       RotateSample(MakeViewRotation(20.0_r48, 30.0_r48), maze, 1.0_r48, 1.0_r48);
   for (const std::int16_t count : std::vector<std::int16_t>{1, 0, -3}) {
-    SceneParams params = FixedScene();
+    SceneParams params = testing::FixedSceneParams();
     params.XSamples = count;
     params.YSamples = count;
     const ViewBounds bounds = ComputeViewBounds(params, maze);
