@@ -1,13 +1,10 @@
 #include "bench/pipeline.h"
 
-#include <algorithm>
-
 #include "common/output_file.h"
 #include "driver/driver.h"
 #include "maze/random_generator.h"
 #include "pcl/pcl_writer.h"
 #include "raster/band_buffer.h"
-#include "raster/quad_renderer.h"
 #include "scene/vertex_file.h"
 #include "scene/view_rotation.h"
 
@@ -49,13 +46,7 @@ PageCounts DrawPage(const MazeGrid& maze, const SceneParams& params, RecordFile&
   BandBuffer band;
   OutputFile output(output_name, Unit::OutputFile);
   WritePageSetup(output);
-  for (std::int32_t BandStart = 0; BandStart <= params.PageMaxY; BandStart += BandRows) {
-    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, params.PageMaxY);
-    band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
-    band.Clear();
-    RenderBand(store, DrawFirst, bounds, params, band);
-    WriteBandRows(output, band, band.BandStart(), band.BandEnd());
-  }
+  PaintPage(store, DrawFirst, bounds, params, band, output);
   output.Close();
   store.Close();
   return {.records_read = store.records_read(),

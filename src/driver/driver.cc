@@ -47,8 +47,6 @@ void SetSceneConstants(SceneParams& params) {
   params.Elevation = 30.0_r48;
 }
 
-// Paints the page band by band: each band is cleared whole, also the last
-// one, whose two spare rows are never written out.
 void PaintPage(RecordFile& scratch, std::int32_t DrawFirst, const ViewBounds& bounds,
                const SceneParams& params, BandBuffer& band, OutputFile& output) {
   for (std::int32_t BandStart = 0; BandStart <= params.PageMaxY; BandStart += BandRows) {

@@ -8,11 +8,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "common/output_file.h"
+#include "common/record_file.h"
 #include "common/scene_records.h"
 #include "driver/console.h"
 #include "maze/maze_carving.h"
+#include "raster/band_buffer.h"
 
 namespace tamblo {
 
@@ -29,6 +33,12 @@ std::string ReadSeedText(Console& console);
 void SetPageExtent(SceneParams& params);
 // The lattice and the view of the scene constants, computed as the run does.
 void SetSceneConstants(SceneParams& params);
+
+// The band loop: paints the page of the vertex file into `output` band by
+// band, each band's rows cleared whole first, also the last band's, whose two
+// spare rows are never written out.
+void PaintPage(RecordFile& scratch, std::int32_t DrawFirst, const ViewBounds& bounds,
+               const SceneParams& params, BandBuffer& band, OutputFile& output);
 
 // Everything after the maze: sets the rest of the scene constants, builds the
 // vertex file in TAMBLO.TMP, paints the page into TAMBLO.LST band by band,
