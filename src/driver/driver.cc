@@ -33,8 +33,9 @@ void SetPageExtent(SceneParams& params) {
 }
 
 void SetSceneConstants(SceneParams& params) {
-  // The lattice ends are derived from the maze's size in cells, as two
-  // positions per cell plus the margin around it.
+  // The lattice ends follow from the grid's last row and column, 48 and 64:
+  // grid position n covers the two units from 2n + 2, and the lattice runs a
+  // unit beyond the last of them.
   params.XStart = 1.0_r48;
   params.XEnd = 48.0_r48;
   params.XEnd = 2.0_r48 * params.XEnd + 5.0_r48;
