@@ -66,21 +66,16 @@ TEST(OutputFile, AFullDeviceIsAShortWrite) {
 TEST(OutputFile, AFileSizeLimitKeepsEveryByteBeforeIt) {
   ScopedTempDirectory directory;
   OutputFile output("OUT", Unit::OutputFile);
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit tight = saved;
-  tight.rlim_cur = 1000;
-  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
   std::exception_ptr failure;
-  try {
-    output.Write(Pattern(3000, 5));
-    output.Flush();
-  } catch (...) {
-    failure = std::current_exception();
+  {
+    const testing::FileSizeLimit limit(1000);
+    try {
+      output.Write(Pattern(3000, 5));
+      output.Flush();
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-  std::signal(SIGXFSZ, previous_handler);
   ASSERT_TRUE(failure);
   try {
     std::rethrow_exception(failure);

@@ -191,20 +191,15 @@ TEST(RecordFile, RunningOutOfDescriptorsIsTooManyOpenFiles) {
 TEST(RecordFile, NoRoomForTheRecordsIsAShortWrite) {
   ScopedTempDirectory directory;
   RecordFile file("F.TMP", 26, Unit::ScratchFile);
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit tight = saved;
-  tight.rlim_cur = 4096;
-  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
   std::exception_ptr failure;
-  try {
-    file.WriteRecord(0, std::array<std::uint8_t, 26>{});
-  } catch (...) {
-    failure = std::current_exception();
+  {
+    const testing::FileSizeLimit limit(4096);
+    try {
+      file.WriteRecord(0, std::array<std::uint8_t, 26>{});
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-  std::signal(SIGXFSZ, previous_handler);
   ASSERT_TRUE(failure) << "a record went beyond the file-size limit";
   try {
     std::rethrow_exception(failure);

@@ -23,15 +23,14 @@ TEST(RunErrorNumbers, MapTheRefusalsTheProgramNames) {
     int number;
   };
   const Case cases[] = {
-      {CreateErrorNumber, ENOENT, 3},   {CreateErrorNumber, ENOTDIR, 3},
-      {CreateErrorNumber, EMFILE, 4},   {CreateErrorNumber, ENFILE, 4},
-      {CreateErrorNumber, EACCES, 5},   {CreateErrorNumber, EROFS, 5},
-      {CreateErrorNumber, EISDIR, 5},   {CreateErrorNumber, EIO, EIO},
-      {EraseErrorNumber, ENOENT, 2},    {EraseErrorNumber, EACCES, 5},
-      {EraseErrorNumber, EPERM, 5},     {EraseErrorNumber, EIO, EIO},
-      {WriteErrorNumber, ENOSPC, 101},  {WriteErrorNumber, EDQUOT, 101},
-      {WriteErrorNumber, EFBIG, 101},
-      {WriteErrorNumber, EPIPE, EPIPE},
+      {CreateErrorNumber, ENOENT, 3},  {CreateErrorNumber, ENOTDIR, 3},
+      {CreateErrorNumber, EMFILE, 4},  {CreateErrorNumber, ENFILE, 4},
+      {CreateErrorNumber, EACCES, 5},  {CreateErrorNumber, EROFS, 5},
+      {CreateErrorNumber, EISDIR, 5},  {CreateErrorNumber, EIO, EIO},
+      {EraseErrorNumber, ENOENT, 2},   {EraseErrorNumber, EACCES, 5},
+      {EraseErrorNumber, EPERM, 5},    {EraseErrorNumber, EIO, EIO},
+      {WriteErrorNumber, ENOSPC, 101}, {WriteErrorNumber, EDQUOT, 101},
+      {WriteErrorNumber, EFBIG, 101},  {WriteErrorNumber, EPIPE, EPIPE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.map(c.os_error), c.number) << "errno " << c.os_error;

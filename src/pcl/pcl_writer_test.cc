@@ -124,36 +124,13 @@ TEST(PclWriterFailureTest, FullDiskIsAShortWrite) {
   }
 }
 
-// Holds the file size limit low for one test, with the signal that would
-// otherwise end the process ignored, and puts both back afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previous_handler_)(int) = nullptr;
-};
-
 TEST_F(PclWriterTest, FailedRowLeavesTheRowsBeforeItComplete) {
   Put(1, 0, 0x80);
   Put(2, 0, 0x80);
   const std::string first = Block(0, 0, "\x80");
   {
     OutputFile output("TAMBLO.LST", Unit::OutputFile);
-    const FileSizeLimit limit(first.size());
+    const testing::FileSizeLimit limit(first.size());
     EXPECT_THROW(WriteBandRows(output, band_, 0, 637), RunError);
   }
   EXPECT_EQ(testing::ReadFileBytes("TAMBLO.LST"), Bytes(first));

@@ -282,24 +282,19 @@ TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
 
 // A file that could only be written in part is not left behind.
 TEST_F(PageFileTest, AFileCutShortIsRemoved) {
-  rlimit previous{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = previous;
-  small.rlim_cur = 2000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const PageBitmap page = testing::RandomPage(5, 0.5);
   std::vector<std::string> messages;
-  for (const std::string path : {"page.png", "page.pdf"}) {
-    try {
-      if (path == "page.png") WritePagePng(page, path);
-      if (path == "page.pdf") WritePagePdf(page, path, "x");
-    } catch (const ImageError& error) {
-      messages.push_back(error.what());
+  {
+    const testing::FileSizeLimit limit(2000);
+    for (const std::string path : {"page.png", "page.pdf"}) {
+      try {
+        if (path == "page.png") WritePagePng(page, path);
+        if (path == "page.pdf") WritePagePdf(page, path, "x");
+      } catch (const ImageError& error) {
+        messages.push_back(error.what());
+      }
     }
   }
-  ::setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(messages, (std::vector<std::string>{"page.png: cannot write: File too large",
                                                 "page.pdf: cannot write: File too large"}));
   EXPECT_FALSE(std::filesystem::exists("page.png"));
