@@ -1,7 +1,5 @@
 #include "common/real48.h"
 
-#include "common/real48_kernels.h"
-
 #include <algorithm>
 #include <bit>
 #include <compare>
@@ -12,6 +10,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "common/real48_kernels.h"
 
 namespace tamblo {
 namespace {
@@ -28,50 +28,6 @@ using real48_detail::Natural;
 using real48_detail::RoundPack;
 using real48_detail::ShiftRightSticky;
 using real48_detail::SignificandOf;
-
-// The integer square root of significand x 2^(2 x extra_pairs) by the
-// digit-by-digit method, and whether a remainder was left.
-std::pair<std::uint64_t, bool> IntegerSquareRoot(std::uint64_t significand, int extra_pairs) {
-  const int pairs = (BitLength(significand) + 1) / 2 + extra_pairs;
-  std::uint64_t root = 0;
-  std::uint64_t remainder = 0;  // at most 2 x root, so it never overflows
-  for (int pair = pairs - 1; pair >= 0; --pair) {
-    const int bit = 2 * (pair - extra_pairs);
-    const std::uint64_t next_two = bit >= 0 ? (significand >> bit) & 3 : 0;
-    remainder = remainder << 2 | next_two;
-    const std::uint64_t trial = root << 2 | 1;
-    // Taken or not by arithmetic rather than a branch: the bits of a root
-    // are as good as random, and a mispredicted branch per bit would cost
-    // more than the rest of the step.
-    const std::uint64_t take = remainder >= trial ? 1 : 0;
-    remainder -= trial & (0 - take);
-    root = root << 1 | take;
-  }
-  return {root, remainder != 0};
-}
-
-std::uint64_t SquareRootForm(std::uint64_t a) {
-  if (a == 0) return 0;
-  if (IsNegative(a)) {
-    throw RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::SquareRoot);
-  }
-  // a = significand x 2^power with an even power; 22 more pairs of zero bits
-  // give a root of 42 or 43 bits. The square root of a Real48 is never exactly
-  // halfway between two, so the remainder only adds a sticky bit.
-  constexpr int kExtraPairs = 22;
-  std::uint64_t significand = SignificandOf(a);
-  std::int32_t power = ExponentOf(a) - 168;
-  if ((power & 1) != 0) {
-    significand <<= 1;
-    --power;
-  }
-  auto [root, inexact] = IntegerSquareRoot(significand, kExtraPairs);
-  const int length = BitLength(root);
-  root <<= 63 - length;
-  if (inexact) root |= 1;
-  const std::int32_t exponent = 128 + power / 2 - kExtraPairs + length;
-  return RoundPack(false, exponent, root, Operation::SquareRoot);
-}
 
 // ---------------------------------------------------------------------------
 // Multiprecision fixed point for Sin, Cos and ArcTan. A value is a Natural N
@@ -263,33 +219,25 @@ Approximation ApproximateArcTangent(std::uint64_t form, int bits) {
 
 }  // namespace
 
-Real48 Real48::FromInt(std::int32_t value) noexcept {
-  if (value == 0) return Real48();
-  const std::int64_t wide = value;
-  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
-  const int length = BitLength(magnitude);  // at most 32 of the 40 bits
-  const std::uint64_t sign = value < 0 ? kSignBit : 0;
-  return Real48(sign | static_cast<std::uint64_t>(kExponentBias - 1 + length) << kExponentShift |
-                magnitude << (40 - length));
-}
-
-Real48 Sqrt(Real48 a) { return Real48(SquareRootForm(a.form_)); }
-
 Real48 Sin(Real48 a) {
-  if (ExponentOf(a.form_) < kTinyExponent) return a;
-  return Real48(
-      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(a.form_, false, bits); }));
+  const std::uint64_t form = a.Form();
+  if (ExponentOf(form) < kTinyExponent) return a;
+  return Real48::OfForm(
+      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(form, false, bits); }));
 }
 
 Real48 Cos(Real48 a) {
-  if (ExponentOf(a.form_) < kTinyExponent) return Real48::FromInt(1);
-  return Real48(
-      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(a.form_, true, bits); }));
+  const std::uint64_t form = a.Form();
+  if (ExponentOf(form) < kTinyExponent) return Real48::FromInt(1);
+  return Real48::OfForm(
+      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(form, true, bits); }));
 }
 
 Real48 ArcTan(Real48 a) {
-  if (ExponentOf(a.form_) < kTinyExponent) return a;
-  return Real48(RoundCorrectly([&](int bits) { return ApproximateArcTangent(a.form_, bits); }));
+  const std::uint64_t form = a.Form();
+  if (ExponentOf(form) < kTinyExponent) return a;
+  return Real48::OfForm(
+      RoundCorrectly([&](int bits) { return ApproximateArcTangent(form, bits); }));
 }
 
 }  // namespace tamblo

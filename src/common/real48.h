@@ -9,8 +9,10 @@
 //
 // Every operation, every conversion included, returns the exact mathematical
 // result rounded once to the nearest Real48, ties to the even significand;
-// Sqrt, Sin, Cos and ArcTan are correctly rounded in the same sense. All of it
-// is integer arithmetic, so a result is the same on every compiler and CPU.
+// Sqrt, Sin, Cos and ArcTan are correctly rounded in the same sense. So a
+// result is the same on every compiler and CPU, however it is computed: + - *
+// / and Sqrt by IEEE double arithmetic with an exact correction, the rest (and
+// everything at compile time) by integer arithmetic.
 //
 // Results too small for the exponent range round to 0 (zero has a single
 // encoding: six zero bytes). Results too large end the run with RunError 205,
@@ -26,7 +28,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -43,101 +44,142 @@ class Real48 {
 
   // The value held by six bytes in file order. An exponent byte of 0 gives 0,
   // whatever the other bytes hold.
-  static constexpr Real48 FromBytes(const Bytes& bytes) noexcept {
-    if (bytes[0] == 0) return Real48();
-    std::uint64_t file_order = 0;  // byte 0 lowest, as the bytes lie in a file
-    for (std::size_t i = bytes.size(); i-- > 0;) file_order = file_order << 8 | bytes[i];
-    const std::uint64_t exponent = file_order & 0xFFu;
-    const std::uint64_t fraction = (file_order >> 8) & (real48_detail::kLeadingBit - 1);
-    const std::uint64_t sign = (file_order >> 47) << 63;
-    return Real48(sign | exponent << real48_detail::kExponentShift | real48_detail::kLeadingBit |
-                  fraction);
-  }
-  constexpr Bytes ToBytes() const noexcept {
-    Bytes bytes{};
-    if (form_ == 0) return bytes;
-    bytes[0] = static_cast<std::uint8_t>(form_ >> real48_detail::kExponentShift);
-    const std::uint64_t fraction = form_ & (real48_detail::kLeadingBit - 1);
-    for (std::size_t i = 1; i <= 5; ++i)
-      bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
-    if (real48_detail::IsNegative(form_)) bytes[5] |= 0x80u;
-    return bytes;
-  }
+  static constexpr Real48 FromBytes(const Bytes& bytes) noexcept;
+  constexpr Bytes ToBytes() const noexcept;
 
   // Exact: every 32-bit integer is a Real48.
-  static Real48 FromInt(std::int32_t value) noexcept;
+  static constexpr Real48 FromInt(std::int32_t value) noexcept;
 
   // A decimal constant such as "3.4", "-0.5", "1e-3" or "101.0", correctly
   // rounded; nullopt when the text is not a decimal number. A number beyond
   // the Real48 range is an overflow (RunError 205).
-  static constexpr std::optional<Real48> FromDecimal(std::string_view text) {
-    const std::optional<std::uint64_t> form = real48_detail::ParseDecimal(text);
-    if (!form) return std::nullopt;
-    return Real48(*form);
-  }
-
-  friend constexpr Real48 operator+(Real48 a, Real48 b) {
-    return Real48(real48_detail::AddForms(a.form_, b.form_, Operation::Add));
-  }
-  friend constexpr Real48 operator-(Real48 a, Real48 b) {
-    return Real48(real48_detail::AddForms(a.form_, (-b).form_, Operation::Subtract));
-  }
-  friend constexpr Real48 operator*(Real48 a, Real48 b) {
-    return Real48(real48_detail::MultiplyForms(a.form_, b.form_));
-  }
-  friend constexpr Real48 operator/(Real48 a, Real48 b) {
-    return Real48(real48_detail::DivideForms(a.form_, b.form_));
-  }
-  friend constexpr Real48 operator-(Real48 a) noexcept {  // exact
-    return a.form_ == 0 ? a : Real48(a.form_ ^ real48_detail::kSignBit);
-  }
-
-  friend constexpr bool operator==(Real48 a, Real48 b) noexcept { return a.form_ == b.form_; }
-  friend constexpr std::strong_ordering operator<=>(Real48 a, Real48 b) noexcept {
-    return a.OrderKey() <=> b.OrderKey();
-  }
+  static constexpr std::optional<Real48> FromDecimal(std::string_view text);
 
   // Truncation toward zero.
-  constexpr std::int32_t Trunc() const {
-    // Below 1 in magnitude (0 included) truncation gives 0; from exponent 161 on
-    // the magnitude is at least 2^32. In between the integer part is the
-    // significand shifted right by at least 8 bits.
-    constexpr std::int32_t kLastInRange = 160;
-    const std::int32_t exponent = real48_detail::ExponentOf(form_);
-    if (exponent < real48_detail::kExponentBias) return 0;
-    const auto out_of_range = [] {
-      return RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::Truncate);
-    };
-    if (exponent > kLastInRange) throw out_of_range();
-    const auto magnitude =
-        static_cast<std::int64_t>(real48_detail::SignificandOf(form_) >> (168 - exponent));
-    const std::int64_t value = real48_detail::IsNegative(form_) ? -magnitude : magnitude;
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-      throw out_of_range();
-    }
-    return static_cast<std::int32_t>(value);
-  }
+  constexpr std::int32_t Trunc() const;
 
-  friend Real48 Sqrt(Real48 a);
+  friend constexpr Real48 operator+(Real48 a, Real48 b);
+  friend constexpr Real48 operator-(Real48 a, Real48 b);
+  friend constexpr Real48 operator*(Real48 a, Real48 b);
+  friend constexpr Real48 operator/(Real48 a, Real48 b);
+  friend constexpr Real48 operator-(Real48 a) noexcept;  // exact
+
+  friend constexpr bool operator==(Real48 a, Real48 b) noexcept;
+  friend constexpr std::strong_ordering operator<=>(Real48 a, Real48 b) noexcept;
+
+  friend constexpr Real48 Sqrt(Real48 a);
   friend Real48 Sin(Real48 a);     // a in radians
   friend Real48 Cos(Real48 a);     // a in radians
   friend Real48 ArcTan(Real48 a);  // result in radians
 
  private:
-  constexpr explicit Real48(std::uint64_t form) noexcept : form_(form) {}
-
-  // The value's place in the signed order, as an integer.
-  constexpr std::int64_t OrderKey() const noexcept {
-    const auto magnitude = static_cast<std::int64_t>(form_ & real48_detail::kMagnitudeMask);
-    return real48_detail::IsNegative(form_) ? -magnitude : magnitude;
+  constexpr explicit Real48(double value) noexcept : value_(value) {}
+  static constexpr Real48 OfForm(std::uint64_t form) noexcept {
+    return Real48(real48_detail::DoubleOf(form));
   }
+  constexpr std::uint64_t Form() const noexcept { return real48_detail::FormOf(value_); }
 
-  std::uint64_t form_ = 0;  // see real48_detail
+  // The double of the same value, +0 for 0: every Real48 is one (see
+  // real48_kernels.h), and a double is what the fast arithmetic works on.
+  double value_ = 0;
 };
 
+// ---------------------------------------------------------------------------
+// The inline part: conversions and the arithmetic the picture runs through
+// some two million times.
+
+constexpr Real48 Real48::FromBytes(const Bytes& bytes) noexcept {
+  if (bytes[0] == 0) return Real48();
+  std::uint64_t file_order = 0;  // byte 0 lowest, as the bytes lie in a file
+  for (std::size_t i = bytes.size(); i-- > 0;) file_order = file_order << 8 | bytes[i];
+  const std::uint64_t exponent = file_order & 0xFFu;
+  const std::uint64_t fraction = (file_order >> 8) & (real48_detail::kLeadingBit - 1);
+  const std::uint64_t sign = (file_order >> 47) << 63;
+  return OfForm(sign | exponent << real48_detail::kExponentShift | real48_detail::kLeadingBit |
+                fraction);
+}
+
+constexpr Real48::Bytes Real48::ToBytes() const noexcept {
+  Bytes bytes{};
+  const std::uint64_t form = Form();
+  if (form == 0) return bytes;
+  bytes[0] = static_cast<std::uint8_t>(form >> real48_detail::kExponentShift);
+  const std::uint64_t fraction = form & (real48_detail::kLeadingBit - 1);
+  for (std::size_t i = 1; i <= 5; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
+  }
+  if (real48_detail::IsNegative(form)) bytes[5] |= 0x80u;
+  return bytes;
+}
+
+constexpr Real48 Real48::FromInt(std::int32_t value) noexcept {
+  return Real48(static_cast<double>(value));  // 32 bits: exact, and within 40
+}
+
+constexpr std::optional<Real48> Real48::FromDecimal(std::string_view text) {
+  const std::optional<std::uint64_t> form = real48_detail::ParseDecimal(text);
+  if (!form) return std::nullopt;
+  return OfForm(*form);
+}
+
+constexpr std::int32_t Real48::Trunc() const {
+  // Exactly the values strictly between -2^31 - 1 and 2^31 truncate to a
+  // 32-bit integer; both bounds are doubles.
+  if (!(value_ > -2147483649.0 && value_ < 2147483648.0)) {
+    throw RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::Truncate);
+  }
+  return static_cast<std::int32_t>(value_);
+}
+
+constexpr Real48 operator+(Real48 a, Real48 b) {
+  if (real48_detail::OnIntegerKernels()) {
+    return Real48::OfForm(real48_detail::AddForms(a.Form(), b.Form(), Operation::Add));
+  }
+  return Real48(real48_detail::AddDoubles(a.value_, b.value_, Operation::Add));
+}
+
+constexpr Real48 operator-(Real48 a, Real48 b) {
+  if (real48_detail::OnIntegerKernels()) {
+    return Real48::OfForm(real48_detail::AddForms(a.Form(), (-b).Form(), Operation::Subtract));
+  }
+  return Real48(real48_detail::AddDoubles(a.value_, -b.value_, Operation::Subtract));
+}
+
+constexpr Real48 operator*(Real48 a, Real48 b) {
+  if (real48_detail::OnIntegerKernels()) {
+    return Real48::OfForm(real48_detail::MultiplyForms(a.Form(), b.Form()));
+  }
+  return Real48(real48_detail::MultiplyDoubles(a.value_, b.value_));
+}
+
+constexpr Real48 operator/(Real48 a, Real48 b) {
+  if (real48_detail::OnIntegerKernels()) {
+    return Real48::OfForm(real48_detail::DivideForms(a.Form(), b.Form()));
+  }
+  return Real48(real48_detail::DivideDoubles(a.value_, b.value_));
+}
+
+constexpr Real48 operator-(Real48 a) noexcept {
+  return Real48(0.0 - a.value_);  // rather than -x: 0 stays +0
+}
+
+constexpr bool operator==(Real48 a, Real48 b) noexcept { return a.value_ == b.value_; }
+
+constexpr std::strong_ordering operator<=>(Real48 a, Real48 b) noexcept {
+  // Without NaNs and with a single zero, doubles are totally ordered.
+  if (a.value_ < b.value_) return std::strong_ordering::less;
+  if (a.value_ > b.value_) return std::strong_ordering::greater;
+  return std::strong_ordering::equal;
+}
+
+constexpr Real48 Sqrt(Real48 a) {
+  if (real48_detail::OnIntegerKernels()) {
+    return Real48::OfForm(real48_detail::SquareRootForm(a.Form()));
+  }
+  return Real48(real48_detail::SquareRootDouble(a.value_));
+}
+
 // Also reachable by qualified name (tamblo::Sqrt), not only by argument lookup.
-Real48 Sqrt(Real48 a);
 Real48 Sin(Real48 a);
 Real48 Cos(Real48 a);
 Real48 ArcTan(Real48 a);

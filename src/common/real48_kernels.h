@@ -10,18 +10,21 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "common/run_error.h"
 
 namespace tamblo::real48_detail {
-
 
 // The in-memory form of a Real48, one 64-bit word: the sign in bit 63, the
 // exponent byte in bits 40..47 and the 40-bit significand, its leading 1 made
@@ -159,6 +162,165 @@ constexpr std::uint64_t DivideForms(std::uint64_t a, std::uint64_t b) {
   return RoundPack(negative, exponent, quotient, Operation::Divide);
 }
 
+// The integer square root of significand x 2^(2 x extra_pairs) by the
+// digit-by-digit method, and whether a remainder was left.
+constexpr std::pair<std::uint64_t, bool> IntegerSquareRoot(std::uint64_t significand,
+                                                           int extra_pairs) {
+  const int pairs = (BitLength(significand) + 1) / 2 + extra_pairs;
+  std::uint64_t root = 0;
+  std::uint64_t remainder = 0;  // at most 2 x root, so it never overflows
+  for (int pair = pairs - 1; pair >= 0; --pair) {
+    const int bit = 2 * (pair - extra_pairs);
+    const std::uint64_t next_two = bit >= 0 ? (significand >> bit) & 3 : 0;
+    remainder = remainder << 2 | next_two;
+    const std::uint64_t trial = root << 2 | 1;
+    // Taken or not by arithmetic rather than a branch: the bits of a root
+    // are as good as random, and a mispredicted branch per bit would cost
+    // more than the rest of the step.
+    const std::uint64_t take = remainder >= trial ? 1 : 0;
+    remainder -= trial & (0 - take);
+    root = root << 1 | take;
+  }
+  return {root, remainder != 0};
+}
+
+constexpr std::uint64_t SquareRootForm(std::uint64_t a) {
+  if (a == 0) return 0;
+  if (IsNegative(a)) {
+    throw RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::SquareRoot);
+  }
+  // a = significand x 2^power with an even power; 22 more pairs of zero bits
+  // give a root of 42 or 43 bits. The square root of a Real48 is never exactly
+  // halfway between two, so the remainder only adds a sticky bit.
+  constexpr int kExtraPairs = 22;
+  std::uint64_t significand = SignificandOf(a);
+  std::int32_t power = ExponentOf(a) - 168;
+  if ((power & 1) != 0) {
+    significand <<= 1;
+    --power;
+  }
+  auto [root, inexact] = IntegerSquareRoot(significand, kExtraPairs);
+  const int length = BitLength(root);
+  root <<= 63 - length;
+  if (inexact) root |= 1;
+  const std::int32_t exponent = 128 + power / 2 - kExtraPairs + length;
+  return RoundPack(false, exponent, root, Operation::SquareRoot);
+}
+
+// ---------------------------------------------------------------------------
+// The fast path. Every Real48 is exactly a double (40 significant bits, an
+// exponent far inside the double's range), and so is every midpoint between
+// two neighbouring Real48 values (41 bits). IEEE +, -, x, / and square root
+// return the exact result correctly rounded to 53 bits, p. Rounding is
+// monotone and leaves a midpoint where it is, so when p is not a midpoint,
+// rounding p to 40 bits gives what rounding the exact result gives. When p is
+// a midpoint the exact result may lie on either side of it: for a sum its
+// exact error, from TwoSum, decides; a product, quotient or root there (rare)
+// goes to the integer kernel. The range rules come last, as in RoundPack.
+//
+// This needs binary64 arithmetic rounding to nearest, every operation rounded
+// to double (no x87 extended precision) and no value-changing optimisation
+// (reassociation breaks TwoSum). Where the first two are not given, the
+// integer kernels do all the work.
+#if defined(__FAST_MATH__)
+#error "Real48 needs IEEE arithmetic: build without -ffast-math"
+#endif
+
+inline constexpr bool kDoublesRoundExactly =
+    FLT_EVAL_METHOD == 0 && std::numeric_limits<double>::is_iec559 &&
+    std::numeric_limits<double>::round_style == std::round_to_nearest;
+
+// A double: the sign in bit 63, the exponent biased by 1023 in bits 52..62,
+// 52 fraction bits below an implicit 1. Of its 53 significant bits a Real48
+// keeps the top 40; the 13 below decide the rounding.
+inline constexpr int kDoubleFractionBits = 52;
+inline constexpr int kDoubleDroppedBits = 53 - 40;
+inline constexpr std::uint64_t kDoubleDroppedMask = (std::uint64_t{1} << kDoubleDroppedBits) - 1;
+inline constexpr std::uint64_t kDoubleHalf = std::uint64_t{1} << (kDoubleDroppedBits - 1);
+inline constexpr std::uint64_t kDoubleExponentOffset = 1023 - kExponentBias;
+
+// Whether this evaluation takes the integer kernels: at compile time, and
+// wherever doubles do not round as the fast path needs.
+constexpr bool OnIntegerKernels() { return std::is_constant_evaluated() || !kDoublesRoundExactly; }
+
+constexpr double DoubleOf(std::uint64_t form) {
+  if (form == 0) return 0.0;
+  const std::uint64_t exponent =
+      static_cast<std::uint64_t>(ExponentOf(form)) + kDoubleExponentOffset;
+  return std::bit_cast<double>((form & kSignBit) | exponent << kDoubleFractionBits |
+                               (form & (kLeadingBit - 1)) << kDoubleDroppedBits);
+}
+
+// The form of a double that holds a Real48 value or a zero of either sign.
+constexpr std::uint64_t FormOf(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if ((bits & kMagnitudeMask) == 0) return 0;
+  const std::uint64_t exponent =
+      ((bits & kMagnitudeMask) >> kDoubleFractionBits) - kDoubleExponentOffset;
+  return (bits & kSignBit) | exponent << kExponentShift | kLeadingBit |
+         ((bits >> kDoubleDroppedBits) & (kLeadingBit - 1));
+}
+
+constexpr bool IsMidpoint(std::uint64_t bits) { return (bits & kDoubleDroppedMask) == kDoubleHalf; }
+
+// A double's bits rounded to 40 significant bits, to nearest, ties to even.
+// Doubles of one sign order as their bit patterns, and a carry out of the
+// fraction steps the exponent, so the rounding is one integer addition.
+constexpr std::uint64_t RoundedToForty(std::uint64_t bits) {
+  const std::uint64_t odd = (bits >> kDoubleDroppedBits) & 1;
+  return (bits + (kDoubleHalf - 1) + odd) & ~kDoubleDroppedMask;
+}
+
+// A double of at most 40 significant bits within the Real48 range: below
+// 2^-128 it is +0, beyond the largest Real48 an overflow of `operation`.
+constexpr double InRange(std::uint64_t bits, Operation operation) {
+  const std::uint64_t exponent = (bits & kMagnitudeMask) >> kDoubleFractionBits;
+  if (exponent > kLargestExponent + kDoubleExponentOffset) {
+    throw RunError(error::RealOverflow, Unit::RealArithmetic, operation);
+  }
+  if (exponent < 1 + kDoubleExponentOffset) return 0.0;
+  return std::bit_cast<double>(bits);
+}
+
+// a + b for Real48 values held as doubles; a - b is a + (-b).
+inline double AddDoubles(double a, double b, Operation operation) {
+  const double sum = a + b;
+  auto bits = std::bit_cast<std::uint64_t>(sum);
+  if (IsMidpoint(bits)) {
+    // TwoSum: sum + error is exactly a + b. One unit of the 53 bits towards
+    // the exact value takes the rounding its way; an exact midpoint stays a
+    // tie and goes to even.
+    const double b_part = sum - a;
+    const double error = (a - (sum - b_part)) + (b - b_part);
+    if (error != 0) bits = (error > 0) == (sum > 0) ? bits + 1 : bits - 1;
+  }
+  return InRange(RoundedToForty(bits), operation);
+}
+
+inline double MultiplyDoubles(double a, double b) {
+  const auto bits = std::bit_cast<std::uint64_t>(a * b);
+  if (IsMidpoint(bits)) return DoubleOf(MultiplyForms(FormOf(a), FormOf(b)));
+  return InRange(RoundedToForty(bits), Operation::Multiply);
+}
+
+inline double DivideDoubles(double a, double b) {
+  if (b == 0) throw RunError(error::DivisionByZero, Unit::RealArithmetic, Operation::Divide);
+  const auto bits = std::bit_cast<std::uint64_t>(a / b);
+  if (IsMidpoint(bits)) return DoubleOf(DivideForms(FormOf(a), FormOf(b)));
+  return InRange(RoundedToForty(bits), Operation::Divide);
+}
+
+inline double SquareRootDouble(double a) {
+  if (a < 0) {
+    throw RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::SquareRoot);
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(std::sqrt(a));
+  if (IsMidpoint(bits)) {
+    return DoubleOf(SquareRootForm(FormOf(a)));
+  }
+  return InRange(RoundedToForty(bits), Operation::SquareRoot);
+}
+
 // An unsigned integer of any length, usable at compile time: the decimal
 // conversion's exact steps and the fixed point of Sin, Cos and ArcTan.
 class Natural {
@@ -177,8 +339,7 @@ class Natural {
 
   constexpr int BitLength() const {
     if (limbs_.empty()) return 0;
-    return static_cast<int>(32 * (limbs_.size() - 1)) +
-           real48_detail::BitLength(limbs_.back());
+    return static_cast<int>(32 * (limbs_.size() - 1)) + real48_detail::BitLength(limbs_.back());
   }
 
   constexpr std::uint32_t LowLimb() const { return limbs_.empty() ? 0 : limbs_.front(); }
@@ -467,6 +628,5 @@ constexpr std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
   if (at != text.size()) return std::nullopt;
   return digits.Round(negative);
 }
-
 
 }  // namespace tamblo::real48_detail
