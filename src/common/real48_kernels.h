@@ -1,11 +1,13 @@
-// Internal to the Real48 module: the integer kernels behind real48.h and
+// Internal to the Real48 module: the arithmetic behind real48.h and
 // real48.cc. Nothing outside src/common/real48* includes this header; the rest
 // of the program sees only the Real48 type.
 //
-// Every kernel works on the in-memory form of a Real48 (below) and computes
-// the exact result, rounded once with RoundPack. They are the reference the
-// arithmetic is defined by, and they are what runs at compile time, where
-// decimal constants are converted.
+// Two ways to the same results. The integer kernels work on the form of a
+// Real48 as a 64-bit word (below) and compute the exact result, rounded once
+// with RoundPack: they are the reference the arithmetic is defined by, what
+// runs at compile time (decimal constants), and what Sin, Cos and ArcTan are
+// built from. The fast path (further down) works on the double of the same
+// value and gives, bit for bit, what the kernels give.
 #pragma once
 
 #include <algorithm>
@@ -218,9 +220,11 @@ constexpr std::uint64_t SquareRootForm(std::uint64_t a) {
 // exact error, from TwoSum, decides; a product, quotient or root there (rare)
 // goes to the integer kernel. The range rules come last, as in RoundPack.
 //
-// This needs binary64 arithmetic rounding to nearest, every operation rounded
-// to double (no x87 extended precision) and no value-changing optimisation
-// (reassociation breaks TwoSum). Where the first two are not given, the
+// This needs binary64 arithmetic in the default rounding mode (to nearest,
+// which nothing in the program changes), every operation rounded to double
+// (no x87 extended precision) and no value-changing optimisation (fast-math
+// reassociation breaks TwoSum, a fused multiply-add changes a product; the
+// library builds with -ffp-contract=off). Where doubles do not round so, the
 // integer kernels do all the work.
 #if defined(__FAST_MATH__)
 #error "Real48 needs IEEE arithmetic: build without -ffast-math"
