@@ -89,26 +89,16 @@ class Real48 {
 // some two million times.
 
 constexpr Real48 Real48::FromBytes(const Bytes& bytes) noexcept {
-  if (bytes[0] == 0) return Real48();
-  std::uint64_t file_order = 0;  // byte 0 lowest, as the bytes lie in a file
-  for (std::size_t i = bytes.size(); i-- > 0;) file_order = file_order << 8 | bytes[i];
-  const std::uint64_t exponent = file_order & 0xFFu;
-  const std::uint64_t fraction = (file_order >> 8) & (real48_detail::kLeadingBit - 1);
-  const std::uint64_t sign = (file_order >> 47) << 63;
-  return OfForm(sign | exponent << real48_detail::kExponentShift | real48_detail::kLeadingBit |
-                fraction);
+  std::uint64_t word = 0;  // byte 0 lowest, as the bytes lie in a file
+  for (std::size_t i = bytes.size(); i-- > 0;) word = word << 8 | bytes[i];
+  return Real48(real48_detail::DoubleOfFileWord(word));
 }
 
 constexpr Real48::Bytes Real48::ToBytes() const noexcept {
+  const std::uint64_t word = real48_detail::FileWordOf(value_);
   Bytes bytes{};
-  const std::uint64_t form = Form();
-  if (form == 0) return bytes;
-  bytes[0] = static_cast<std::uint8_t>(form >> real48_detail::kExponentShift);
-  const std::uint64_t fraction = form & (real48_detail::kLeadingBit - 1);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
-  }
-  if (real48_detail::IsNegative(form)) bytes[5] |= 0x80u;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
   return bytes;
 }
 

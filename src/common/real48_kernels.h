@@ -265,6 +265,28 @@ constexpr std::uint64_t FormOf(double value) {
          ((bits >> kDoubleDroppedBits) & (kLeadingBit - 1));
 }
 
+// The six bytes of a Real48 as one word, byte 0 lowest (the exponent byte in
+// bits 0..7, the fraction in bits 8..46, the sign in bit 47), and the double
+// of the same value: both directions without the form in between, since
+// every record read and written goes through them.
+constexpr double DoubleOfFileWord(std::uint64_t word) {
+  const std::uint64_t exponent_byte = word & 0xFFu;
+  if (exponent_byte == 0) return 0.0;
+  constexpr std::uint64_t kFractionBits = (kLeadingBit - 1) << kDoubleDroppedBits;
+  return std::bit_cast<double>((word >> 47) << 63 |
+                               (exponent_byte + kDoubleExponentOffset) << kDoubleFractionBits |
+                               (word << (kDoubleDroppedBits - 8) & kFractionBits));
+}
+
+constexpr std::uint64_t FileWordOf(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = bits & kMagnitudeMask;
+  if (magnitude == 0) return 0;
+  const std::uint64_t exponent_byte = (magnitude >> kDoubleFractionBits) - kDoubleExponentOffset;
+  const std::uint64_t fraction = (magnitude >> kDoubleDroppedBits) & (kLeadingBit - 1);
+  return (bits >> 63) << 47 | fraction << 8 | exponent_byte;
+}
+
 constexpr bool IsMidpoint(std::uint64_t bits) { return (bits & kDoubleDroppedMask) == kDoubleHalf; }
 
 // A double's bits rounded to 40 significant bits, to nearest, ties to even.
