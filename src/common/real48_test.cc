@@ -21,7 +21,9 @@
 
 namespace tamblo {
 
-// Failures show a Real48 as its six bytes in file order.
+// Failures show a Real48 as its six bytes in file order. GoogleTest finds
+// this by argument lookup, so it lives in Real48's namespace.
+void PrintTo(const Real48& value, std::ostream* out);
 void PrintTo(const Real48& value, std::ostream* out) {
   const Real48::Bytes bytes = value.ToBytes();
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -198,7 +200,8 @@ class Operands {
 std::uint64_t FormOf(Real48 value) {
   if (value == Real48()) return 0;
   return (IsNegative(value) ? real48_detail::kSignBit : 0) |
-         std::uint64_t(ExponentOf(value)) << real48_detail::kExponentShift | SignificandOf(value);
+         static_cast<std::uint64_t>(ExponentOf(value)) << real48_detail::kExponentShift |
+         SignificandOf(value);
 }
 
 Real48 RealOf(std::uint64_t form) {
