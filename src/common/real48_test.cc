@@ -400,6 +400,31 @@ TEST(Real48Bytes, LiteralIsConvertedAtCompileTime) {
   EXPECT_EQ(kWallHeight.ToBytes(), (Bytes{0x82, 0x9A, 0x99, 0x99, 0x99, 0x59}));
 }
 
+TEST(Real48Bytes, ArithmeticAtCompileTimeAsAtRunTime) {
+  // At compile time the operations take the integer kernels, at run time the
+  // fast path; 2^-40 is half a last place of 1, so 1 + 2^-40 is a tie.
+  constexpr Real48 kTenth = 0.1_r48;
+  constexpr Real48 kThird = 1.0_r48 / 3.0_r48;
+  constexpr Real48 kHalfPlace = 9.094947017729282379150390625e-13_r48;
+  constexpr Real48 kAtCompileTime[] = {kTenth + kThird,      kTenth - kThird,    kTenth * kThird,
+                                       kTenth / kThird,      Sqrt(kTenth),       -kThird,
+                                       1.0_r48 + kHalfPlace, Real48::FromInt(-7)};
+  const Real48 tenth = *Real48::FromDecimal(std::string("0.1"));
+  const Real48 third = Real48::FromInt(1) / Real48::FromInt(3);
+  const Real48 half_place = Make(false, 129 - 40, kLeading);
+  const Real48 at_run_time[] = {tenth + third,
+                                tenth - third,
+                                tenth * third,
+                                tenth / third,
+                                Sqrt(tenth),
+                                -third,
+                                Real48::FromInt(1) + half_place,
+                                Real48::FromInt(-7)};
+  for (std::size_t i = 0; i < std::size(at_run_time); ++i) {
+    EXPECT_EQ(kAtCompileTime[i], at_run_time[i]) << i;
+  }
+}
+
 TEST(Real48Bytes, ZeroHasOneEncoding) {
   EXPECT_EQ(Real48().ToBytes(), Bytes{});
   // Exponent byte 0 is 0 whatever the other bytes say, the sign included.
