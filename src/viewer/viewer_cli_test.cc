@@ -314,5 +314,35 @@ TEST_F(ViewerCliTest, ReadmeCommandsOnARealMaze) {
   EXPECT_EQ(testing::RunCommand("pdfinfo maze.pdf >/dev/null").exit_code, 0);
 }
 
+// A real page, whole, joined to another, and cut short where a killed run
+// leaves it: at the end of a band.
+TEST_F(ViewerCliTest, TamblosPagesWholeJoinedAndCutShort) {
+  const char* tamblo = std::getenv("TAMBLO_BINARY");
+  if (tamblo == nullptr) GTEST_SKIP() << "TAMBLO_BINARY is set when run by ctest";
+  ASSERT_EQ(std::system(("echo abc | '"s + tamblo + "' >/dev/null").c_str()), 0);
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes("TAMBLO.LST");
+  const std::string page(bytes.begin(), bytes.end());
+  // Band 3 starts at row 1276; its first row's commands begin with ESC*p.
+  const std::size_t band_3 = page.rfind("\x1B*p", page.find("\x1B*p1276Y") - 1);
+  ASSERT_NE(band_3, std::string::npos);
+  WriteFile("cut.lst", page.substr(0, band_3));
+  WriteFile("joined.lst", page + "\f\x1B" "E" + page.substr(0, band_3));
+  const Outcome cut = RunView({"cut.lst"});
+  EXPECT_NE(cut.out.find("tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2\n"),
+            std::string::npos)
+      << cut.out;
+  const Outcome joined = RunView({"--info", "--pdf=joined.pdf", "joined.lst"});
+  EXPECT_EQ(joined.exit_code, kExitDone) << joined.err;
+  EXPECT_NE(joined.out.find("page 1:        311312 bytes from byte 0\ntamblo stream: yes\n"),
+            std::string::npos)
+      << joined.out;
+  EXPECT_NE(joined.out.find("page 2:        130203 bytes from byte 311315\n"
+                            "tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2"),
+            std::string::npos)
+      << joined.out;
+  EXPECT_NE(testing::RunCommand("pdfinfo joined.pdf").output.find("Pages:           2\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace tamblo
