@@ -48,8 +48,8 @@ ImageFile::ImageFile(std::string path) : path_(std::move(path)) {
   if (IsReplaceable(path_)) {
     for (int attempt = 0; descriptor < 0 && attempt < kTemporaryNameTries; ++attempt) {
       temporary_ = TemporaryName(path_, attempt);
-      descriptor = ::open(temporary_.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      descriptor =
+          ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (descriptor < 0 && errno != EEXIST) break;
     }
   } else {

@@ -206,28 +206,28 @@ GreyImage MakePreview(const PageBitmap& page, std::int32_t width) {
 
 void WritePagePng(const PageBitmap& page, ImageFile& output) {
   WritePng(output, PngJob{nullptr,
-                        kPageWidth,
-                        kPageHeight,
-                        1,
-                        true,
-                        kPixelsPerMetre,
-                        page.Bytes().data(),
-                        kPageRowBytes,
-                        {},
-                        0});
+                          kPageWidth,
+                          kPageHeight,
+                          1,
+                          true,
+                          kPixelsPerMetre,
+                          page.Bytes().data(),
+                          kPageRowBytes,
+                          {},
+                          0});
 }
 
 void WritePreviewPng(const GreyImage& image, ImageFile& output) {
   WritePng(output, PngJob{nullptr,
-                        static_cast<png_uint_32>(image.width),
-                        static_cast<png_uint_32>(image.height),
-                        8,
-                        false,
-                        0,
-                        image.pixels.data(),
-                        static_cast<std::size_t>(image.width),
-                        {},
-                        0});
+                          static_cast<png_uint_32>(image.width),
+                          static_cast<png_uint_32>(image.height),
+                          8,
+                          false,
+                          0,
+                          image.pixels.data(),
+                          static_cast<std::size_t>(image.width),
+                          {},
+                          0});
 }
 
 struct PdfDocument::Surface {

@@ -18,7 +18,9 @@ struct RowData {
   std::uint8_t last = 0;
 };
 
-std::int32_t BandOf(std::int64_t row) { return static_cast<std::int32_t>(row / kTamblosBandRows) + 1; }
+std::int32_t BandOf(std::int64_t row) {
+  return static_cast<std::int32_t>(row / kTamblosBandRows) + 1;
+}
 
 // The last row of tamblo's picture within the band: where a run cut at the
 // band's end stops.
@@ -32,7 +34,9 @@ class TambloFormCheck {
  public:
   explicit TambloFormCheck(std::uint64_t first_byte) : first_byte_(first_byte) {}
 
-  void OnText(std::uint64_t offset) { Deviate(offset, "text or control bytes outside any command"); }
+  void OnText(std::uint64_t offset) {
+    Deviate(offset, "text or control bytes outside any command");
+  }
 
   void OnCommand(const PclCommand& command, const RowData& row) {
     if (deviation_) return;
@@ -104,8 +108,7 @@ class TambloFormCheck {
     if (last_row_ < 0) return "ends after the page set-up";
     const std::int32_t band = BandOf(last_row_);
     if (last_row_ == LastPictureRowOfBand(band)) return "ends after band " + std::to_string(band);
-    return "ends inside band " + std::to_string(band) + ", after row " +
-           std::to_string(last_row_);
+    return "ends inside band " + std::to_string(band) + ", after row " + std::to_string(last_row_);
   }
 
   // End raster is the one command that tamblo writes without a number.
@@ -184,8 +187,8 @@ class PclPageReader::Reader {
     const std::optional<std::uint8_t> first = scanner_.PeekByte();
     if (!first) scanner_.Fail(0, "empty file, not a PCL stream");
     if (*first != kEscape) {
-      scanner_.Fail(0, "not a PCL stream: it begins with byte " + HexByte(*first) +
-                           ", not with ESC");
+      scanner_.Fail(0,
+                    "not a PCL stream: it begins with byte " + HexByte(*first) + ", not with ESC");
     }
   }
 
@@ -338,9 +341,8 @@ class PclPageReader::Reader {
       in_vector_graphics_ = false;
     } else if (command.Is('&', 'p', 'X')) {
       Note(UndrawnContent::Kind::kText, command.offset, kText);
-    } else if (command.parameter == '(' || command.parameter == ')' ||
-               command.Is('*', 'c', 'D') || command.Is('*', 'c', 'E') ||
-               command.Is('*', 'c', 'F')) {
+    } else if (command.parameter == '(' || command.parameter == ')' || command.Is('*', 'c', 'D') ||
+               command.Is('*', 'c', 'E') || command.Is('*', 'c', 'F')) {
       Note(UndrawnContent::Kind::kFonts, command.offset, kFonts);
     } else {
       Note(UndrawnContent::Kind::kOtherCommands, command.offset,

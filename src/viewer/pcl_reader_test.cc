@@ -287,15 +287,14 @@ TEST(PclReaderTest, APageCutShortIsIncomplete) {
       {TamblosRows(733, 1913), "ends after band 3", true},
       {TamblosRows(733, 1000), "ends inside band 2, after row 1000", true},
       {TamblosRows(1914, 2013), "ends inside band 4, after row 2013", true},
-      {TamblosRows(733, 740) + "\x1B*p800X\x1B*p741Y", "ends inside the commands of a row, in band 2",
-       false},
+      {TamblosRows(733, 740) + "\x1B*p800X\x1B*p741Y",
+       "ends inside the commands of a row, in band 2", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     const PclPage page = ReadPage(c.stream);
     EXPECT_EQ(page.form.verdict, Verdict::kIncomplete);
-    EXPECT_EQ(page.form.detail,
-              WithThousands(c.stream.size()) + " of 311,312 bytes, " + c.where);
+    EXPECT_EQ(page.form.detail, WithThousands(c.stream.size()) + " of 311,312 bytes, " + c.where);
     EXPECT_EQ(page.form.ends_between_rows, c.between_rows);
   }
   EXPECT_EQ(ReadPage(TamblosRows(733, 2014)).form.verdict, Verdict::kYes);
@@ -324,17 +323,35 @@ TEST(PclReaderTest, SplitsAStreamIntoPages) {
   const std::uint64_t bn = b.size();
   const std::vector<Case> cases = {
       {"form feed and reset, as tamblo-book joins pages",
-       a + "\f\x1B" "E" + b,
+       a +
+           "\f\x1B"
+           "E" +
+           b,
        {{0, an, 1282, Verdict::kYes}, {an + 3, an + 3 + bn, 2, Verdict::kYes}}},
-      {"a reset alone", a + "\x1B" "E" + b,
+      {"a reset alone",
+       a +
+           "\x1B"
+           "E" +
+           b,
        {{0, an, 1282, Verdict::kYes}, {an + 2, an + 2 + bn, 2, Verdict::kYes}}},
-      {"a form feed alone", a + "\f" + b,
+      {"a form feed alone",
+       a + "\f" + b,
        {{0, an, 1282, Verdict::kYes}, {an + 1, an + 1 + bn, 2, Verdict::kYes}}},
       {"a form feed at the end makes no page", a + "\f", {{0, an, 1282, Verdict::kYes}}},
-      {"nor a form feed and a reset", a + "\f\x1B" "E", {{0, an, 1282, Verdict::kYes}}},
+      {"nor a form feed and a reset",
+       a + "\f\x1B"
+           "E",
+       {{0, an, 1282, Verdict::kYes}}},
       {"a reset before anything is drawn ends no page",
-       "\x1B" "E\f\x1B" "E" + b, {{0, 5 + bn, 2, Verdict::kNo}}},
-      {"text puts something on a page", "\x1B" "Ehello\f" + b,
+       "\x1B"
+       "E\f\x1B"
+       "E" +
+           b,
+       {{0, 5 + bn, 2, Verdict::kNo}}},
+      {"text puts something on a page",
+       "\x1B"
+       "Ehello\f" +
+           b,
        {{0, 7, 0, Verdict::kNo}, {8, 8 + bn, 2, Verdict::kYes}}},
   };
   for (const Case& c : cases) {
@@ -351,7 +368,10 @@ TEST(PclReaderTest, SplitsAStreamIntoPages) {
     }
   }
   // The second page starts blank, and is not painted over the first.
-  const std::vector<PclPage> two = ReadPages(Bytes(a + "\f\x1B" "E" + b));
+  const std::vector<PclPage> two = ReadPages(Bytes(a +
+                                                   "\f\x1B"
+                                                   "E" +
+                                                   b));
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[0].bitmap, ReadPage(a).bitmap);
   EXPECT_EQ(two[1].bitmap, ReadPage(b).bitmap);
@@ -373,16 +393,20 @@ TEST(PclReaderTest, NamesEachKindOfContentItDoesNotDrawOnce) {
   };
   const std::vector<Case> cases = {
       {"tamblo's page", TamblosRows(733, 740), {}},
-      {"job control", "\x1B%-12345X\x1B" "E\x1B&l2X" + setup + "\x1B*rC\x1B*rB", {}},
+      {"job control",
+       "\x1B%-12345X\x1B"
+       "E\x1B&l2X" +
+           setup + "\x1B*rC\x1B*rB",
+       {}},
       {"text, twice", setup + "Hello\x1B*p5Xworld", {{Kind::kText, 17, "text not drawn"}}},
       {"transparent print data", setup + "\x1B&p2XHi", {{Kind::kText, 17, "text not drawn"}}},
       {"vector graphics, then text after them",
        setup + "\x1B%1BIN;PU0,0;PD100,100;\x1B%0Atext",
        {{Kind::kVectorGraphics, 17, "HP-GL/2 vector graphics not drawn"},
         {Kind::kText, 44, "text not drawn"}}},
-      {"fonts", "\x1B(8U\x1B)s5W\x1B*b1W\x1B*c5D",
-       {{Kind::kFonts, 0, "fonts not drawn"}}},
-      {"other commands", setup + "\x1B*c100a8B\x1B&k2G",
+      {"fonts", "\x1B(8U\x1B)s5W\x1B*b1W\x1B*c5D", {{Kind::kFonts, 0, "fonts not drawn"}}},
+      {"other commands",
+       setup + "\x1B*c100a8B\x1B&k2G",
        {{Kind::kOtherCommands, 17, "commands not carried out (the first: ESC*c100A)"}}},
   };
   for (const Case& c : cases) {

@@ -177,7 +177,7 @@ PclCommand PclScanner::ScanCommand() {
     command.letter = static_cast<char>(letter);
   } else {
     Fail(offset_, "byte " + HexByte(letter) + " cannot follow " +
-                                SequenceText(command.parameter, command.group, command.value));
+                      SequenceText(command.parameter, command.group, command.value));
   }
   Take();
   continuing_ = true;
@@ -238,8 +238,7 @@ void PclScanner::AttachData(PclCommand& command) {
       command.letter == 'W' || command.Is('*', 'b', 'V') || command.Is('&', 'p', 'X');
   if (!carries_data) return;
   if ((command.value.negative && command.value.whole > 0) || command.value.has_fraction) {
-    Fail(command.offset,
-                   command.Spelled() + ": a data length must be a whole number of bytes");
+    Fail(command.offset, command.Spelled() + ": a data length must be a whole number of bytes");
   }
   command.data_bytes = static_cast<std::uint64_t>(command.value.whole);
   data_command_ = command;
@@ -257,10 +256,9 @@ std::size_t PclScanner::MoveData(std::uint8_t* into, std::size_t count) {
   while (moved < count) {
     if (AtEnd()) {
       const std::uint64_t got = data_command_.data_bytes - data_left_;
-      Fail(data_command_.offset,
-                     "truncated transfer: " + data_command_.Spelled() + " announces " +
-                         std::to_string(data_command_.data_bytes) +
-                         " data bytes, the file ends after " + std::to_string(got));
+      Fail(data_command_.offset, "truncated transfer: " + data_command_.Spelled() + " announces " +
+                                     std::to_string(data_command_.data_bytes) +
+                                     " data bytes, the file ends after " + std::to_string(got));
     }
     const std::size_t chunk = std::min(buffered_ - next_, count - moved);
     if (into != nullptr) std::memcpy(into + moved, buffer_.data() + next_, chunk);

@@ -40,7 +40,7 @@ std::string Describe(ByteSource& source) {
   std::string description;
   for (PclItem item = scanner.Next(); item.kind != PclItem::Kind::kEnd; item = scanner.Next()) {
     description += "@" + std::to_string(item.kind == PclItem::Kind::kCommand ? item.command.offset
-                                                                              : item.offset);
+                                                                             : item.offset);
     if (item.kind == PclItem::Kind::kText) {
       description += " text " + std::to_string(item.length) + "\n";
       continue;
@@ -134,18 +134,12 @@ TEST(PclScannerTest, ReadsValueFields) {
     bool plain;
   };
   const std::vector<Case> cases = {
-      {"", false, false, 0, false},
-      {"0", false, false, 0, true},
-      {"3288", false, false, 3288, true},
-      {"0012", false, false, 12, false},
-      {"+12", true, false, 12, false},
-      {"-3", true, false, -3, false},
-      {"-12.75", true, true, -12, false},
-      {"4.", false, true, 4, false},
-      {".5", false, true, 0, false},
-      {"65535", false, false, 65535, true},
-      {"-32767", true, false, -32767, false},
-      {"-0000000000000000012", true, false, -12, false},
+      {"", false, false, 0, false},           {"0", false, false, 0, true},
+      {"3288", false, false, 3288, true},     {"0012", false, false, 12, false},
+      {"+12", true, false, 12, false},        {"-3", true, false, -3, false},
+      {"-12.75", true, true, -12, false},     {"4.", false, true, 4, false},
+      {".5", false, true, 0, false},          {"65535", false, false, 65535, true},
+      {"-32767", true, false, -32767, false}, {"-0000000000000000012", true, false, -12, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field));

@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -109,12 +109,11 @@ int ParsePage(std::string_view text) {
 
 Options ParseOptions(std::span<char*> arguments) {
   static const option kLongOptions[] = {
-      {"png", required_argument, nullptr, 'p'},   {"preview", required_argument, nullptr, 's'},
-      {"width", required_argument, nullptr, 'w'}, {"page", required_argument, nullptr, 'n'},
-      {"pdf", required_argument, nullptr, 'd'},   {"info", no_argument, nullptr, 'i'},
-      {"strict", no_argument, nullptr, kStrictOption},
-      {"help", no_argument, nullptr, 'h'},        {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+      {"png", required_argument, nullptr, 'p'},        {"preview", required_argument, nullptr, 's'},
+      {"width", required_argument, nullptr, 'w'},      {"page", required_argument, nullptr, 'n'},
+      {"pdf", required_argument, nullptr, 'd'},        {"info", no_argument, nullptr, 'i'},
+      {"strict", no_argument, nullptr, kStrictOption}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
   };
   Options options;
   const int count = static_cast<int>(arguments.size());
@@ -197,7 +196,7 @@ class InputFile {
   const std::string& name() const noexcept { return name_; }
 
   // Whether `path` names this very file, through whatever links.
-  bool IsCalled(const std::string& path) const {
+  bool IsFileAt(const std::string& path) const {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && status.st_dev == status_.st_dev &&
            status.st_ino == status_.st_ino;
@@ -246,7 +245,7 @@ struct Outputs {
 
   Outputs(const Options& options, const InputFile& input) {
     for (const std::optional<std::string>& path : {options.png, options.preview, options.pdf}) {
-      if (path && input.IsCalled(*path)) {
+      if (path && input.IsFileAt(*path)) {
         throw ViewerError(ViewerError::Kind::kWriting, *path,
                           "is the file being read: give the picture another name");
       }
@@ -290,9 +289,11 @@ std::string FormOf(const TambloForm& form) {
 }
 
 void WritePageInfo(const PclPage& page, std::ostream& out) {
-  const std::string label = "page " + std::to_string(page.number) + ":";
+  // The label in the column of the others, "page 1:        ".
+  std::string label = "page " + std::to_string(page.number) + ":";
+  label.resize(std::max<std::size_t>(label.size() + 1, 15), ' ');
   out << "\n"
-      << label << std::string(label.size() < 15 ? 15 - label.size() : 1, ' ') << page.end_byte - page.first_byte << " bytes from byte " << page.first_byte << "\n"
+      << label << page.end_byte - page.first_byte << " bytes from byte " << page.first_byte << "\n"
       << "tamblo stream: " << FormOf(page.form) << "\n"
       << "raster rows:   " << page.raster_rows << "\n"
       << "black dots:    " << CountBlackDots(page.bitmap) << "\n"
@@ -306,8 +307,9 @@ void WritePageInfo(const PclPage& page, std::ostream& out) {
   }
 }
 
-// Reads every page, hands each to the outputs and, for the report, to
-// `pages_report`; says whether content went undrawn.
+// Reads every page and hands each to the outputs and the report, names what
+// was not drawn, and puts the outputs in place; says whether content went
+// undrawn.
 bool View(const Options& options, std::ostream& out, std::ostream& err) {
   const InputFile input(options);
   Outputs outputs(options, input);
@@ -326,8 +328,8 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
                           std::to_string(pages) + (pages == 1 ? " page" : " pages"));
   }
   for (const UndrawnContent& content : reader.undrawn()) {
-    err << kProgram << ": " << input.name() << ": " << AtByte(content.offset)
-        << content.description << "\n";
+    err << kProgram << ": " << input.name() << ": " << AtByte(content.offset) << content.description
+        << "\n";
   }
   outputs.Commit();
   if (options.info) {

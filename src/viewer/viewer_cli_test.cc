@@ -116,16 +116,22 @@ TEST_F(ViewerCliTest, ReportsOnTamblosFileByDefault) {
 TEST_F(ViewerCliTest, ReportsEachPage) {
   const std::string first = std::string(kSetup) + Block(0, 2014, "\x80");
   const std::string second = std::string(kSetup) + Block(8, 900, "\x01");
-  WriteFile("two.lst", first + "\f\x1B" "E" + second);
+  WriteFile("two.lst", first +
+                           "\f\x1B"
+                           "E" +
+                           second);
   const Outcome outcome = RunView({"--info", "two.lst"});
   EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
   for (const std::string& line :
        {"pages:         2, each 3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n\n"
-        "page 1:        " + std::to_string(first.size()) + " bytes from byte 0\n"
-        "tamblo stream: yes\n",
+        "page 1:        " +
+            std::to_string(first.size()) +
+            " bytes from byte 0\n"
+            "tamblo stream: yes\n",
         "page 2:        " + std::to_string(second.size()) + " bytes from byte " +
             std::to_string(first.size() + 3) + "\ntamblo stream: incomplete, " +
-            std::to_string(second.size()) + " of 311,312 bytes, ends inside band 2, after row 900\n"
+            std::to_string(second.size()) +
+            " of 311,312 bytes, ends inside band 2, after row 900\n"
             "raster rows:   1\nblack dots:    1\n"}) {
     EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\nin\n" << outcome.out;
   }
@@ -136,7 +142,10 @@ TEST_F(ViewerCliTest, WritesThePageAskedForAndEveryPageToThePdf) {
   const std::string first = std::string(kSetup) + Block(0, 2014, "\x80");
   const std::string second = std::string(kSetup) + Block(8, 900, "\x01");
   WriteFile("second.lst", second);
-  WriteFile("two.lst", first + "\f\x1B" "E" + second);
+  WriteFile("two.lst", first +
+                           "\f\x1B"
+                           "E" +
+                           second);
   ASSERT_EQ(RunView({"--png=alone.png", "--preview=alone-small.png", "second.lst"}).exit_code,
             kExitDone);
   const Outcome outcome =
@@ -326,19 +335,24 @@ TEST_F(ViewerCliTest, TamblosPagesWholeJoinedAndCutShort) {
   const std::size_t band_3 = page.rfind("\x1B*p", page.find("\x1B*p1276Y") - 1);
   ASSERT_NE(band_3, std::string::npos);
   WriteFile("cut.lst", page.substr(0, band_3));
-  WriteFile("joined.lst", page + "\f\x1B" "E" + page.substr(0, band_3));
+  WriteFile("joined.lst", page +
+                              "\f\x1B"
+                              "E" +
+                              page.substr(0, band_3));
   const Outcome cut = RunView({"cut.lst"});
-  EXPECT_NE(cut.out.find("tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2\n"),
-            std::string::npos)
+  EXPECT_NE(
+      cut.out.find("tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2\n"),
+      std::string::npos)
       << cut.out;
   const Outcome joined = RunView({"--info", "--pdf=joined.pdf", "joined.lst"});
   EXPECT_EQ(joined.exit_code, kExitDone) << joined.err;
   EXPECT_NE(joined.out.find("page 1:        311312 bytes from byte 0\ntamblo stream: yes\n"),
             std::string::npos)
       << joined.out;
-  EXPECT_NE(joined.out.find("page 2:        130203 bytes from byte 311315\n"
-                            "tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2"),
-            std::string::npos)
+  EXPECT_NE(
+      joined.out.find("page 2:        130203 bytes from byte 311315\n"
+                      "tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2"),
+      std::string::npos)
       << joined.out;
   EXPECT_NE(testing::RunCommand("pdfinfo joined.pdf").output.find("Pages:           2\n"),
             std::string::npos);
