@@ -235,14 +235,15 @@ struct PdfDocument::Surface {
   SurfacePtr pdf;
 };
 
-PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper)
+PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
+                         const std::string& creator)
     : output_(path),
       stream_{output_.stream()},
       surface_(std::make_unique<Surface>(cairo_pdf_surface_create_for_stream(
           WritePdfBytes, &stream_, paper.width_points, paper.height_points))) {
   cairo_surface_t* pdf = surface_->pdf.get();
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "tamblo-view");
+  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, creator.c_str());
   ThrowOnFailure(cairo_surface_status(pdf));
 }
 
