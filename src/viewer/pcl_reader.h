@@ -40,10 +40,10 @@
 // increasing row order, ESC*p<x>X ESC*p<y>Y ESC*r1A ESC*b<n>W <n bytes>
 // ESC*rB with x a multiple of 8, the row's bytes within the page and its
 // first and last byte not blank, numbers in plain digits, one command per
-// escape sequence, and nothing else. tamblo's picture is the same shape for
-// every seed (rows 733 to 2014, 311,312 bytes); a page in its form that stops
-// before row 2014 is a run cut short, and a killed run stops at the end of a
-// band of 638 rows.
+// escape sequence, and nothing else. tamblo's picture has the same outline
+// for every seed, the outer walls that every maze has (rows 733 to 2014,
+// 311,312 bytes): a page in its form that stops before row 2014 is a run cut
+// short, and a killed run stops at the end of a band of 638 rows.
 //
 // Guarantees: the reader holds one page bitmap and the scanner's buffer and
 // nothing that grows with the input; a stream that does not begin with ESC
