@@ -1,8 +1,9 @@
 // Fuzz target: the viewer's PCL reader, fed any stream.
 //
-// Any input must either read to its end or stop with a PclError at a byte
-// of the input. A stream the reader finds in tamblo's form must be exactly
-// what tamblo's own PCL writer sends for the page read from it.
+// Any input must either read to its end or stop with a format error at a
+// byte of the input. Pages follow one another without gaps or overlaps, and
+// a page the reader finds in tamblo's form, up to a whole row, must be
+// exactly what tamblo's own PCL writer sends for the page read from it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "pcl/pcl_writer.h"
 #include "raster/band_buffer.h"
 #include "viewer/pcl_reader.h"
+#include "viewer/viewer_error.h"
 
 namespace tamblo {
 namespace {
@@ -80,16 +83,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> stream(data, size);
   try {
-    const tamblo::PclReading reading = tamblo::ReadPclPage(stream);
-    tamblo::Check(reading.stream_bytes == size);
-    tamblo::Check(reading.raster_rows >= 0);
-    tamblo::Check(reading.in_tamblo_form == reading.form_deviation.empty());
-    if (reading.in_tamblo_form) {
-      const std::vector<std::uint8_t> written = tamblo::WrittenByTamblo(reading.page);
-      tamblo::Check(std::equal(written.begin(), written.end(), stream.begin(), stream.end()));
+    tamblo::SpanSource source(stream);
+    tamblo::PclPageReader reader(source);
+    std::uint64_t previous_end = 0;
+    for (std::optional<tamblo::PclPage> page; (page = reader.NextPage());) {
+      tamblo::Check(page->first_byte >= previous_end && page->first_byte <= page->end_byte);
+      tamblo::Check(page->end_byte <= size && page->raster_rows >= 0);
+      previous_end = page->end_byte;
+      const tamblo::TambloForm& form = page->form;
+      tamblo::Check((form.verdict == tamblo::TambloForm::Verdict::kYes) == form.detail.empty());
+      if (form.verdict != tamblo::TambloForm::Verdict::kNo && form.ends_between_rows) {
+        const std::vector<std::uint8_t> written = tamblo::WrittenByTamblo(page->bitmap);
+        const auto first = stream.begin() + static_cast<std::ptrdiff_t>(page->first_byte);
+        const auto end = stream.begin() + static_cast<std::ptrdiff_t>(page->end_byte);
+        tamblo::Check(std::equal(written.begin(), written.end(), first, end));
+      }
     }
-  } catch (const tamblo::PclError& error) {
-    tamblo::Check(error.offset() <= size);
+    tamblo::Check(reader.offset() == size);
+  } catch (const tamblo::ViewerError& error) {
+    tamblo::Check(error.kind() == tamblo::ViewerError::Kind::kFormat);
+    tamblo::Check(error.offset() && *error.offset() <= size);
   }
   return 0;
 }
