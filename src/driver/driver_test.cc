@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "maze/random_generator.h"
 #include "raster/quad_renderer.h"
 #include "scene/vertex_file.h"
