@@ -37,5 +37,14 @@ TEST(RunErrorNumbers, MapTheRefusalsTheProgramNames) {
   }
 }
 
+TEST(ReportPrefix, EndsTheLineTheInstalledQuerySaysIsOpen) {
+  EXPECT_EQ(ReportPrefix(), "") << "nothing installed: the output is taken at a line start";
+  SetAtLineStartQuery([]() noexcept { return false; });
+  EXPECT_EQ(ReportPrefix(), "\r\n");
+  SetAtLineStartQuery([]() noexcept { return true; });
+  EXPECT_EQ(ReportPrefix(), "");
+  SetAtLineStartQuery(nullptr);
+}
+
 }  // namespace
 }  // namespace tamblo

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_test_support.h"
 
@@ -77,7 +77,7 @@ class PclRoundTripTest : public ::testing::Test {
 
 TEST_F(PclRoundTripTest, BlankPageIsTheSetUpAlone) {
   ExpectRoundTrip(PageBitmap());
-  EXPECT_EQ(testing::ReadFileBytes("TAMBLO.LST"), Bytes(kSetup));
+  EXPECT_EQ(testing::WrittenByTamblo(PageBitmap()), Bytes(kSetup));
 }
 
 TEST_F(PclRoundTripTest, DotsAtTheEdgesOfThePageAndOfTheBands) {
