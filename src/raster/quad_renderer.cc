@@ -238,6 +238,7 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& boun
   const auto view = [&](std::int32_t number) {
     return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
   };
+  ListWalk list_walk(file);
   std::int32_t k = DrawFirst;
   while (k != NoRecord) {
     const VertexRecord::View walk = view(k);
@@ -262,6 +263,7 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& boun
       }
     }
     k = DrawNextOf(walk);
+    list_walk.StepTo(k);
   }
 }
 
