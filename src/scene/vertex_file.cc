@@ -162,20 +162,45 @@ void ListWalk::FailBrokenList() {
   throw RunError(error::ShortRead, Unit::ScratchFile, Operation::Read);
 }
 
-std::size_t ListLandmarks::FartherThan(Real48 distance) const noexcept {
-  const auto* end = marks_.begin() + used_;
-  return static_cast<std::size_t>(
-      std::partition_point(marks_.begin(), end,
-                           [&](const Landmark& mark) { return mark.distance > distance; }) -
-      marks_.begin());
+template <typename Before>
+std::size_t ListLandmarks::GapWhere(Before before) noexcept {
+  // The landmarks for which `before` holds come first; the gap is the number
+  // of them. Consecutive points of the lattice lie at nearly the same
+  // distance, so the search gallops out from the gap found last, doubling
+  // its stride, and halves the stretch it lands in. Throughout, the gap lies
+  // in low..high.
+  const std::size_t hint = std::min(last_gap_, used_);
+  std::size_t low = 0;
+  std::size_t high = 0;
+  std::size_t stride = 1;
+  if (hint < used_ && before(marks_[hint])) {
+    low = hint + 1;
+    high = low;
+    while (high < used_ && before(marks_[high])) {
+      low = high + 1;
+      high = std::min(low + stride, used_);
+      stride *= 2;
+    }
+  } else {
+    low = hint;
+    high = hint;
+    while (low > 0 && !before(marks_[low - 1])) {
+      high = low - 1;
+      low = high > stride ? high - stride : 0;
+      stride *= 2;
+    }
+  }
+  last_gap_ = static_cast<std::size_t>(
+      std::partition_point(marks_.begin() + low, marks_.begin() + high, before) - marks_.begin());
+  return last_gap_;
 }
 
-std::size_t ListLandmarks::AtLeastAsFar(Real48 distance) const noexcept {
-  const auto* end = marks_.begin() + used_;
-  return static_cast<std::size_t>(
-      std::partition_point(marks_.begin(), end,
-                           [&](const Landmark& mark) { return mark.distance >= distance; }) -
-      marks_.begin());
+std::size_t ListLandmarks::FartherThan(Real48 distance) noexcept {
+  return GapWhere([&](const Landmark& mark) { return mark.distance > distance; });
+}
+
+std::size_t ListLandmarks::AtLeastAsFar(Real48 distance) noexcept {
+  return GapWhere([&](const Landmark& mark) { return mark.distance >= distance; });
 }
 
 void ListLandmarks::Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {

@@ -151,8 +151,8 @@ class ListLandmarks {
   // The number of landmarks farther than `distance`, and of those at least as
   // far: the distances never grow along the table, so each is the gap where
   // a record of that distance goes, nearer or farther than the cursor.
-  std::size_t FartherThan(Real48 distance) const noexcept;
-  std::size_t AtLeastAsFar(Real48 distance) const noexcept;
+  std::size_t FartherThan(Real48 distance) noexcept;
+  std::size_t AtLeastAsFar(Real48 distance) noexcept;
 
   // Counts a record added to gap `gap`; a gap grown too wide gets a landmark
   // in its middle, found by a walk from the gap's start.
@@ -163,12 +163,15 @@ class ListLandmarks {
     Real48 distance;
     std::int32_t number;
   };
+  template <typename Before>
+  std::size_t GapWhere(Before before) noexcept;
   void Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap);
   void DropEverySecond() noexcept;
 
   std::array<Landmark, kCapacity> marks_{};
   std::array<std::int32_t, kCapacity + 1> gap_sizes_{};
   std::size_t used_ = 0;
+  std::size_t last_gap_ = 0;  // where the search before this one ended
   std::int32_t widest_gap_ = 16;
 };
 
