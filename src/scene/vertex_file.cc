@@ -225,8 +225,8 @@ void ListLandmarks::Split(RecordFile& file, std::int32_t DrawFirst, std::size_t 
     number = DrawNextOf(ViewVertex(file, number));
     walk.StepTo(number);
     if (number == bound || number == NoRecord) {
-      // A record of equal distance was counted in the gap beside this one:
-      // the walk has just counted this gap exactly.
+      // A record as far as the cursor may have been counted in the gap
+      // beside its own: the walk has just counted this gap exactly.
       gap_sizes_[gap] = reached;
       return;
     }
