@@ -66,8 +66,8 @@ struct VertexRecord {
 };
 
 // The fields of a record as the file holds it, for readers that need only
-// some of them: the insertion search reads a million records for their
-// distance and links alone.
+// some of them: the insertion searches read over a hundred thousand records
+// for their distance and links alone.
 constexpr Real48 RealAt(VertexRecord::View record, std::size_t at) noexcept {
   Real48::Bytes bytes{};
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = record[at + k];
