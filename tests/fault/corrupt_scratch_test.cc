@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "support/tamblo_facts.h"
 
 namespace tamblo {
