@@ -5,6 +5,7 @@
 
 #include "common/output_file.h"
 #include "common/record_file.h"
+#include "driver/run_lock.h"
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
 #include "pcl/pcl_writer.h"
@@ -72,7 +73,7 @@ void DrawMaze(const MazeGrid& maze, SceneParams& params) {
   // the vertex file is complete; an earlier TAMBLO.LST is untouched until the
   // memory is there.
   BandBuffer band;
-  OutputFile output(kOutputFileName, Unit::OutputFile);
+  OutputFile output(kOutputFileName, Unit::OutputFile, scratch.identity());
   WritePageSetup(output);
   PaintPage(scratch, DrawFirst, bounds, params, band, output);
 
@@ -84,6 +85,7 @@ void DrawMaze(const MazeGrid& maze, SceneParams& params) {
 
 void RunTamblo(Console& console) {
   const std::string seed = ReadSeedText(console);
+  const RunLock one_run_here;
   GeneratorCells cells = SeedRandom(seed);
   const DirectionOrders orders = BuildDirectionOrders();
   SceneParams params;
