@@ -4,12 +4,14 @@
 // without its own reserve.
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,9 @@ TEST(SharedDirectoryTest, NamesPlantedByAnotherUserAreNotWrittenThrough) {
       EXPECT_EQ(run.exit_code, 5);
       EXPECT_EQ(fs::symlink_status("TAMBLO.LST").type(), planted.type()) << "left as it was";
       EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
+      EXPECT_EQ(fs::status("TAMBLO.TMP").permissions(),
+                fs::perms::owner_read | fs::perms::owner_write)
+          << "a scratch file others may open";
     }
   }
 }
@@ -272,6 +277,25 @@ TEST(TwoRunsTest, RunsStartedTogetherInOneDirectoryTakeTurns) {
   }
 }
 
+// What writers send through the pipe at `path` until the last of them closes
+// it. Waiting for a writer is bounded, so that one that never comes fails the
+// test rather than hanging it.
+std::string ReadPipe(const fs::path& path) {
+  // Opened without waiting; poll then tells of data, or of the writer gone,
+  // only once a writer has come.
+  const int pipe = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::string bytes;
+  pollfd ready = {pipe, POLLIN, 0};
+  while (pipe >= 0 && ::poll(&ready, 1, kHangSeconds * 1000) > 0) {
+    char chunk[1 << 16];
+    const ssize_t got = ::read(pipe, chunk, sizeof chunk);
+    if (got == 0 || (got < 0 && errno != EAGAIN)) break;
+    if (got > 0) bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (pipe >= 0) ::close(pipe);
+  return bytes;
+}
+
 // A run that cannot finish holds its directory: here its page is a pipe that
 // nobody reads yet. A second run in that directory waits; a run in another
 // directory does not. Once the pipe is read, both runs end in turn, each
@@ -294,9 +318,12 @@ TEST(TwoRunsTest, ASecondRunWaitsForTheFirstAndRunsElsewhereDoNot) {
   EXPECT_FALSE(HasEnded(first));
   EXPECT_FALSE(HasEnded(second));
 
-  EXPECT_EQ(Sha256OfFile(busy / "TAMBLO.LST"), testing::kPageAbc) << "the first run's page";
+  const fs::path received = top.path() / "received";
+  std::ofstream(received, std::ios::binary) << ReadPipe(busy / "TAMBLO.LST");
+  EXPECT_EQ(Sha256OfFile(received), testing::kPageAbc) << "the first run's page";
   EXPECT_EQ(Finish(first).exit_code, 0);
-  EXPECT_EQ(Sha256OfFile(busy / "TAMBLO.LST"), testing::kPageMaze1234) << "the second run's page";
+  std::ofstream(received, std::ios::binary) << ReadPipe(busy / "TAMBLO.LST");
+  EXPECT_EQ(Sha256OfFile(received), testing::kPageMaze1234) << "the second run's page";
   EXPECT_EQ(Finish(second).exit_code, 0);
 }
 
