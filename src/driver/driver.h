@@ -2,7 +2,9 @@
 //
 // RunTamblo does the program's whole job once: it asks for the seed, carves
 // the maze, builds the scene and writes the page to TAMBLO.LST in the current
-// directory, using TAMBLO.TMP there as its scratch file. A failure ends it at
+// directory, using TAMBLO.TMP there as its scratch file. From the end of the
+// dialogue to its own end it holds the directory (driver/run_lock.h), so that
+// runs there take turns. A failure ends it at
 // once with a RunError; whatever was already written stays as it is, and the
 // scratch file is then not erased.
 #pragma once

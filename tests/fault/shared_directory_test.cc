@@ -4,8 +4,8 @@
 // without its own reserve.
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,15 +83,14 @@ TEST(SharedDirectoryTest, NamesPlantedByAnotherUserAreNotWrittenThrough) {
     std::function<bool()> plant;
     const char* report;  // nullptr: the run completes
   } const cases[] = {
-      {"a symbolic link as the scratch file",
-       [] { return ::symlink("victim", "TAMBLO.TMP") == 0; }, nullptr},
+      {"a symbolic link as the scratch file", [] { return ::symlink("victim", "TAMBLO.TMP") == 0; },
+       nullptr},
       {"a hard link to their own file as the scratch file",
        [&] { return own_file() && ::link("theirs", "TAMBLO.TMP") == 0; }, nullptr},
       {"a symbolic link as the page", [] { return ::symlink("victim", "TAMBLO.LST") == 0; },
        "Runtime error 005 at 0003:0001."},
       {"a symbolic link to a device as the page",
-       [] { return ::symlink("/dev/null", "TAMBLO.LST") == 0; },
-       "Runtime error 005 at 0003:0001."},
+       [] { return ::symlink("/dev/null", "TAMBLO.LST") == 0; }, "Runtime error 005 at 0003:0001."},
       {"a hard link to their own file as the page",
        [&] { return own_file() && ::link("theirs", "TAMBLO.LST") == 0; },
        "Runtime error 005 at 0003:0001."},
@@ -138,8 +137,9 @@ TEST(SharedDirectoryTest, TheUsersOwnLinksLeadThePageOnExceptAHardLink) {
        [] { fs::create_symlink("elsewhere.lst", "TAMBLO.LST"); }, "elsewhere.lst", nullptr},
       {"a symbolic link to a device", [] { fs::create_symlink("/dev/null", "TAMBLO.LST"); },
        nullptr, nullptr},
-      {"a hard link to one of the user's files", [] { fs::create_hard_link("victim", "TAMBLO.LST"); },
-       nullptr, "Runtime error 005 at 0003:0001."},
+      {"a hard link to one of the user's files",
+       [] { fs::create_hard_link("victim", "TAMBLO.LST"); }, nullptr,
+       "Runtime error 005 at 0003:0001."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,8 +232,7 @@ ProgramRun Finish(const StartedRun& started) {
 // Whether the run has ended, without waiting for it.
 bool HasEnded(const StartedRun& started) {
   siginfo_t info = {};
-  return ::waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
-             0 &&
+  return ::waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid == started.pid;
 }
 
@@ -269,9 +268,9 @@ TEST(TwoRunsTest, RunsStartedTogetherInOneDirectoryTakeTurns) {
                          (hash == pages[0] || hash == pages[1]) &&
                          !fs::exists(directories[d] / "TAMBLO.TMP");
       EXPECT_TRUE(sound) << "round " << round << ", directory " << d << ": exit codes "
-                         << a.exit_code << " and " << b.exit_code << ", " << a.output.substr(
-                                kDialogue.size())
-                         << b.output.substr(kDialogue.size()) << ", page " << hash;
+                         << a.exit_code << " and " << b.exit_code << ", "
+                         << a.output.substr(kDialogue.size()) << b.output.substr(kDialogue.size())
+                         << ", page " << hash;
       if (!sound) ++failed_pairs;
     }
   }
