@@ -4,9 +4,8 @@
 // the maze, builds the scene and writes the page to TAMBLO.LST in the current
 // directory, using TAMBLO.TMP there as its scratch file. From the end of the
 // dialogue to its own end it holds the directory (driver/run_lock.h), so that
-// runs there take turns. A failure ends it at
-// once with a RunError; whatever was already written stays as it is, and the
-// scratch file is then not erased.
+// runs there take turns. A failure ends it at once with a RunError; whatever
+// was already written stays as it is, and the scratch file is then not erased.
 #pragma once
 
 #include <cstddef>
