@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string>
 #include <utility>
 
 namespace tamblo {
@@ -58,31 +60,46 @@ void ClearName(const char* name, Unit unit) {
   if (::unlink(name) != 0 && errno != ENOENT) FailToCreate(errno, unit);
 }
 
-// Whether the symbolic link described by `link` may be followed: it is the
-// user's own or the directory's owner's.
-bool TrustedLink(const struct stat& link) {
+// Whether the symbolic link described by `link`, in the directory
+// `directory`, may be followed: it is the user's own or the directory's
+// owner's.
+bool TrustedLink(const struct stat& link, const std::string& directory) {
   if (link.st_uid == ::geteuid()) return true;
-  struct stat directory;
-  return ::stat(".", &directory) == 0 && link.st_uid == directory.st_uid;
+  struct stat holder;
+  return ::stat(directory.c_str(), &holder) == 0 && link.st_uid == holder.st_uid;
 }
 
-// Opens `name`, a symbolic link, through the link when it may be followed.
-// The link is looked at before and after the open: the same link both times,
-// a trusted one, is the one the open followed, since nobody else can make a
-// link that is the user's own.
-int OpenThroughLink(const char* name, Unit unit) {
-  struct stat before;
-  if (::lstat(name, &before) != 0) FailToCreate(errno, unit);
-  if (!S_ISLNK(before.st_mode) || !TrustedLink(before)) DenyAccess(unit);
-  OpenedFile opened(OpenRetrying(name, O_WRONLY | O_CREAT | O_NOCTTY, 0666));
-  if (opened.get() < 0) FailToCreate(errno, unit);
-  struct stat after;
-  if (::lstat(name, &after) != 0 || after.st_dev != before.st_dev ||
-      after.st_ino != before.st_ino || !S_ISLNK(after.st_mode) || after.st_uid != before.st_uid) {
-    DenyAccess(unit);
-  }
-  return opened.release();
+// The directory part of `path`, "." for a name without one.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+// Where the symbolic link at `path` leads, once it is known to be one that
+// may be followed; `path` itself when it is no longer a link. The link is
+// held open as itself while it is looked at, so what is read is the target
+// of the very link whose owner was checked, whatever is done to the name
+// meanwhile.
+std::string TargetOfTrustedLink(const std::string& path, Unit unit) {
+  OpenedFile link(OpenRetrying(path.c_str(), O_PATH | O_NOFOLLOW));
+  if (link.get() < 0) FailToCreate(errno, unit);
+  struct stat status;
+  if (::fstat(link.get(), &status) != 0) FailToCreate(errno, unit);
+  if (!S_ISLNK(status.st_mode)) return path;
+  const std::string directory = DirectoryOf(path);
+  if (!TrustedLink(status, directory)) DenyAccess(unit);
+  char target[PATH_MAX];
+  const ssize_t length = ::readlinkat(link.get(), "", target, sizeof target);
+  if (length < 0) FailToCreate(errno, unit);
+  if (static_cast<std::size_t>(length) == sizeof target) FailToCreate(ENAMETOOLONG, unit);
+  const std::string to(target, static_cast<std::size_t>(length));
+  if (to.starts_with('/') || directory == ".") return to;
+  return directory + "/" + to;
+}
+
+// As many links in a row as the kernel follows before it gives up.
+constexpr int kMostLinksFollowed = 40;
 
 }  // namespace
 
@@ -105,10 +122,16 @@ int CreatePrivateFile(const char* name, Unit unit) {
 }
 
 int OpenPageFile(const char* name, Unit unit, std::optional<FileIdentity> not_the_same_as) {
-  // A pipe under the name waits for its reader, as a printer queue's does.
-  int descriptor = OpenRetrying(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0666);
-  if (descriptor < 0 && errno == ELOOP) descriptor = OpenThroughLink(name, unit);
-  if (descriptor < 0) FailToCreate(errno, unit);
+  // Each link on the way is followed by hand, after its owner is checked. A
+  // pipe at the end waits for its reader, as a printer queue's does.
+  std::string path = name;
+  int descriptor;
+  for (int links = 0;; ++links) {
+    descriptor = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (descriptor >= 0) break;
+    if (errno != ELOOP || links == kMostLinksFollowed) FailToCreate(errno, unit);
+    path = TargetOfTrustedLink(path, unit);
+  }
   OpenedFile opened(descriptor);
   struct stat page;
   if (::fstat(opened.get(), &page) != 0) FailToCreate(errno, unit);

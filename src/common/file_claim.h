@@ -10,11 +10,12 @@
 //
 // The page may go through a link, since a link to a printer device or a pipe
 // is how a page goes straight to the printer. OpenPageFile follows a symbolic
-// link only when it belongs to the running user or to the directory's owner
-// (the rule the kernel applies in sticky directories, here applied
-// everywhere), refuses a regular file that has other names (a hard link), and
-// refuses the file the scratch file is. Only then is an existing regular file
-// emptied: whatever it refuses is left as it was.
+// link only when it belongs to the running user or to the owner of the
+// directory it is in (the rule the kernel applies in sticky directories, here
+// applied everywhere), each link of a chain in turn; it refuses a regular file
+// that has other names (a hard link), and the file the scratch file is. Only
+// then is an existing regular file emptied: whatever it refuses is left as it
+// was.
 //
 // Every refusal throws RunError with the caller's Unit and Operation::Create:
 // path not found 3, too many open files 4, access denied 5 (also for each

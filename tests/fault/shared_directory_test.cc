@@ -81,7 +81,8 @@ TEST(SharedDirectoryTest, NamesPlantedByAnotherUserAreNotWrittenThrough) {
   struct Case {
     const char* what;
     std::function<bool()> plant;
-    const char* report;  // nullptr: the run completes
+    const char* report;                 // nullptr: the run completes
+    const char* own_link_to = nullptr;  // the user's own link as the page, made afterwards
   } const cases[] = {
       {"a symbolic link as the scratch file", [] { return ::symlink("victim", "TAMBLO.TMP") == 0; },
        nullptr},
@@ -94,6 +95,9 @@ TEST(SharedDirectoryTest, NamesPlantedByAnotherUserAreNotWrittenThrough) {
       {"a hard link to their own file as the page",
        [&] { return own_file() && ::link("theirs", "TAMBLO.LST") == 0; },
        "Runtime error 005 at 0003:0001."},
+      {"a symbolic link behind one of the user's own as the page",
+       [] { return ::symlink("victim", "their-link") == 0; }, "Runtime error 005 at 0003:0001.",
+       "their-link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,6 +105,7 @@ TEST(SharedDirectoryTest, NamesPlantedByAnotherUserAreNotWrittenThrough) {
     fs::permissions(directory.path(), fs::perms::all);
     std::ofstream("victim") << kVictimBytes;
     ASSERT_TRUE(AsAnotherUser(c.plant));
+    if (c.own_link_to != nullptr) fs::create_symlink(c.own_link_to, "TAMBLO.LST");
     const fs::file_status planted = fs::symlink_status(c.report ? "TAMBLO.LST" : "TAMBLO.TMP");
 
     const ProgramRun run = RunAbc();
