@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(counts.bytes_written));
     return 0;
   } catch (const tamblo::RunError& failure) {
-    std::fputs(tamblo::RunErrorReport(failure).c_str(), stdout);
+    const tamblo::RunErrorReport report(failure);
+    std::fwrite(report.text().data(), 1, report.text().size(), stdout);
     return failure.number();
   }
 }

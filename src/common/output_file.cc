@@ -1,6 +1,5 @@
 #include "common/output_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,13 +9,11 @@
 
 namespace tamblo {
 
-OutputFile::OutputFile(const char* name, Unit unit) : descriptor_(-1), unit_(unit) {
+OutputFile::OutputFile(const char* name, Unit unit, std::optional<FileIdentity> not_the_same_as)
+    : descriptor_(-1), unit_(unit) {
   buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
   if (!buffer_) throw RunError(error::OutOfMemory, unit_, Operation::Allocate);
-  do {
-    descriptor_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (descriptor_ < 0 && errno == EINTR);
-  if (descriptor_ < 0) throw RunError(CreateErrorNumber(errno), unit_, Operation::Create);
+  descriptor_ = OpenPageFile(name, unit_, not_the_same_as);
 }
 
 OutputFile::~OutputFile() {

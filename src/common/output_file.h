@@ -8,18 +8,21 @@
 // doing anything that may fail (the next band, say) flushes first.
 //
 // Every operating-system call is checked where it is made; a failure throws
-// RunError with the file's Unit: creating refused as for RecordFile (3, 4, 5),
-// a write that stores fewer bytes than given (a full disk, quota or file-size
-// limit) 101, any other refusal the operating system's own number. After a
-// failed write the file holds every byte the system accepted before it.
+// RunError with the file's Unit: creating refused as for RecordFile (3, 4, 5;
+// 5 also for a link or a file that common/file_claim.h refuses), a write that
+// stores fewer bytes than given (a full disk, quota or file-size limit) 101,
+// any other refusal the operating system's own number. After a failed write
+// the file holds every byte the system accepted before it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "common/byte_sink.h"
+#include "common/file_claim.h"
 #include "common/run_error.h"
 
 namespace tamblo {
@@ -28,8 +31,11 @@ class OutputFile final : public ByteSink {
  public:
   static constexpr std::size_t kBufferSize = 32 * 1024;
 
-  // Creates the file `name`, or empties the existing file of that name.
-  OutputFile(const char* name, Unit unit);
+  // Creates the file `name`, or empties the existing file of that name, by
+  // the rules of common/file_claim.h: a link of someone else's or a file with
+  // other names is refused, as is the file `not_the_same_as` names.
+  explicit OutputFile(const char* name, Unit unit,
+                      std::optional<FileIdentity> not_the_same_as = std::nullopt);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // A file still open here is one a failure left behind: it is closed without

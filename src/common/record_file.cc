@@ -49,9 +49,8 @@ void OnBusFault(int signal_number, siginfo_t* info, void*) {
 
 void WatchMapping(const std::uint8_t* begin, std::size_t size, Unit unit) {
   static const bool installed = [unit] {
-    const std::string report = RunErrorReport(RunError(error::ShortRead, unit, Operation::Read));
-    short_read_report_size = std::min(report.size(), sizeof short_read_report);
-    std::copy_n(report.data(), short_read_report_size, short_read_report);
+    const RunErrorReport report(RunError(error::ShortRead, unit, Operation::Read));
+    short_read_report_size = report.text().copy(short_read_report, sizeof short_read_report);
     struct sigaction action = {};
     action.sa_sigaction = OnBusFault;
     action.sa_flags = SA_SIGINFO;
@@ -75,12 +74,8 @@ RecordFile::RecordFile(std::size_t record_size, Unit unit) noexcept
 
 RecordFile::RecordFile(const char* name, std::size_t record_size, Unit unit)
     : RecordFile(record_size, unit) {
-  do {
-    descriptor_ = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (descriptor_ < 0 && errno == EINTR);
-  if (descriptor_ < 0) {
-    throw RunError(CreateErrorNumber(errno), unit_, Operation::Create);
-  }
+  descriptor_ = CreatePrivateFile(name, unit_);
+  identity_ = IdentityOf(descriptor_, unit_);
 }
 
 RecordFile RecordFile::InMemory(std::size_t record_size) {
@@ -91,6 +86,7 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       record_size_(other.record_size_),
       unit_(other.unit_),
+      identity_(other.identity_),
       bytes_(std::exchange(other.bytes_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
       record_count_(other.record_count_),

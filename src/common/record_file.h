@@ -31,16 +31,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
+#include "common/file_claim.h"
 #include "common/run_error.h"
 
 namespace tamblo {
 
 class RecordFile {
  public:
-  // Creates the file `name`, or empties the existing file of that name, open
-  // for reading and writing.
+  // Creates the file `name` afresh, open for reading and writing by this user
+  // alone; whatever stood under the name is replaced, never written
+  // (common/file_claim.h).
   RecordFile(const char* name, std::size_t record_size, Unit unit);
   static RecordFile InMemory(std::size_t record_size);
   RecordFile(RecordFile&& other) noexcept;
@@ -54,6 +57,8 @@ class RecordFile {
 
   std::size_t record_size() const noexcept { return record_size_; }
   std::int64_t record_count() const noexcept { return record_count_; }
+  // The file the records are in; none for records in memory.
+  std::optional<FileIdentity> identity() const noexcept { return identity_; }
 
   // Reads record `number` into `record`.
   // REQUIRES: record.size() == record_size().
@@ -111,6 +116,7 @@ class RecordFile {
   int descriptor_ = -1;  // -1: the records live in memory only
   std::size_t record_size_;
   Unit unit_;
+  std::optional<FileIdentity> identity_;
   std::uint8_t* bytes_ = nullptr;
   std::size_t capacity_ = 0;  // bytes mapped (and allocated in the file)
   std::int64_t record_count_ = 0;

@@ -13,10 +13,16 @@ static_assert(std::atomic<AtLineStartQuery>::is_always_lock_free, "read from a s
 constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
-void AppendHex4(std::string& text, std::uint16_t value) {
+char* PutHex4(char* at, std::uint16_t value) noexcept {
   for (int shift = 12; shift >= 0; shift -= 4) {
-    text += kHexDigits[static_cast<std::size_t>((value >> shift) & 0xF)];
+    *at++ = kHexDigits[static_cast<std::size_t>((value >> shift) & 0xF)];
   }
+  return at;
+}
+
+char* PutText(char* at, std::string_view text) noexcept {
+  for (const char c : text) *at++ = c;
+  return at;
 }
 
 }  // namespace
@@ -62,20 +68,19 @@ int WriteErrorNumber(int os_error) {
                                                                        : os_error;
 }
 
-std::string RunErrorReport(const RunError& failure) {
+RunErrorReport::RunErrorReport(const RunError& failure) noexcept {
   // Error numbers are below 1000 by construction; the modulo only keeps the
   // field at three digits should an operating system ever report a larger code.
   const int number = failure.number() % 1000;
-  std::string text = "Runtime error ";
-  text += static_cast<char>('0' + number / 100);
-  text += static_cast<char>('0' + number / 10 % 10);
-  text += static_cast<char>('0' + number % 10);
-  text += " at ";
-  AppendHex4(text, static_cast<std::uint16_t>(failure.unit()));
-  text += ':';
-  AppendHex4(text, static_cast<std::uint16_t>(failure.operation()));
-  text += ".\r\n";
-  return text;
+  char* at = PutText(text_, "Runtime error ");
+  *at++ = static_cast<char>('0' + number / 100);
+  *at++ = static_cast<char>('0' + number / 10 % 10);
+  *at++ = static_cast<char>('0' + number % 10);
+  at = PutText(at, " at ");
+  at = PutHex4(at, static_cast<std::uint16_t>(failure.unit()));
+  *at++ = ':';
+  at = PutHex4(at, static_cast<std::uint16_t>(failure.operation()));
+  PutText(at, ".\r\n");
 }
 
 void SetAtLineStartQuery(AtLineStartQuery query) noexcept { at_line_start_query.store(query); }

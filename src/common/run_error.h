@@ -12,9 +12,9 @@
 // also the process's exit code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <string>
 #include <string_view>
 
 namespace tamblo {
@@ -42,6 +42,7 @@ enum class Unit : std::uint16_t {
   OutputFile = 3,   // TAMBLO.LST
   BandMemory = 4,
   RealArithmetic = 5,
+  Directory = 6,  // the current directory, where the files are
 };
 
 // How it failed: the second group of the place in the report.
@@ -54,6 +55,7 @@ enum class Operation : std::uint16_t {
   Erase = 6,
   Allocate = 7,
   ClearScreen = 8,
+  Lock = 9,
   Add = 0x11,
   Subtract = 0x12,
   Multiply = 0x13,
@@ -88,8 +90,19 @@ int CreateErrorNumber(int os_error);  // path not found 3, too many files 4, acc
 int EraseErrorNumber(int os_error);   // file not found 2, access denied 5
 int WriteErrorNumber(int os_error);   // a full disk, quota or file-size limit 101
 
-// The report line for the error, line end included: "Runtime error 005 at 0002:0001.\r\n".
-std::string RunErrorReport(const RunError& failure);
+// The report line of a failure, line end included, held in the object itself:
+// a report of running out of memory must not need memory of its own.
+class RunErrorReport {
+ public:
+  static constexpr std::size_t kLength = 33;
+
+  explicit RunErrorReport(const RunError& failure) noexcept;
+  // "Runtime error 005 at 0002:0001.\r\n"
+  std::string_view text() const noexcept { return {text_, kLength}; }
+
+ private:
+  char text_[kLength];
+};
 
 // The report begins a line of its own. Whether the program's output stands
 // at the start of a line is its console's to know, so the program installs

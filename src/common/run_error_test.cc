@@ -8,11 +8,11 @@ namespace tamblo {
 namespace {
 
 TEST(RunErrorReport, SpellsNumberInThreeDigitsAndPlaceInHex) {
-  EXPECT_EQ(RunErrorReport(RunError(5, Unit::ScratchFile, Operation::Create)),
+  EXPECT_EQ(RunErrorReport(RunError(5, Unit::ScratchFile, Operation::Create)).text(),
             "Runtime error 005 at 0002:0001.\r\n");
-  EXPECT_EQ(RunErrorReport(RunError(101, Unit::OutputFile, Operation::Write)),
+  EXPECT_EQ(RunErrorReport(RunError(101, Unit::OutputFile, Operation::Write)).text(),
             "Runtime error 101 at 0003:0004.\r\n");
-  EXPECT_EQ(RunErrorReport(RunError(205, Unit::RealArithmetic, Operation::ArcTangent)),
+  EXPECT_EQ(RunErrorReport(RunError(205, Unit::RealArithmetic, Operation::ArcTangent)).text(),
             "Runtime error 205 at 0005:001A.\r\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "driver/run_lock.h"
 #include "maze/random_generator.h"
 #include "scene/vertex_file.h"
 
@@ -24,7 +25,11 @@ RecordFile& ProgramPageEnds::OpenStore() {
   return scratch_.emplace(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
 }
 
-ByteSink& ProgramPageEnds::OpenSink() { return output_.emplace(kOutputFileName, Unit::OutputFile); }
+// The page is never the scratch file under another name: emptying it would
+// empty the records the bands are about to read.
+ByteSink& ProgramPageEnds::OpenSink() {
+  return output_.emplace(kOutputFileName, Unit::OutputFile, scratch_->identity());
+}
 
 void ProgramPageEnds::Finish() {
   output_->Close();
@@ -33,7 +38,9 @@ void ProgramPageEnds::Finish() {
 }
 
 void RunTamblo(Console& console) {
-  const PageScene scene = SceneOf(ReadSeedText(console));
+  const std::string seed = ReadSeedText(console);
+  const RunLock one_run_here;
+  const PageScene scene = SceneOf(seed);
   ProgramPageEnds ends;
   DrawPage(scene, ends);
 }

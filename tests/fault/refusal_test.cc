@@ -89,7 +89,7 @@ bool ReadingStandardInput(pid_t program) {
 
 // The descriptor limit lowered once the program is running and waits for
 // the seed (the loader needs descriptors of its own): with 0 to 2 taken, a
-// limit of 3 refuses the scratch file and a limit of 4 the page.
+// limit of 3 refuses the directory's lock, 4 the scratch file and 5 the page.
 ProgramRun RunWithDescriptorLimit(rlim_t descriptors) {
   ProgramOptions options;
   options.prepare = [] { ::close_range(3, ~0U, 0); };
@@ -109,9 +109,11 @@ TEST_F(RefusalTest, TheDescriptorLimitIsTooManyOpenFiles) {
     GTEST_SKIP() << "the sanitizers open descriptors of their own when the program fails (a pipe "
                     "to check the type of the exception), which the limit refuses";
   }
-  ExpectFailure(RunWithDescriptorLimit(3), "Runtime error 004 at 0002:0001.");
+  ExpectFailure(RunWithDescriptorLimit(3), "Runtime error 004 at 0006:0009.");
   ExpectNoFileMade();
-  ExpectFailure(RunWithDescriptorLimit(4), "Runtime error 004 at 0003:0001.");
+  ExpectFailure(RunWithDescriptorLimit(4), "Runtime error 004 at 0002:0001.");
+  ExpectNoFileMade();
+  ExpectFailure(RunWithDescriptorLimit(5), "Runtime error 004 at 0003:0001.");
   EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
   EXPECT_EQ(TextOf(ReadFileBytes("TAMBLO.LST")), kEarlierPage);
 }

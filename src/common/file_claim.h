@@ -1,0 +1,56 @@
+// File claim: how the program takes its two names in a directory that other
+// users may write, without writing into anything someone else put there.
+//
+// The scratch file is the program's own from creation to erasure:
+// CreatePrivateFile always makes a fresh file under the name, readable and
+// writable by the running user alone, and never opens what the name stood for
+// before. A link (symbolic or hard) or someone else's file under the name is
+// removed, so the file it led to keeps its bytes; "an existing file is
+// emptied" holds for the name.
+//
+// The page may go through a link, since a link to a printer device or a pipe
+// is how a page goes straight to the printer. OpenPageFile follows a symbolic
+// link only when it belongs to the running user or to the owner of the
+// directory it is in (the rule the kernel applies in sticky directories, here
+// applied everywhere), each link of a chain in turn; it refuses a regular file
+// that has other names (a hard link), and the file the scratch file is. Only
+// then is an existing regular file emptied: whatever it refuses is left as it
+// was.
+//
+// Every refusal throws RunError with the caller's Unit and Operation::Create:
+// path not found 3, too many open files 4, access denied 5 (also for each
+// refusal above), any other the operating system's own number.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+
+#include "common/run_error.h"
+
+namespace tamblo {
+
+// Which file a descriptor leads to, whatever names it has.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the open file `descriptor`; a refusal is reported at the
+// creation of `unit`.
+FileIdentity IdentityOf(int descriptor, Unit unit);
+
+// Creates `name` afresh (mode 0600), open for reading and writing, and
+// returns its descriptor. What stands under the name goes first, but only
+// when the user could have emptied it: a file the user may not write (a
+// read-only or immutable file, a directory) refuses the creation.
+int CreatePrivateFile(const char* name, Unit unit);
+
+// Opens `name` for writing, creating it when it is not there, and returns its
+// descriptor once every rule above holds; an existing regular file is then
+// emptied. `not_the_same_as`, when given, is a file the page must not be.
+int OpenPageFile(const char* name, Unit unit, std::optional<FileIdentity> not_the_same_as);
+
+}  // namespace tamblo
