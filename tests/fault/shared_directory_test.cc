@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "support/tamblo_facts.h"
 
 namespace tamblo {
@@ -115,13 +115,13 @@ TEST(SharedDirectoryTest, NamesPlantedByAnotherUserAreNotWrittenThrough) {
     }
     if (c.report == nullptr) {
       EXPECT_EQ(run.exit_code, 0) << run.output;
-      EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::kPageAbc);
+      EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc"));
       EXPECT_FALSE(fs::exists(fs::symlink_status("TAMBLO.TMP")));
     } else {
       EXPECT_EQ(run.output, testing::ReportAfter(kDialogue, c.report));
       EXPECT_EQ(run.exit_code, 5);
       EXPECT_EQ(fs::symlink_status("TAMBLO.LST").type(), planted.type()) << "left as it was";
-      EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
+      EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
       EXPECT_EQ(fs::status("TAMBLO.TMP").permissions(),
                 fs::perms::owner_read | fs::perms::owner_write)
           << "a scratch file others may open";
@@ -156,7 +156,7 @@ TEST(SharedDirectoryTest, TheUsersOwnLinksLeadThePageOnExceptAHardLink) {
     if (c.report == nullptr) {
       EXPECT_EQ(run.exit_code, 0) << run.output;
       if (c.page != nullptr) {
-        EXPECT_EQ(Sha256OfFile(c.page), testing::kPageAbc);
+        EXPECT_EQ(Sha256OfFile(c.page), testing::PageSha256("abc"));
       }
     } else {
       EXPECT_EQ(run.output, testing::ReportAfter(kDialogue, c.report));
@@ -176,7 +176,7 @@ TEST(SharedDirectoryTest, TheTwoNamesAreNeverOneFile) {
     const ProgramRun run = RunAbc();
     EXPECT_EQ(run.output, testing::ReportAfter(kDialogue, "Runtime error 005 at 0003:0001."));
     EXPECT_EQ(run.exit_code, 5);
-    EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
+    EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
     EXPECT_TRUE(fs::is_symlink("TAMBLO.LST"));
   }
   fs::remove("TAMBLO.LST");
@@ -186,7 +186,7 @@ TEST(SharedDirectoryTest, TheTwoNamesAreNeverOneFile) {
     fs::create_symlink("TAMBLO.LST", "TAMBLO.TMP");
     const ProgramRun run = RunAbc();
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::kPageAbc);
+    EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc"));
     EXPECT_FALSE(fs::exists(fs::symlink_status("TAMBLO.TMP")));
   }
 }
@@ -254,7 +254,7 @@ TEST(TwoRunsTest, RunsStartedTogetherInOneDirectoryTakeTurns) {
     directories.push_back(top.path() / std::to_string(d));
     fs::create_directory(directories.back());
   }
-  const std::string pages[] = {testing::kPageAbc, testing::kPageMaze1234};
+  const std::string pages[] = {testing::PageSha256("abc"), testing::PageSha256("Maze1234")};
   int failed_pairs = 0;
   for (int round = 0; round < kRounds && failed_pairs < 3; ++round) {
     std::vector<StartedRun> first, second;
@@ -318,16 +318,16 @@ TEST(TwoRunsTest, ASecondRunWaitsForTheFirstAndRunsElsewhereDoNot) {
   const StartedRun second = Start("Maze1234\n", busy);
   const ProgramRun elsewhere = Finish(Start("abc\n", other));
   EXPECT_EQ(elsewhere.exit_code, 0) << elsewhere.output;
-  EXPECT_EQ(Sha256OfFile(other / "TAMBLO.LST"), testing::kPageAbc);
+  EXPECT_EQ(Sha256OfFile(other / "TAMBLO.LST"), testing::PageSha256("abc"));
   EXPECT_FALSE(HasEnded(first));
   EXPECT_FALSE(HasEnded(second));
 
   const fs::path received = top.path() / "received";
   std::ofstream(received, std::ios::binary) << ReadPipe(busy / "TAMBLO.LST");
-  EXPECT_EQ(Sha256OfFile(received), testing::kPageAbc) << "the first run's page";
+  EXPECT_EQ(Sha256OfFile(received), testing::PageSha256("abc")) << "the first run's page";
   EXPECT_EQ(Finish(first).exit_code, 0);
   std::ofstream(received, std::ios::binary) << ReadPipe(busy / "TAMBLO.LST");
-  EXPECT_EQ(Sha256OfFile(received), testing::kPageMaze1234) << "the second run's page";
+  EXPECT_EQ(Sha256OfFile(received), testing::PageSha256("Maze1234")) << "the second run's page";
   EXPECT_EQ(Finish(second).exit_code, 0);
 }
 
@@ -372,7 +372,7 @@ TEST(MemoryLimitTest, AnyLimitEndsInACompletePageOrTheReport) {
                  std::to_string(run.exit_code) + ", output " + run.output);
     if (run.exit_code == 127 && run.output.empty()) continue;  // the loader gave up first
     if (run.exit_code == 0) {
-      EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::kPageAbc);
+      EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc"));
     } else {
       ASSERT_EQ(run.exit_code, 203);
       EXPECT_TRUE(run.output.ends_with(report_end));

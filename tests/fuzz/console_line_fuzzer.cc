@@ -14,6 +14,7 @@
 #include <string>
 
 #include "driver/console.h"
+#include "fuzz/fuzz_target.h"
 
 namespace tamblo {
 namespace {

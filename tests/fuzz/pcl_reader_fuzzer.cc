@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/fuzz_target.h"
 #include "support/written_page.h"
 #include "viewer/pcl_reader.h"
 #include "viewer/viewer_error.h"
