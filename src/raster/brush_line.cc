@@ -1,0 +1,88 @@
+#include "raster/brush_line.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+
+namespace tamblo {
+namespace {
+
+// Blackens the dots of one band row from column `from` to column `to`; the
+// columns off the page are left out.
+void BlackenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
+  const std::int32_t first = from < 0 ? 0 : from;
+  const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
+  if (last < first) return;
+  const auto first_byte = static_cast<std::size_t>(first >> 3);
+  const auto last_byte = static_cast<std::size_t>(last >> 3);
+  const auto from_first = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto up_to_last = static_cast<std::uint8_t>(~(0xFFu >> ((last & 7) + 1)));
+  if (first_byte == last_byte) {
+    row[first_byte] |= static_cast<std::uint8_t>(from_first & up_to_last);
+    return;
+  }
+  row[first_byte] |= from_first;
+  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] = 0xFF;
+  row[last_byte] |= up_to_last;
+}
+
+}  // namespace
+
+RoundBrush::RoundBrush(int diameter, bool black) : radius_((diameter - 1) / 2), black_(black) {
+  assert(diameter % 2 == 1 && diameter >= 1 && diameter <= kMaxDiameter);
+  const int reach = radius_ * (radius_ + 1);
+  for (int dy = -radius_; dy <= radius_; ++dy) {
+    int half = 0;
+    while ((half + 1) * (half + 1) + dy * dy <= reach) ++half;
+    half_width_[static_cast<std::size_t>(dy + radius_)] = half;
+  }
+}
+
+void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::int32_t y) {
+  const int radius = brush.radius();
+  // Most stamps of a page miss the band: two comparisons reject them.
+  if (y + radius < band.BandStart() || y - radius > band.BandEnd()) return;
+  for (int dy = -radius; dy <= radius; ++dy) {
+    std::uint8_t* row = band.RowInBand(y + dy);
+    if (row == nullptr) continue;
+    const int half = brush.HalfWidth(dy);
+    const BandBuffer::Row span(row, static_cast<std::size_t>(RowBytes));
+    if (brush.black()) {
+      BlackenRunInRow(span, x - half, x + half);
+    } else {
+      WhitenRunInRow(span, x - half, x + half);
+    }
+  }
+}
+
+void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, std::int32_t y1,
+                   std::int32_t x2, std::int32_t y2) {
+  // A line wholly above or below the band leaves it alone.
+  const int radius = brush.radius();
+  if (std::max(y1, y2) + radius < band.BandStart() || std::min(y1, y2) - radius > band.BandEnd())
+    return;
+  // The centre's path is DrawLine's: each step one column or one row,
+  // whichever leaves the dot nearer the exact line, x on a tie.
+  const std::int32_t step_x = x2 < x1 ? -1 : 1;
+  const std::int32_t step_y = y2 < y1 ? -1 : 1;
+  const std::int32_t dx = x2 - x1;
+  const std::int32_t dy = y2 - y1;
+  std::int32_t x = x1;
+  std::int32_t y = y1;
+  std::int32_t error = 0;
+  StampBrush(band, brush, x, y);
+  while (x != x2 || y != y2) {
+    const std::int32_t error_x = error + step_x * dy;
+    const std::int32_t error_y = error - step_y * dx;
+    if (std::abs(error_x) > std::abs(error_y)) {
+      y += step_y;
+      error = error_y;
+    } else {
+      x += step_x;
+      error = error_x;
+    }
+    StampBrush(band, brush, x, y);
+  }
+}
+
+}  // namespace tamblo
