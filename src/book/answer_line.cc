@@ -42,7 +42,8 @@ std::vector<QuadCorner> ProjectAnswerLine(const SceneParams& params, const ViewB
   points.reserve(path.size() + 2);
   // One position before the entrance, in the margin above the first row.
   points.push_back(project(CentreOf(path.front().row - 1), CentreOf(path.front().column)));
-  for (const GridPosition at : path) points.push_back(project(CentreOf(at.row), CentreOf(at.column)));
+  for (const GridPosition at : path)
+    points.push_back(project(CentreOf(at.row), CentreOf(at.column)));
   points.push_back(project(CentreOf(path.back().row + 1), CentreOf(path.back().column)));
   return points;
 }

@@ -56,9 +56,8 @@ TEST(ProjectAnswerLine, RunsFromOutsideTheEntranceToOutsideTheExitAtWallTop) {
   ASSERT_EQ(points.size(), path.size() + 2);
   const PagePointMapper mapper(scene.params, scene.bounds);
   const auto expect_at = [&](const QuadCorner& point, int X, int Y) {
-    const QuadCorner want =
-        mapper.Map(Real48::FromInt(static_cast<std::int16_t>(X)),
-                   Real48::FromInt(static_cast<std::int16_t>(Y)), WallHeight);
+    const QuadCorner want = mapper.Map(Real48::FromInt(static_cast<std::int16_t>(X)),
+                                       Real48::FromInt(static_cast<std::int16_t>(Y)), WallHeight);
     EXPECT_EQ(point.column, want.column) << X << ", " << Y;
     EXPECT_EQ(point.row, want.row) << X << ", " << Y;
   };

@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kPositions = std::size_t{MazeRows} * MazeColumns;
 constexpr int kUnreached = -1;
 
-constexpr std::array<GridPosition, 4> kNeighbourSteps = {
-    GridPosition{-1, 0}, GridPosition{1, 0}, GridPosition{0, -1}, GridPosition{0, 1}};
+constexpr std::array<GridPosition, 4> kNeighbourSteps = {GridPosition{-1, 0}, GridPosition{1, 0},
+                                                         GridPosition{0, -1}, GridPosition{0, 1}};
 
 int IndexOf(GridPosition at) { return at.row * MazeColumns + at.column; }
 GridPosition PositionOf(int index) { return {index / MazeColumns, index % MazeColumns}; }

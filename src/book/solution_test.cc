@@ -35,9 +35,11 @@ int CountReached(const MazeGrid& maze) {
     const GridPosition at = stack.back();
     stack.pop_back();
     ++reached;
-    for (const GridPosition next : {GridPosition{at.row - 1, at.column}, GridPosition{at.row + 1, at.column},
-                                    GridPosition{at.row, at.column - 1}, GridPosition{at.row, at.column + 1}}) {
-      if (next.row < 0 || next.row >= MazeRows || next.column < 0 || next.column >= MazeColumns) continue;
+    for (const GridPosition next :
+         {GridPosition{at.row - 1, at.column}, GridPosition{at.row + 1, at.column},
+          GridPosition{at.row, at.column - 1}, GridPosition{at.row, at.column + 1}}) {
+      if (next.row < 0 || next.row >= MazeRows || next.column < 0 || next.column >= MazeColumns)
+        continue;
       const auto index = static_cast<std::size_t>(next.row * MazeColumns + next.column);
       if (maze.IsWall(next.row, next.column) || seen[index]) continue;
       seen[index] = true;
@@ -110,9 +112,7 @@ TEST(Solve, TakesTheShorterWayWhereAWallIsMissing) {
   EXPECT_EQ(path.size(), static_cast<std::size_t>((MazeRows - 1) + (MazeColumns - 3) + 1));
 }
 
-TEST(Solve, AWalledEntranceHasNoPath) {
-  EXPECT_TRUE(Solve(MazeGrid()).empty());
-}
+TEST(Solve, AWalledEntranceHasNoPath) { EXPECT_TRUE(Solve(MazeGrid()).empty()); }
 
 }  // namespace
 }  // namespace tamblo

@@ -5,11 +5,7 @@
 #include <cstdlib>
 
 namespace tamblo {
-namespace {
-
-// Blackens the dots of one band row from column `from` to column `to`; the
-// columns off the page are left out.
-void BlackenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
+void PaintRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to, std::uint8_t pattern) {
   const std::int32_t first = from < 0 ? 0 : from;
   const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
   if (last < first) return;
@@ -18,15 +14,13 @@ void BlackenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
   const auto from_first = static_cast<std::uint8_t>(0xFFu >> (first & 7));
   const auto up_to_last = static_cast<std::uint8_t>(~(0xFFu >> ((last & 7) + 1)));
   if (first_byte == last_byte) {
-    row[first_byte] |= static_cast<std::uint8_t>(from_first & up_to_last);
+    row[first_byte] |= static_cast<std::uint8_t>(from_first & up_to_last & pattern);
     return;
   }
-  row[first_byte] |= from_first;
-  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] = 0xFF;
-  row[last_byte] |= up_to_last;
+  row[first_byte] |= static_cast<std::uint8_t>(from_first & pattern);
+  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] |= pattern;
+  row[last_byte] |= static_cast<std::uint8_t>(up_to_last & pattern);
 }
-
-}  // namespace
 
 RoundBrush::RoundBrush(int diameter, bool black) : radius_((diameter - 1) / 2), black_(black) {
   assert(diameter % 2 == 1 && diameter >= 1 && diameter <= kMaxDiameter);
@@ -48,7 +42,7 @@ void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::
     const int half = brush.HalfWidth(dy);
     const BandBuffer::Row span(row, static_cast<std::size_t>(RowBytes));
     if (brush.black()) {
-      BlackenRunInRow(span, x - half, x + half);
+      PaintRunInRow(span, x - half, x + half, 0xFF);
     } else {
       WhitenRunInRow(span, x - half, x + half);
     }

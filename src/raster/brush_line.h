@@ -30,13 +30,20 @@ class RoundBrush {
   bool black() const noexcept { return black_; }
   // How far the brush reaches left and right of its centre on the row dy
   // below it. REQUIRES: -radius() <= dy <= radius().
-  int HalfWidth(int dy) const noexcept { return half_width_[static_cast<std::size_t>(dy + radius_)]; }
+  int HalfWidth(int dy) const noexcept {
+    return half_width_[static_cast<std::size_t>(dy + radius_)];
+  }
 
  private:
   int radius_;
   bool black_;
   std::array<int, kMaxDiameter> half_width_{};
 };
+
+// Blackens the dots of one band row from column `from` to column `to`, both
+// included, where `pattern` has a set bit (0xFF: all of them; the bits repeat
+// every eight columns, as the bytes do). Columns off the page are left out.
+void PaintRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to, std::uint8_t pattern);
 
 // Marks every dot the brush covers with its centre at (x, y).
 void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::int32_t y);

@@ -68,7 +68,8 @@ TEST(DrawBrushLine, SweepsTheBrushAlongTheLinesPath) {
   path.Clear();
   DrawLine(path, 10, 20, 40, 31);
   DotSet expected;
-  for (const Dot& centre : DotsOf(path, true)) expected.merge(DiscAt(7, centre.first, centre.second));
+  for (const Dot& centre : DotsOf(path, true))
+    expected.merge(DiscAt(7, centre.first, centre.second));
   EXPECT_EQ(DotsOf(band, true), expected);
 }
 
