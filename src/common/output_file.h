@@ -1,5 +1,6 @@
 // OutputFile: a file written as one stream of bytes from start to end, the
-// way the page goes to TAMBLO.LST.
+// way the page goes to TAMBLO.LST; the byte sink (common/byte_sink.h) of the
+// program's page.
 //
 // Bytes are collected in a buffer of kBufferSize and go to the file when it
 // is full and at every Flush, so the program makes a handful of writes
@@ -18,11 +19,12 @@
 #include <memory>
 #include <span>
 
+#include "common/byte_sink.h"
 #include "common/run_error.h"
 
 namespace tamblo {
 
-class OutputFile {
+class OutputFile final : public ByteSink {
  public:
   static constexpr std::size_t kBufferSize = 32 * 1024;
 
@@ -33,10 +35,10 @@ class OutputFile {
   // A file still open here is one a failure left behind: it is closed without
   // a check, and what the buffer holds is dropped, since the run is already
   // ending with that failure's report.
-  ~OutputFile();
+  ~OutputFile() override;
 
-  void Write(std::span<const std::uint8_t> bytes);
-  void Flush();
+  void Write(std::span<const std::uint8_t> bytes) override;
+  void Flush() override;
   void Close();  // flushes first
 
   // What has gone to the file so far, and in how many calls.

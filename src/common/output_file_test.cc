@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {

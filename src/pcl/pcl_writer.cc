@@ -72,7 +72,7 @@ std::span<const std::uint8_t> InkedBytes(BandBuffer::ConstRow row) {
   return {first, last};
 }
 
-void WriteRow(OutputFile& output, std::int32_t page_row, BandBuffer::ConstRow row) {
+void WriteRow(ByteSink& output, std::int32_t page_row, BandBuffer::ConstRow row) {
   const std::span<const std::uint8_t> inked = InkedBytes(row);
   if (inked.empty()) return;
   const auto first_byte = static_cast<std::int32_t>(inked.data() - row.data());
@@ -89,12 +89,12 @@ void WriteRow(OutputFile& output, std::int32_t page_row, BandBuffer::ConstRow ro
 
 }  // namespace
 
-void WritePageSetup(OutputFile& output) {
+void WritePageSetup(ByteSink& output) {
   output.Write(kPageSetup);
   output.Flush();
 }
 
-void WriteBandRows(OutputFile& output, const BandBuffer& band, std::int16_t band_start,
+void WriteBandRows(ByteSink& output, const BandBuffer& band, std::int16_t band_start,
                    std::int16_t band_end) {
   const std::int32_t last_held = std::int32_t{band_start} + BandRows - 1;
   const std::int32_t first_row = std::max<std::int32_t>(band_start, 0);

@@ -1,5 +1,6 @@
 // The PCL raster writer: turns the page bitmap, band by band, into the HP PCL
-// stream of TAMBLO.LST, one landscape page of raster graphics at 300 dpi.
+// stream of one landscape page of raster graphics at 300 dpi, written to a
+// byte sink (the program's is TAMBLO.LST).
 //
 // The stream is the page set-up followed by one raster block per page row
 // that holds a black dot, in increasing page row order:
@@ -11,27 +12,28 @@
 // out unchanged and unescaped. Nothing precedes the set-up, nothing follows
 // the last row, and nothing resets the printer or ejects the page.
 //
-// Both operations leave everything they wrote in the file when they return
-// (they flush the output), so whatever fails later finds it there; a failing
-// write leaves every byte the system accepted before it, and is the
-// OutputFile's RunError (101 for a full disk).
+// Both operations leave everything they wrote in the sink when they return
+// (they flush it), so whatever fails later finds it there. Each row goes to
+// the sink in one Write; a failing write is the sink's RunError (the output
+// file's 101 for a full disk), passed on unchanged, and leaves every row
+// before it complete.
 #pragma once
 
 #include <cstdint>
 
-#include "common/output_file.h"
+#include "common/byte_sink.h"
 #include "raster/band_buffer.h"
 
 namespace tamblo {
 
 // Landscape orientation, 300 dots per inch, presentation mode 0: 17 bytes.
-void WritePageSetup(OutputFile& output);
+void WritePageSetup(ByteSink& output);
 
 // Writes the non-blank rows among page rows band_start..band_end, taken from
 // band rows 1 to band_end - band_start + 1, which are only read. Rows past
 // the buffer's `BandRows` and rows above the page (negative page rows) have
 // no place in the output and are not written.
-void WriteBandRows(OutputFile& output, const BandBuffer& band, std::int16_t band_start,
+void WriteBandRows(ByteSink& output, const BandBuffer& band, std::int16_t band_start,
                    std::int16_t band_end);
 
 }  // namespace tamblo

@@ -1,16 +1,15 @@
 #include "pcl/pcl_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
+#include <limits>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "common/byte_sink.h"
 #include "common/run_error.h"
-#include "common/test_support.h"
+#include "support/failing_sink.h"
 
 namespace tamblo {
 namespace {
@@ -34,23 +33,20 @@ class PclWriterTest : public ::testing::Test {
   }
 
   std::vector<std::uint8_t> Written(std::int16_t band_start, std::int16_t band_end) {
-    OutputFile output("TAMBLO.LST", Unit::OutputFile);
+    MemorySink output;
     WriteBandRows(output, band_, band_start, band_end);
-    output.Close();
-    return testing::ReadFileBytes("TAMBLO.LST");
+    return output.bytes();
   }
 
-  testing::ScopedTempDirectory directory_;
   BandBuffer band_;
 };
 
 TEST_F(PclWriterTest, PageSetupIsLandscapeAt300DotsPerInch) {
-  OutputFile output("TAMBLO.LST", Unit::OutputFile);
+  MemorySink output;
   WritePageSetup(output);
-  output.Close();
   const std::vector<std::uint8_t> expected = {0x1B, 0x26, 0x6C, 0x31, 0x4F, 0x1B, 0x2A, 0x74, 0x33,
                                               0x30, 0x30, 0x52, 0x1B, 0x2A, 0x72, 0x30, 0x46};
-  EXPECT_EQ(testing::ReadFileBytes("TAMBLO.LST"), expected);
+  EXPECT_EQ(output.bytes(), expected);
 }
 
 TEST_F(PclWriterTest, RowIsTrimmedToItsInkedBytes) {
@@ -109,31 +105,39 @@ TEST_F(PclWriterTest, WindowIsLimitedToThePageAndTheBuffer) {
   EXPECT_EQ(Written(0, 2549), Bytes(whole));
 }
 
-TEST(PclWriterFailureTest, FullDiskIsAShortWrite) {
-  BandBuffer band;
-  band.Clear();
-  band.RowAt(1)[0] = 0x80;
-  OutputFile output("/dev/full", Unit::OutputFile);
-  try {
-    WriteBandRows(output, band, 0, 637);
-    ADD_FAILURE() << "the write did not fail";
-  } catch (const RunError& failure) {
-    EXPECT_EQ(failure.number(), error::ShortWrite);
-    EXPECT_EQ(failure.unit(), Unit::OutputFile);
-    EXPECT_EQ(failure.operation(), Operation::Write);
-  }
+// Both operations leave what they wrote in the sink before they return, so
+// that a failure later in the run finds it in the file.
+TEST_F(PclWriterTest, FlushesEverythingBeforeReturning) {
+  Put(1, 0, 0x80);
+  Put(3, 7, 0x01);
+  testing::FailingSink output(std::numeric_limits<std::size_t>::max());
+  WritePageSetup(output);
+  ASSERT_EQ(output.flushed_at(), std::vector<std::size_t>{17});
+  WriteBandRows(output, band_, 0, 637);
+  EXPECT_EQ(output.flushed_at().back(), output.bytes().size());
+  EXPECT_GT(output.bytes().size(), 17u);
 }
 
+// A refused write ends the writing with the sink's own failure, and every
+// row before it is complete in the sink.
 TEST_F(PclWriterTest, FailedRowLeavesTheRowsBeforeItComplete) {
   Put(1, 0, 0x80);
   Put(2, 0, 0x80);
-  const std::string first = Block(0, 0, "\x80");
-  {
-    OutputFile output("TAMBLO.LST", Unit::OutputFile);
-    const testing::FileSizeLimit limit(first.size());
-    EXPECT_THROW(WriteBandRows(output, band_, 0, 637), RunError);
+  Put(3, 0, 0x80);
+  const std::string first_two = Block(0, 0, "\x80") + Block(0, 1, "\x80");
+  for (const RunError& refusal : {RunError(error::ShortWrite, Unit::OutputFile, Operation::Write),
+                                 RunError(5, Unit::Console, Operation::Close)}) {
+    testing::FailingSink output(first_two.size() + 4, refusal);
+    try {
+      WriteBandRows(output, band_, 0, 637);
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.number(), refusal.number());
+      EXPECT_EQ(failure.unit(), refusal.unit());
+      EXPECT_EQ(failure.operation(), refusal.operation());
+    }
+    EXPECT_EQ(output.bytes(), Bytes(first_two));
   }
-  EXPECT_EQ(testing::ReadFileBytes("TAMBLO.LST"), Bytes(first));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
 #include "scene/vertex_file.h"

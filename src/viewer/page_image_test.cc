@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "viewer/viewer_test_support.h"
 
 namespace tamblo {

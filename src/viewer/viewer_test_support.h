@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output_file.h"
 #include "common/record_file.h"
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "pcl/pcl_writer.h"
 #include "raster/band_buffer.h"
 #include "viewer/page_bitmap.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "support/tamblo_facts.h"
 
 namespace tamblo {

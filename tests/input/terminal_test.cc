@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "support/tamblo_facts.h"
 
 namespace tamblo {

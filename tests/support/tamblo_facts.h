@@ -1,6 +1,6 @@
 // What the tests of the whole program know of a run of tamblo: the files that
 // seed "abc" gives, and how to start it with the fault injection library
-// loaded (fault/fault_injection.h). The dialogue is in common/test_support.h.
+// loaded (fault/fault_injection.h). The dialogue is in support/test_support.h.
 #pragma once
 
 #include <dlfcn.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
+#include "support/test_support.h"
 #include "fault/fault_injection.h"
 
 namespace tamblo::testing {
