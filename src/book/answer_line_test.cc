@@ -5,31 +5,14 @@
 #include <cstdlib>
 
 #include "common/record_file.h"
-#include "driver/driver.h"
-#include "maze/random_generator.h"
+#include "driver/pipeline.h"
 #include "scene/height_field.h"
 
 namespace tamblo {
 namespace {
 
-struct Scene {
-  MazeGrid maze;
-  SceneParams params;
-  ViewBounds bounds;
-};
-
-Scene SceneFor(const std::string& seed) {
-  Scene scene;
-  GeneratorCells cells = SeedRandom(seed);
-  scene.maze = GenerateMaze(cells, BuildDirectionOrders());
-  SetPageExtent(scene.params);
-  SetSceneConstants(scene.params);
-  scene.bounds = ComputeViewBounds(scene.params, scene.maze);
-  return scene;
-}
-
 TEST(PagePointMapper, PutsEveryLatticePointWhereTheMeshHasIt) {
-  const Scene scene = SceneFor("abc");
+  const PageScene scene = SceneOf("abc");
   RecordFile file = RecordFile::InMemory(VertexRecordSize);
   std::int32_t first = NoRecord;
   std::int32_t last = NoRecord;
@@ -50,7 +33,7 @@ TEST(PagePointMapper, PutsEveryLatticePointWhereTheMeshHasIt) {
 }
 
 TEST(ProjectAnswerLine, RunsFromOutsideTheEntranceToOutsideTheExitAtWallTop) {
-  const Scene scene = SceneFor("Maze1234");
+  const PageScene scene = SceneOf("Maze1234");
   const std::vector<GridPosition> path = Solve(scene.maze);
   const std::vector<QuadCorner> points = ProjectAnswerLine(scene.params, scene.bounds, path);
   ASSERT_EQ(points.size(), path.size() + 2);

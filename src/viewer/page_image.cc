@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <png.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
@@ -19,55 +18,6 @@ namespace {
 
 // 300 dots per inch in the unit PNG knows: 300 / 0.0254, rounded.
 constexpr png_uint_32 kPixelsPerMetre = 11811;
-// Letter in landscape, in PDF points of 1/72 inch.
-constexpr double kLetterWidthPoints = 792.0;
-constexpr double kLetterHeightPoints = 612.0;
-
-// An output file that is removed again unless it was completed, so a failed
-// run leaves no half-written picture behind. Only a regular file is
-// removed: an output such as /dev/stdout or a named pipe is not ours.
-class OutputFile {
- public:
-  explicit OutputFile(const std::string& path)
-      : path_(path), file_(std::fopen(path.c_str(), "wb")) {
-    if (file_ == nullptr) Fail(std::string("cannot create: ") + std::strerror(errno));
-    struct stat status {};
-    removable_ = ::fstat(::fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
-  }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    Discard();
-  }
-
-  std::FILE* get() const noexcept { return file_; }
-
-  [[noreturn]] void Fail(const std::string& reason) const { throw ImageError(path_, reason); }
-
-  // A write error that shows only when the last buffered bytes go out still
-  // fails the file.
-  void Complete() {
-    std::FILE* file = std::exchange(file_, nullptr);
-    const bool written = std::ferror(file) == 0 && std::fflush(file) == 0;
-    const int write_error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) return;
-    const int error = written ? errno : write_error;
-    Discard();
-    Fail(std::string("cannot write: ") + std::strerror(error));
-  }
-
- private:
-  void Discard() const noexcept {
-    if (removable_) std::remove(path_.c_str());
-  }
-
-  std::string path_;
-  std::FILE* file_;
-  bool removable_ = false;
-};
 
 // ---- PNG -------------------------------------------------------------
 
@@ -122,16 +72,15 @@ bool RunPngJob(PngJob& job) {
   return true;
 }
 
-void WritePng(const std::string& path, PngJob job) {
-  OutputFile output(path);
-  job.file = output.get();
+void WritePng(ImageFile& output, PngJob job) {
+  job.file = output.stream();
   if (!RunPngJob(job)) {
     const std::string reason = job.error_number != 0  ? std::strerror(job.error_number)
                                : job.error[0] != '\0' ? job.error
                                                       : "libpng has no memory";
     output.Fail("cannot write: " + reason);
   }
-  output.Complete();
+  output.Close();
 }
 
 // ---- Preview ---------------------------------------------------------
@@ -194,21 +143,16 @@ SurfacePtr PageMask(const PageBitmap& page) {
   return mask;
 }
 
-struct PdfStream {
-  std::FILE* file;
-  int error_number = 0;
-};
-
 cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* stream = static_cast<PdfStream*>(closure);
+  auto* stream = static_cast<PdfDocument::Stream*>(closure);
   if (std::fwrite(data, 1, length, stream->file) == length) return CAIRO_STATUS_SUCCESS;
   stream->error_number = errno;
   return CAIRO_STATUS_WRITE_ERROR;
 }
 
 // Paints the page's dots black through the mask, one PDF unit per 1/72 inch
-// and one mask pixel per 1/300 inch, never smoothed.
-cairo_status_t PaintPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
+// and one mask pixel per 1/300 inch, never smoothed, and ends the PDF page.
+cairo_status_t ShowMaskedPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
   const ContextPtr context(cairo_create(pdf));
   cairo_t* cr = context.get();
   cairo_scale(cr, 72.0 / kDotsPerInch, 72.0 / kDotsPerInch);
@@ -260,8 +204,8 @@ GreyImage MakePreview(const PageBitmap& page, std::int32_t width) {
   return image;
 }
 
-void WritePagePng(const PageBitmap& page, const std::string& path) {
-  WritePng(path, PngJob{nullptr,
+void WritePagePng(const PageBitmap& page, ImageFile& output) {
+  WritePng(output, PngJob{nullptr,
                         kPageWidth,
                         kPageHeight,
                         1,
@@ -273,8 +217,8 @@ void WritePagePng(const PageBitmap& page, const std::string& path) {
                         0});
 }
 
-void WritePreviewPng(const GreyImage& image, const std::string& path) {
-  WritePng(path, PngJob{nullptr,
+void WritePreviewPng(const GreyImage& image, ImageFile& output) {
+  WritePng(output, PngJob{nullptr,
                         static_cast<png_uint_32>(image.width),
                         static_cast<png_uint_32>(image.height),
                         8,
@@ -286,27 +230,48 @@ void WritePreviewPng(const GreyImage& image, const std::string& path) {
                         0});
 }
 
-void WritePagePdf(const PageBitmap& page, const std::string& path, const std::string& title) {
-  OutputFile output(path);
-  PdfStream stream{output.get()};
+struct PdfDocument::Surface {
+  SurfacePtr pdf;
+};
+
+PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper)
+    : output_(path),
+      stream_{output_.stream()},
+      surface_(std::make_unique<Surface>(SurfacePtr(cairo_pdf_surface_create_for_stream(
+          WritePdfBytes, &stream_, paper.width_points, paper.height_points)))) {
+  cairo_surface_t* pdf = surface_->pdf.get();
+  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "tamblo-view");
+  ThrowOnFailure(cairo_surface_status(pdf));
+}
+
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_title) {
   const SurfacePtr mask = PageMask(page);
   if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) {
-    output.Fail(std::string("cannot draw: ") +
-                cairo_status_to_string(cairo_surface_status(mask.get())));
+    output_.Fail(std::string("cannot draw: ") +
+                 cairo_status_to_string(cairo_surface_status(mask.get())));
   }
-  const SurfacePtr pdf(cairo_pdf_surface_create_for_stream(
-      WritePdfBytes, &stream, kLetterWidthPoints, kLetterHeightPoints));
-  cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATOR, "tamblo-view");
-  cairo_status_t status = PaintPage(pdf.get(), mask.get());
-  cairo_surface_finish(pdf.get());
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(pdf.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    output.Fail("cannot write: " + std::string(stream.error_number != 0
-                                                   ? std::strerror(stream.error_number)
-                                                   : cairo_status_to_string(status)));
-  }
-  output.Complete();
+  ++pages_;
+  const std::string destination = "page=" + std::to_string(pages_);
+  cairo_pdf_surface_add_outline(surface_->pdf.get(), CAIRO_PDF_OUTLINE_ROOT, outline_title.c_str(),
+                                destination.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+  ThrowOnFailure(ShowMaskedPage(surface_->pdf.get(), mask.get()));
+}
+
+void PdfDocument::Finish() {
+  cairo_surface_finish(surface_->pdf.get());
+  ThrowOnFailure(cairo_surface_status(surface_->pdf.get()));
+  output_.Commit();
+}
+
+void PdfDocument::ThrowOnFailure(int cairo_status) const {
+  const auto status = static_cast<cairo_status_t>(cairo_status);
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  output_.Fail("cannot write: " + std::string(stream_.error_number != 0
+                                                  ? std::strerror(stream_.error_number)
+                                                  : cairo_status_to_string(status)));
 }
 
 }  // namespace tamblo

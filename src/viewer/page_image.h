@@ -7,31 +7,27 @@
 //     the exact area-weighted mean of the page dots it covers (0 black, 255
 //     white, rounded to nearest), so that thin lines fade to grey instead of
 //     vanishing as they would if dots were merely dropped.
-//   - The page PDF: one landscape letter page (792 x 612 points) with the
-//     bitmap as a 1-bit image mask at 300 dpi, its top left corner at the
-//     page's top left, as the PCL page places it. Printers, not the file,
+//   - The PDF document: one landscape page per page bitmap (letter, 792 x
+//     612 points), each with the bitmap as a 1-bit image mask at 300 dpi, its
+//     top left corner at the paper's top left, as the PCL page places it,
+//     and each named in the document outline. Printers, not the file,
 //     decide the margins.
 //
-// PNG files are written by libpng, the PDF by cairo. A file that cannot be
-// created or written throws ImageError naming it and the system's reason,
-// and whatever was written of it is removed.
+// PNG files are written by libpng, the PDF by cairo, each into an ImageFile
+// (image_file.h): a file that cannot be created or written throws a
+// ViewerError naming it and the system's reason, and never appears half
+// written under its name.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "viewer/image_file.h"
 #include "viewer/page_bitmap.h"
 
 namespace tamblo {
-
-class ImageError : public std::runtime_error {
- public:
-  // what(): "preview.png: cannot create: Permission denied"
-  ImageError(const std::string& path, const std::string& reason)
-      : std::runtime_error(path + ": " + reason) {}
-};
 
 // 8-bit greyscale, rows top to bottom, no padding.
 struct GreyImage {
@@ -55,9 +51,52 @@ std::int32_t PreviewHeight(std::int32_t width);
 // REQUIRES: kMinPreviewWidth <= width <= kMaxPreviewWidth.
 GreyImage MakePreview(const PageBitmap& page, std::int32_t width);
 
-void WritePagePng(const PageBitmap& page, const std::string& path);
-void WritePreviewPng(const GreyImage& image, const std::string& path);
-// `title` goes into the document's information (the name of the PCL file).
-void WritePagePdf(const PageBitmap& page, const std::string& path, const std::string& title);
+// Write the whole image and close `output`; the caller commits it.
+void WritePagePng(const PageBitmap& page, ImageFile& output);
+void WritePreviewPng(const GreyImage& image, ImageFile& output);
+
+// A sheet in landscape, in PDF points of 1/72 inch.
+struct PaperSize {
+  double width_points;
+  double height_points;
+};
+inline constexpr PaperSize kLetterLandscape{792.0, 612.0};
+
+// A PDF of any number of pages, written page by page: each page is sent on
+// as it is added, so memory does not grow with the page count beyond what
+// cairo keeps for the outline and the cross-reference table.
+class PdfDocument {
+ public:
+  // `title` goes into the document's information (for the viewer, the name
+  // of the PCL file).
+  PdfDocument(const std::string& path, const std::string& title,
+              PaperSize paper = kLetterLandscape);
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+  ~PdfDocument();
+
+  // `outline_title` names the page in the document outline: "Page 2".
+  void AddPage(const PageBitmap& page, const std::string& outline_title);
+  // Ends the document and puts it under its name. Without it, nothing
+  // appears under the name.
+  void Finish();
+
+  int pages() const noexcept { return pages_; }
+
+  // Where cairo's bytes go, and the system's reason when they could not.
+  struct Stream {
+    std::FILE* file;
+    int error_number = 0;
+  };
+
+ private:
+  struct Surface;
+  void ThrowOnFailure(int cairo_status) const;
+
+  ImageFile output_;
+  Stream stream_;
+  std::unique_ptr<Surface> surface_;
+  int pages_ = 0;
+};
 
 }  // namespace tamblo

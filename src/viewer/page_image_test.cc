@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "viewer/viewer_error.h"
 #include "viewer/viewer_test_support.h"
 
 namespace tamblo {
@@ -184,6 +185,49 @@ TEST(PreviewTest, MatchesAFloatingPointReferenceAtAnOddWidth) {
   }
 }
 
+void WritePng(const PageBitmap& page, const std::string& path) {
+  ImageFile output(path);
+  WritePagePng(page, output);
+  output.Commit();
+}
+
+void WritePreview(const GreyImage& preview, const std::string& path) {
+  ImageFile output(path);
+  WritePreviewPng(preview, output);
+  output.Commit();
+}
+
+void WritePdf(const std::vector<PageBitmap>& pages, const std::string& path) {
+  PdfDocument document(path, "TAMBLO.LST");
+  for (const PageBitmap& page : pages) {
+    document.AddPage(page, "Page " + std::to_string(document.pages() + 1));
+  }
+  document.Finish();
+}
+
+// The page of a PDF rendered at 300 dpi, cut to the page bitmap's size.
+Picture RenderedPdfPage(const std::string& path, int number) {
+  const std::string n = std::to_string(number);
+  EXPECT_EQ(testing::RunCommand("pdftoppm -r 300 -mono -f " + n + " -l " + n + " " + path +
+                                " rendered")
+                .exit_code,
+            0);
+  const Picture rendered = ReadPbm("rendered-" + n + ".pbm");
+  EXPECT_EQ(rendered.width, 3300u);
+  EXPECT_EQ(rendered.height, 2550u);
+  // At 300 dpi the letter page is 3300 dots wide: the page's 3296 and four
+  // white ones. (poppler rounds the image's right edge up, so the first of
+  // them may repeat the page's last column.)
+  Picture cropped{3296, 2550, {}};
+  for (std::uint32_t y = 0; y < rendered.height && rendered.width == 3300; ++y) {
+    const auto row = rendered.grey.begin() + static_cast<std::ptrdiff_t>(y * rendered.width);
+    cropped.grey.insert(cropped.grey.end(), row, row + 3296);
+    EXPECT_EQ(std::count(row + 3297, row + 3300, 255), 3) << y;
+    EXPECT_TRUE(row[3296] == 255 || row[3296] == row[3295]) << y;
+  }
+  return cropped;
+}
+
 class PageFileTest : public ::testing::Test {
  protected:
   testing::ScopedTempDirectory directory_;
@@ -191,7 +235,7 @@ class PageFileTest : public ::testing::Test {
 
 TEST_F(PageFileTest, PagePngIsOneBitAt300DpiAndShowsThePage) {
   const PageBitmap page = LandmarkPage();
-  WritePagePng(page, "page.png");
+  WritePng(page, "page.png");
   const testing::CommandResult check = testing::RunCommand("pngcheck -v page.png");
   EXPECT_EQ(check.exit_code, 0) << check.output;
   EXPECT_NE(check.output.find("3296 x 2550 image, 1-bit grayscale, non-interlaced"),
@@ -207,7 +251,7 @@ TEST_F(PageFileTest, PagePngIsOneBitAt300DpiAndShowsThePage) {
 
 TEST_F(PageFileTest, PreviewPngHoldsThePreviewsGreys) {
   const GreyImage preview = MakePreview(LandmarkPage(), 640);
-  WritePreviewPng(preview, "preview.png");
+  WritePreview(preview, "preview.png");
   const testing::CommandResult check = testing::RunCommand("pngcheck preview.png");
   EXPECT_EQ(check.exit_code, 0) << check.output;
   EXPECT_NE(check.output.find("(640x495, 8-bit grayscale, non-interlaced"), std::string::npos)
@@ -218,38 +262,41 @@ TEST_F(PageFileTest, PreviewPngHoldsThePreviewsGreys) {
   EXPECT_EQ(picture.grey, preview.pixels);
 }
 
-TEST_F(PageFileTest, PdfIsOneLetterPageThatPrintsThePageDotForDot) {
-  const PageBitmap page = LandmarkPage();
-  WritePagePdf(page, "page.pdf", "TAMBLO.LST");
-  const testing::CommandResult info = testing::RunCommand("pdfinfo page.pdf");
+TEST_F(PageFileTest, PdfPrintsEachPageDotForDotOnALetterPageOfItsOwn) {
+  const std::vector<PageBitmap> pages = {LandmarkPage(), testing::RandomPage(8, 0.02)};
+  WritePdf(pages, "pages.pdf");
+  const testing::CommandResult info = testing::RunCommand("pdfinfo pages.pdf");
   ASSERT_EQ(info.exit_code, 0) << info.output;
   for (const char* line : {"Title:           TAMBLO.LST\n", "Creator:         tamblo-view\n",
-                           "Pages:           1\n", "Page size:       792 x 612 pts (letter)\n"}) {
+                           "Pages:           2\n", "Page size:       792 x 612 pts (letter)\n"}) {
     EXPECT_NE(info.output.find(line), std::string::npos) << line << info.output;
   }
-  // One image: a 1-bit stencil of the page's size, at 300 dpi.
+  // One image a page: a 1-bit stencil of the page's size, at 300 dpi.
   const testing::CommandResult images =
-      testing::RunCommand("pdfimages -list page.pdf | tail -n +3");
-  std::istringstream image(images.output);
-  std::string page_number, number, type, width, height, colour, components, bits;
-  image >> page_number >> number >> type >> width >> height >> colour >> components >> bits;
-  EXPECT_EQ(type + " " + width + " " + height + " " + bits, "stencil 3296 2550 1") << images.output;
-  EXPECT_NE(images.output.find(" 300   300 "), std::string::npos) << images.output;
-  // Rendered at 300 dpi the letter page is 3300 dots wide: the page's 3296
-  // and four white ones. (poppler rounds the image's right edge up, so the
-  // first of them may repeat the page's last column.)
-  ASSERT_EQ(testing::RunCommand("pdftoppm -r 300 -mono page.pdf rendered").exit_code, 0);
-  const Picture rendered = ReadPbm("rendered-1.pbm");
-  ASSERT_EQ(rendered.width, 3300u);
-  ASSERT_EQ(rendered.height, 2550u);
-  Picture cropped{3296, 2550, {}};
-  for (std::uint32_t y = 0; y < rendered.height; ++y) {
-    const auto row = rendered.grey.begin() + static_cast<std::ptrdiff_t>(y * rendered.width);
-    cropped.grey.insert(cropped.grey.end(), row, row + 3296);
-    EXPECT_EQ(std::count(row + 3297, row + 3300, 255), 3) << y;
-    EXPECT_TRUE(row[3296] == 255 || row[3296] == row[3295]) << y;
+      testing::RunCommand("pdfimages -list pages.pdf | tail -n +3");
+  std::istringstream listing(images.output);
+  for (int page = 1; page <= 2; ++page) {
+    std::string line;
+    std::getline(listing, line);
+    std::istringstream image(line);
+    std::string page_number, number, type, width, height, colour, components, bits;
+    image >> page_number >> number >> type >> width >> height >> colour >> components >> bits;
+    EXPECT_EQ(page_number + " " + type + " " + width + " " + height + " " + bits,
+              std::to_string(page) + " stencil 3296 2550 1")
+        << images.output;
+    EXPECT_NE(line.find(" 300   300 "), std::string::npos) << images.output;
   }
-  ExpectPictureShowsPage(cropped, page);
+  // Each page named in the outline (cairo writes the outline's titles as
+  // plain strings).
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes("pages.pdf");
+  const std::string pdf(bytes.begin(), bytes.end());
+  EXPECT_NE(pdf.find("/Title (Page 1)"), std::string::npos);
+  EXPECT_NE(pdf.find("/Title (Page 2)"), std::string::npos);
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    ExpectPictureShowsPage(RenderedPdfPage("pages.pdf", page),
+                           pages[static_cast<std::size_t>(page - 1)]);
+  }
 }
 
 TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
@@ -259,10 +306,10 @@ TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
     void (*write)(const PageBitmap&, const std::string&);
   };
   const std::vector<Case> writers = {
-      {"png", [](const PageBitmap& p, const std::string& path) { WritePagePng(p, path); }},
-      {"preview", [](const PageBitmap& p,
-                     const std::string& path) { WritePreviewPng(MakePreview(p, 50), path); }},
-      {"pdf", [](const PageBitmap& p, const std::string& path) { WritePagePdf(p, path, "x"); }},
+      {"png", WritePng},
+      {"preview",
+       [](const PageBitmap& p, const std::string& path) { WritePreview(MakePreview(p, 50), path); }},
+      {"pdf", [](const PageBitmap& p, const std::string& path) { WritePdf({p}, path); }},
   };
   for (const Case& writer : writers) {
     SCOPED_TRACE(writer.name);
@@ -272,7 +319,8 @@ TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
       try {
         writer.write(page, path);
         ADD_FAILURE() << "no error for " << path;
-      } catch (const ImageError& error) {
+      } catch (const ViewerError& error) {
+        EXPECT_EQ(error.kind(), ViewerError::Kind::kWriting);
         EXPECT_STREQ(error.what(), message);
       }
     }
@@ -288,17 +336,17 @@ TEST_F(PageFileTest, AFileCutShortIsRemoved) {
     const testing::FileSizeLimit limit(2000);
     for (const std::string path : {"page.png", "page.pdf"}) {
       try {
-        if (path == "page.png") WritePagePng(page, path);
-        if (path == "page.pdf") WritePagePdf(page, path, "x");
-      } catch (const ImageError& error) {
+        if (path == "page.png") WritePng(page, path);
+        if (path == "page.pdf") WritePdf({page}, path);
+      } catch (const ViewerError& error) {
         messages.push_back(error.what());
       }
     }
   }
   EXPECT_EQ(messages, (std::vector<std::string>{"page.png: cannot write: File too large",
                                                 "page.pdf: cannot write: File too large"}));
-  EXPECT_FALSE(std::filesystem::exists("page.png"));
-  EXPECT_FALSE(std::filesystem::exists("page.pdf"));
+  // Nothing under the names, and no temporary file left beside them.
+  EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "viewer/page_bitmap.h"
 #include "viewer/page_image.h"
 #include "viewer/pcl_reader.h"
+#include "viewer/viewer_error.h"
 
 #ifndef TAMBLO_VERSION
 #define TAMBLO_VERSION "unknown"
@@ -195,13 +196,23 @@ void WriteInfo(const Options& options, const PclReading& reading, std::ostream& 
 }
 
 void WriteOutputs(const Options& options, const PclReading& reading) {
-  if (options.png) WritePagePng(reading.page, *options.png);
-  if (options.preview) WritePreviewPng(MakePreview(reading.page, options.width), *options.preview);
+  if (options.png) {
+    ImageFile output(*options.png);
+    WritePagePng(reading.page, output);
+    output.Commit();
+  }
+  if (options.preview) {
+    ImageFile output(*options.preview);
+    WritePreviewPng(MakePreview(reading.page, options.width), output);
+    output.Commit();
+  }
   if (options.pdf) {
     const std::string title = options.input == "-"
                                   ? std::string(kDefaultInput)
                                   : std::filesystem::path(options.input).filename().string();
-    WritePagePdf(reading.page, *options.pdf, title);
+    PdfDocument document(*options.pdf, title);
+    document.AddPage(reading.page, "Page 1");
+    document.Finish();
   }
 }
 
@@ -234,7 +245,7 @@ int RunViewer(std::span<char*> arguments, std::ostream& out, std::ostream& err) 
   } catch (const PclError& error) {
     err << kProgram << ": " << InputName(options) << ": " << error.what() << "\n";
     return kExitFileFailed;
-  } catch (const ImageError& error) {
+  } catch (const ViewerError& error) {
     err << kProgram << ": " << error.what() << "\n";
     return kExitFileFailed;
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,96 @@
+#include "viewer/image_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "viewer/viewer_error.h"
+
+namespace tamblo {
+namespace {
+
+// Tries for a free temporary name before giving up: names are only taken by
+// runs of this process id or by someone planting them on purpose.
+constexpr int kTemporaryNameTries = 100;
+
+std::string SystemReason(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+// Whether the name is to be written under a temporary name and renamed:
+// when it is free or leads to a regular file.
+bool IsReplaceable(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode);
+}
+
+std::string TemporaryName(const std::string& path, int attempt) {
+  const std::filesystem::path name(path);
+  const std::string file = "." + name.filename().string() + ".tmp-" +
+                           std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  return (name.parent_path() / file).string();
+}
+
+}  // namespace
+
+ImageFile::ImageFile(std::string path) : path_(std::move(path)) {
+  int descriptor = -1;
+  if (IsReplaceable(path_)) {
+    for (int attempt = 0; descriptor < 0 && attempt < kTemporaryNameTries; ++attempt) {
+      temporary_ = TemporaryName(path_, attempt);
+      descriptor = ::open(temporary_.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (descriptor < 0 && errno != EEXIST) break;
+    }
+  } else {
+    descriptor = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  }
+  if (descriptor < 0) {
+    const int error = errno;
+    temporary_.clear();
+    Fail(SystemReason("cannot create", error));
+  }
+  stream_ = ::fdopen(descriptor, "wb");
+  if (stream_ == nullptr) {
+    const int error = errno;
+    ::close(descriptor);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    Fail(SystemReason("cannot create", error));
+  }
+}
+
+ImageFile::~ImageFile() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void ImageFile::Fail(const std::string& reason) const {
+  throw ViewerError(ViewerError::Kind::kWriting, path_, reason);
+}
+
+void ImageFile::Close() {
+  if (stream_ == nullptr) return;
+  std::FILE* stream = std::exchange(stream_, nullptr);
+  const bool written = std::ferror(stream) == 0 && std::fflush(stream) == 0;
+  const int write_error = errno;
+  const bool closed = std::fclose(stream) == 0;
+  if (written && closed) return;
+  Fail(SystemReason("cannot write", written ? errno : write_error));
+}
+
+void ImageFile::Commit() {
+  Close();
+  if (!temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    Fail(SystemReason("cannot write", errno));
+  }
+  committed_ = true;
+}
+
+}  // namespace tamblo

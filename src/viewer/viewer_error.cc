@@ -1,0 +1,32 @@
+#include "viewer/viewer_error.h"
+
+#include <utility>
+
+namespace tamblo {
+namespace {
+
+std::string Described(const std::string& file, const std::optional<std::uint64_t>& offset,
+                      const std::string& message) {
+  std::string text = file.empty() ? "" : file + ": ";
+  if (offset) text += AtByte(*offset);
+  return text + message;
+}
+
+}  // namespace
+
+std::string AtByte(std::uint64_t offset) { return "byte " + std::to_string(offset) + ": "; }
+
+ViewerError::ViewerError(Kind kind, std::string file, std::string message)
+    : kind_(kind),
+      file_(std::move(file)),
+      message_(std::move(message)),
+      what_(Described(file_, offset_, message_)) {}
+
+ViewerError::ViewerError(Kind kind, std::string file, std::uint64_t offset, std::string message)
+    : kind_(kind),
+      file_(std::move(file)),
+      offset_(offset),
+      message_(std::move(message)),
+      what_(Described(file_, offset_, message_)) {}
+
+}  // namespace tamblo
