@@ -14,7 +14,7 @@
 #include "bench/pipeline.h"
 #include "common/run_error.h"
 #include "driver/driver.h"
-#include "scene/vertex_file.h"
+#include "driver/pipeline.h"
 
 namespace {
 
@@ -35,13 +35,10 @@ int main(int argc, char** argv) {
   }
   const std::string_view seed = argc == 4 ? argv[3] : "abc";
   try {
-    const tamblo::MazeGrid maze = tamblo::bench::MazeForSeed(seed);
-    const tamblo::SceneParams params = tamblo::bench::SceneFor(lattice);
-    tamblo::RecordFile scratch(tamblo::kScratchFileName, tamblo::VertexRecordSize,
-                               tamblo::Unit::ScratchFile);
-    const tamblo::bench::PageCounts counts =
-        tamblo::bench::DrawPage(maze, params, scratch, tamblo::kOutputFileName);
-    tamblo::RecordFile::Erase(tamblo::kScratchFileName, tamblo::Unit::ScratchFile);
+    const tamblo::PageScene scene = tamblo::SceneOf(seed, tamblo::bench::SceneFor(lattice));
+    tamblo::ProgramPageEnds ends;
+    tamblo::DrawPage(scene, ends);
+    const tamblo::bench::PageCounts counts = tamblo::bench::CountsOf(ends);
     std::printf("lattice %d x %d: %lld records read, %lld written, %lld bytes of page\n",
                 lattice.XSamples, lattice.YSamples, static_cast<long long>(counts.records_read),
                 static_cast<long long>(counts.records_written),

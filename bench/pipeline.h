@@ -1,20 +1,13 @@
-// The program's run from the seed to the closed page, taken apart so that it
-// can be measured: the maze, then everything after it with the vertex records
-// in a store the caller hands in.
-//
-// DrawPage makes the same calls in the same order as the driver's DrawMaze,
-// so a page drawn here is the program's page byte for byte; the only things
-// the caller chooses are the store (the real scratch file or records in
-// memory), the lattice and the name of the output file. Comparing two runs
-// that differ in the store alone shows what the file costs.
+// What the benchmark tools share: the lattices they draw the program's page
+// at, and the counts of a page drawn through the program's pipeline
+// (driver/pipeline.h) with either of its ends.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-#include "common/record_file.h"
 #include "common/scene_records.h"
-#include "maze/maze_carving.h"
+#include "driver/driver.h"
+#include "driver/pipeline.h"
 
 namespace tamblo::bench {
 
@@ -36,9 +29,6 @@ inline std::int64_t PointsOf(Lattice lattice) {
   return std::int64_t{lattice.XSamples} * lattice.YSamples;
 }
 
-// The maze the program carves for `seed`.
-MazeGrid MazeForSeed(std::string_view seed);
-
 // The program's scene constants, with the lattice replaced by `lattice`.
 SceneParams SceneFor(Lattice lattice);
 
@@ -49,10 +39,8 @@ struct PageCounts {
   std::int64_t bytes_written = 0;
 };
 
-// Builds the vertex file of `maze` in the empty `store`, paints the page band
-// by band into the file `output_name` in the current directory and closes
-// both; erasing a real scratch file is the caller's.
-PageCounts DrawPage(const MazeGrid& maze, const SceneParams& params, RecordFile& store,
-                    const char* output_name);
+// The counts of the page the ends hold, once DrawPage has finished it.
+PageCounts CountsOf(const ProgramPageEnds& ends);
+PageCounts CountsOf(const MemoryPageEnds& ends);
 
 }  // namespace tamblo::bench

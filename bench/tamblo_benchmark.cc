@@ -1,14 +1,12 @@
 // tamblo_benchmark: the run's phases timed one by one in process, the whole
-// run with the real scratch file beside the same run with its records in
-// memory, and the vertex file at larger lattices.
+// run through the program's pipeline with its two files beside the same run
+// with records and page in memory, and the vertex file at larger lattices.
 //
 // Everything runs in a temporary directory of its own, which is removed at
-// the end. Before any timing the benchmark checks that the run it times is
-// the program's: the page drawn from its own sequence, with either store, is
-// the driver's page byte for byte, and the page drawn in one walk is the one
-// the four bands draw. After the timings it prints the figures derived from
-// them: the cost of the scratch file as a ratio, the growth of the vertex
-// file with the lattice, and what the four band walks cost against one.
+// the end. Before any timing the benchmark checks that both ends give the
+// same page. After the timings it prints the figures derived from them: the
+// cost of the files as a ratio, the growth of the vertex file with the
+// lattice, and what the four bands cost beside a walk of the list alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,6 +30,7 @@
 #include "common/output_file.h"
 #include "common/record_file.h"
 #include "driver/driver.h"
+#include "driver/pipeline.h"
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
 #include "pcl/pcl_writer.h"
@@ -47,7 +46,7 @@ constexpr const char* kSeed = "abc";
 constexpr int kBandCount = 4;  // 2550 page rows in bands of 638
 
 const MazeGrid& TheMaze() {
-  static const MazeGrid maze = MazeForSeed(kSeed);
+  static const MazeGrid maze = SceneOf(kSeed).maze;
   return maze;
 }
 
@@ -83,43 +82,13 @@ void SetBandNumber(BandBuffer& band, const SceneParams& params, int number) {
 
 using PageBands = std::array<BandBuffer, kBandCount>;
 
-// The whole page painted with a single walk of the vertex list: each quad is
-// read and mapped once and then filled and outlined in every band it
-// reaches. This is the least the four bands can cost together, and what
-// their separate walks are measured against.
-void PaintPageInOneWalk(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& bounds,
-                        const SceneParams& params, PageBands& bands) {
-  const PageMapping mapping(FitToPage(bounds, params.PageMaxX, params.PageMaxY), bounds,
-                            params.PageMaxY);
-  std::vector<BandReach> reaches;
+// The four bands of the page, each cleared and rendered as the run does.
+void RenderFourBands(BuiltScene& scene, PageBands& bands) {
   for (int b = 0; b < kBandCount; ++b) {
-    SetBandNumber(bands[static_cast<std::size_t>(b)], params, b);
-    bands[static_cast<std::size_t>(b)].Clear();
-    reaches.emplace_back(mapping, bounds, bands[static_cast<std::size_t>(b)].BandStart(),
-                         bands[static_cast<std::size_t>(b)].BandEnd());
-  }
-  const std::int16_t YSamples = params.YSamples;
-  VertexRecord::Bytes walk;
-  std::array<VertexRecord::Bytes, 3> further;
-  for (std::int32_t k = DrawFirst; k != NoRecord; k = DrawNextOf(walk)) {
-    file.ReadRecord(k, walk);
-    if (!StartsQuad(k, params.XSamples, YSamples)) continue;
-    file.ReadRecord(k + 1, further[0]);
-    file.ReadRecord(k + YSamples, further[1]);
-    file.ReadRecord(k + YSamples + 1, further[2]);
-    const std::array<const VertexRecord::Bytes*, 4> ring = {&walk, &further[0], &further[2],
-                                                            &further[1]};
-    std::array<Real48, 4> ups;
-    Quad quad;
-    for (std::size_t c = 0; c < ring.size(); ++c) {
-      ups[c] = ProjUpOf(*ring[c]);
-      quad[c] = MapToPage(mapping, ProjAcrossOf(*ring[c]), ups[c]);
-    }
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-      if (reaches[b].Misses(ups)) continue;
-      FillQuad(bands[b], quad);
-      OutlineQuad(bands[b], quad);
-    }
+    BandBuffer& band = bands[static_cast<std::size_t>(b)];
+    SetBandNumber(band, scene.params, b);
+    band.Clear();
+    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
   }
 }
 
@@ -127,8 +96,10 @@ void PaintPageInOneWalk(RecordFile& file, std::int32_t DrawFirst, const ViewBoun
 // The phases, one by one.
 
 void BM_Maze(benchmark::State& state) {
+  const DirectionOrders orders = BuildDirectionOrders();
   for (auto _ : state) {
-    MazeGrid maze = MazeForSeed(kSeed);
+    GeneratorCells cells = SeedRandom(kSeed);
+    MazeGrid maze = GenerateMaze(cells, orders);
     benchmark::DoNotOptimize(maze);
   }
 }
@@ -216,35 +187,20 @@ BENCHMARK(BM_RenderWalkOnly)->Unit(benchmark::kMillisecond);
 // The four bands of the page, one after the other.
 void BM_RenderFourBands(benchmark::State& state) {
   BuiltScene& scene = TheScene();
-  BandBuffer band;
-  for (auto _ : state) {
-    for (int b = 0; b < kBandCount; ++b) {
-      SetBandNumber(band, scene.params, b);
-      band.Clear();
-      RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
-      benchmark::ClobberMemory();
-    }
-  }
-}
-BENCHMARK(BM_RenderFourBands)->Unit(benchmark::kMillisecond);
-
-// The same page with a single walk of the list (four band buffers at once).
-void BM_RenderPageOneWalk(benchmark::State& state) {
-  BuiltScene& scene = TheScene();
   auto bands = std::make_unique<PageBands>();
   for (auto _ : state) {
-    PaintPageInOneWalk(scene.file, scene.DrawFirst, scene.bounds, scene.params, *bands);
+    RenderFourBands(scene, *bands);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_RenderPageOneWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFourBands)->Unit(benchmark::kMillisecond);
 
 // Writing the PCL page from its four painted bands: the file created, the
 // set-up, every band's rows, the file closed.
 void BM_WritePcl(benchmark::State& state) {
   BuiltScene& scene = TheScene();
   auto bands = std::make_unique<PageBands>();
-  PaintPageInOneWalk(scene.file, scene.DrawFirst, scene.bounds, scene.params, *bands);
+  RenderFourBands(scene, *bands);
   std::int64_t bytes = 0;
   for (auto _ : state) {
     OutputFile output(kOutputFileName, Unit::OutputFile);
@@ -261,21 +217,18 @@ void BM_WritePcl(benchmark::State& state) {
 BENCHMARK(BM_WritePcl)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
-// The whole run: the maze and everything after it. Both variants run
-// DrawPage; they differ only in the store of the vertex records.
+// The whole run: the scene and the page, through the program's pipeline.
+// The two variants differ only in their ends: the program's TAMBLO.TMP and
+// TAMBLO.LST, or records and page in memory.
 
-enum class Store { kScratchFile, kInMemory };
-
-void BM_WholeRun(benchmark::State& state, Store store) {
-  const SceneParams params = SceneFor(kProgramLattice);
+template <typename Ends>
+void BM_WholeRun(benchmark::State& state) {
   PageCounts totals;
   for (auto _ : state) {
-    const MazeGrid maze = MazeForSeed(kSeed);
-    RecordFile records = store == Store::kInMemory
-                             ? RecordFile::InMemory(VertexRecordSize)
-                             : RecordFile(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
-    const PageCounts counts = DrawPage(maze, params, records, kOutputFileName);
-    if (store == Store::kScratchFile) RecordFile::Erase(kScratchFileName, Unit::ScratchFile);
+    const PageScene scene = SceneOf(kSeed);
+    Ends ends;
+    DrawPage(scene, ends);
+    const PageCounts counts = CountsOf(ends);
     totals.records_read += counts.records_read;
     totals.records_written += counts.records_written;
     totals.bytes_written += counts.bytes_written;
@@ -287,75 +240,34 @@ void BM_WholeRun(benchmark::State& state, Store store) {
   state.counters["rec_written"] = per_run(totals.records_written);
   state.counters["bytes"] = per_run(totals.bytes_written);
 }
-BENCHMARK_CAPTURE(BM_WholeRun, scratch_file, Store::kScratchFile)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeRun, in_memory, Store::kInMemory)->Unit(benchmark::kMillisecond);
-
-// The driver's own sequence, for comparison with the one above.
-void BM_DriverDrawMaze(benchmark::State& state) {
-  for (auto _ : state) {
-    const MazeGrid maze = MazeForSeed(kSeed);
-    SceneParams params;
-    SetPageExtent(params);
-    DrawMaze(maze, params);
-  }
-}
-BENCHMARK(BM_DriverDrawMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun<ProgramPageEnds>)->Name("BM_WholeRun/files")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun<MemoryPageEnds>)->Name("BM_WholeRun/in_memory")->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The checks before timing, and the derived figures after it.
 
-std::string FileBytes(const char* name) {
+std::vector<std::uint8_t> FileBytes(const char* name) {
   std::ifstream in(name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool SameBands(const BandBuffer& a, const BandBuffer& b) {
-  for (std::int16_t row = 1; row <= BandRows; ++row) {
-    const auto left = a.RowAt(row);
-    const auto right = b.RowAt(row);
-    if (!std::equal(left.begin(), left.end(), right.begin())) return false;
-  }
-  return true;
-}
-
-// Returns false, saying why, when the timed code is not the program's run.
+// Returns false, saying why, when the two ends of the timed run do not give
+// the same page.
 bool CheckPipeline() {
+  const PageScene scene = SceneOf(kSeed);
   {
-    SceneParams params;
-    SetPageExtent(params);
-    DrawMaze(TheMaze(), params);
+    ProgramPageEnds files;
+    DrawPage(scene, files);
   }
-  const std::string driver_page = FileBytes(kOutputFileName);
-  const SceneParams params = SceneFor(kProgramLattice);
-  {
-    RecordFile records(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
-    DrawPage(TheMaze(), params, records, "FILE.LST");
-    RecordFile::Erase(kScratchFileName, Unit::ScratchFile);
-  }
-  {
-    RecordFile records = RecordFile::InMemory(VertexRecordSize);
-    DrawPage(TheMaze(), params, records, "MEMORY.LST");
-  }
-  if (driver_page.empty() || FileBytes("FILE.LST") != driver_page ||
-      FileBytes("MEMORY.LST") != driver_page) {
-    std::fprintf(stderr, "the benchmark's run does not write the driver's page\n");
+  MemoryPageEnds memory;
+  DrawPage(scene, memory);
+  const std::vector<std::uint8_t> page = FileBytes(kOutputFileName);
+  if (page.empty() || page != memory.sink().bytes()) {
+    std::fprintf(stderr, "the page drawn in memory is not the page of the files\n");
     return false;
   }
-  BuiltScene& scene = TheScene();
-  auto one_walk = std::make_unique<PageBands>();
-  PaintPageInOneWalk(scene.file, scene.DrawFirst, scene.bounds, scene.params, *one_walk);
-  BandBuffer band;
-  for (int b = 0; b < kBandCount; ++b) {
-    SetBandNumber(band, scene.params, b);
-    band.Clear();
-    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
-    if (!SameBands(band, (*one_walk)[static_cast<std::size_t>(b)])) {
-      std::fprintf(stderr, "band %d drawn in one walk differs from RenderBand's\n", b);
-      return false;
-    }
-  }
-  std::printf("check: the timed run writes the driver's page (%zu bytes, seed \"%s\")\n",
-              driver_page.size(), kSeed);
+  std::printf("check: both ends give the same page (%zu bytes, seed \"%s\")\n", page.size(),
+              kSeed);
   // The library writes its header to the error stream; this line goes first.
   std::fflush(stdout);
   return true;
@@ -404,12 +316,12 @@ void PrintFigure(const std::string& label, double value, const char* unit,
 
 void PrintDerivedFigures(const Recorder& recorder) {
   std::printf("\nDerived figures (seed \"%s\")\n", kSeed);
-  const double file_run = recorder.Seconds("BM_WholeRun/scratch_file");
+  const double file_run = recorder.Seconds("BM_WholeRun/files");
   const double memory_run = recorder.Seconds("BM_WholeRun/in_memory");
   if (file_run > 0 && memory_run > 0) {
-    PrintFigure("whole run in process, scratch file", file_run * 1e3, " ms");
-    PrintFigure("whole run in process, records in memory", memory_run * 1e3, " ms");
-    PrintFigure("whole run, scratch file / in memory", file_run / memory_run, "", "target <= 1.3");
+    PrintFigure("whole run in process, the program's files", file_run * 1e3, " ms");
+    PrintFigure("whole run in process, all in memory", memory_run * 1e3, " ms");
+    PrintFigure("whole run, files / in memory", file_run / memory_run, "", "target <= 1.3");
   }
   for (const int in_memory : {0, 1}) {
     const auto name = [&](int scale) {
@@ -438,13 +350,8 @@ void PrintDerivedFigures(const Recorder& recorder) {
     }
   }
   const double four_bands = recorder.Seconds("BM_RenderFourBands");
-  const double one_walk = recorder.Seconds("BM_RenderPageOneWalk");
   const double walk_only = recorder.Seconds("BM_RenderWalkOnly");
-  if (four_bands > 0 && one_walk > 0) {
-    PrintFigure("four bands rendered", four_bands * 1e3, " ms");
-    PrintFigure("whole page rendered in one walk", one_walk * 1e3, " ms");
-    PrintFigure("four bands / whole page in one walk", four_bands / one_walk, "", "about 1");
-  }
+  if (four_bands > 0) PrintFigure("four bands rendered", four_bands * 1e3, " ms");
   if (walk_only > 0) PrintFigure("one walk of the list drawing nothing", walk_only * 1e3, " ms");
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -34,8 +35,9 @@ std::size_t short_read_report_size = 0;
 void OnBusFault(int signal_number, siginfo_t* info, void*) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   if (address >= mapped_begin.load() && address < mapped_end.load()) {
-    if (!ConsoleAtLineStart()) {
-      [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, "\r\n", 2);
+    const char* const prefix = ReportPrefix();
+    if (prefix[0] != '\0') {
+      [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, prefix, std::strlen(prefix));
     }
     [[maybe_unused]] const ssize_t ignored =
         ::write(STDOUT_FILENO, short_read_report, short_read_report_size);

@@ -7,8 +7,8 @@
 namespace tamblo {
 namespace {
 
-std::atomic<bool> console_at_line_start{true};
-static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+std::atomic<AtLineStartQuery> at_line_start_query{nullptr};
+static_assert(std::atomic<AtLineStartQuery>::is_always_lock_free, "read from a signal handler");
 
 constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
@@ -78,10 +78,11 @@ std::string RunErrorReport(const RunError& failure) {
   return text;
 }
 
-void NoteConsoleAtLineStart(bool at_line_start) noexcept {
-  console_at_line_start.store(at_line_start);
-}
+void SetAtLineStartQuery(AtLineStartQuery query) noexcept { at_line_start_query.store(query); }
 
-bool ConsoleAtLineStart() noexcept { return console_at_line_start.load(); }
+const char* ReportPrefix() noexcept {
+  const AtLineStartQuery at_line_start = at_line_start_query.load();
+  return at_line_start == nullptr || at_line_start() ? "" : "\r\n";
+}
 
 }  // namespace tamblo

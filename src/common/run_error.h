@@ -90,11 +90,15 @@ int WriteErrorNumber(int os_error);   // a full disk, quota or file-size limit 1
 // The report line for the error, line end included: "Runtime error 005 at 0002:0001.\r\n".
 std::string RunErrorReport(const RunError& failure);
 
-// Whether the console stands at the start of a line, as the console notes
-// it after every write: the report must begin a line of its own, and off a
-// terminal, where nothing echoes the seed line, the console stands right
-// after the prompt. Safe to ask from a signal handler.
-void NoteConsoleAtLineStart(bool at_line_start) noexcept;
-bool ConsoleAtLineStart() noexcept;
+// The report begins a line of its own. Whether the program's output stands
+// at the start of a line is its console's to know, so the program installs
+// the question here (common knows no console); until then, and in a program
+// without a console, the output is taken to stand at a line start. The
+// question is asked from a signal handler too: it must be safe there.
+using AtLineStartQuery = bool (*)() noexcept;
+void SetAtLineStartQuery(AtLineStartQuery query) noexcept;
+// What goes before the report: a line end when the output stands within a
+// line, nothing otherwise. Safe to call from a signal handler.
+const char* ReportPrefix() noexcept;
 
 }  // namespace tamblo

@@ -37,5 +37,14 @@ TEST(RunErrorNumbers, MapTheRefusalsTheProgramNames) {
   }
 }
 
+TEST(ReportPrefix, EndsTheLineTheInstalledQuerySaysIsOpen) {
+  EXPECT_STREQ(ReportPrefix(), "") << "nothing installed: the output is taken at a line start";
+  SetAtLineStartQuery([]() noexcept { return false; });
+  EXPECT_STREQ(ReportPrefix(), "\r\n");
+  SetAtLineStartQuery([]() noexcept { return true; });
+  EXPECT_STREQ(ReportPrefix(), "");
+  SetAtLineStartQuery(nullptr);
+}
+
 }  // namespace
 }  // namespace tamblo

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 
@@ -12,6 +13,9 @@
 
 namespace tamblo {
 namespace {
+
+std::atomic<bool> console_at_line_start{true};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 
 constexpr unsigned char kBackspace = 0x08;
 constexpr unsigned char kDelete = 0x7F;
@@ -152,6 +156,8 @@ bool LineEditor::Take(unsigned char byte, std::string& echo) {
   return false;
 }
 
+bool ConsoleAtLineStart() noexcept { return console_at_line_start.load(); }
+
 void Console::ClearScreen() {
   if (::isatty(output_) == 1) {
     Write("\x1b[H\x1b[2J");
@@ -166,7 +172,7 @@ void Console::Write(std::string_view text) {
       throw RunError(WriteErrorNumber(errno), Unit::Console, Operation::Write);
     }
     if (put == 0) throw RunError(error::ShortWrite, Unit::Console, Operation::Write);
-    NoteConsoleAtLineStart(text[static_cast<std::size_t>(put) - 1] == '\n');
+    console_at_line_start.store(text[static_cast<std::size_t>(put) - 1] == '\n');
     text.remove_prefix(static_cast<std::size_t>(put));
   }
 }

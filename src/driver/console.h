@@ -2,8 +2,8 @@
 //
 // Output goes to one descriptor (standard output), input comes from another
 // (standard input). Lines written end with CR LF; after each write the
-// console notes whether it stands at the start of a line (run_error.h). Every write and read is
-// checked: a failure throws RunError with Unit::Console (a full device is
+// console notes whether it stands at the start of a line (ConsoleAtLineStart).
+// Every write and read is checked: a failure throws RunError with Unit::Console (a full device is
 // error 101, any other refusal the operating system's own number).
 //
 // Reading a line follows the same rules on a terminal and off one:
@@ -45,6 +45,14 @@ class Console {
   int input_;
   int output_;
 };
+
+// Whether the console's output stands at the start of a line, as the console
+// notes it after every write: off a terminal, where nothing echoes the seed
+// line, it stands right after the prompt. One state for the process, since
+// the program has one console. Safe to ask from a signal handler; the
+// program installs it as the run-time error report's question
+// (SetAtLineStartQuery in common/run_error.h).
+bool ConsoleAtLineStart() noexcept;
 
 // The line being typed, byte by byte, by the rules above, and the echo that
 // shows it on a terminal: what Console::ReadLine makes of its input.

@@ -16,8 +16,7 @@ namespace {
 // The report goes on a line of its own: off a terminal nothing echoes the
 // seed line, and the console may stand right after the prompt.
 int Report(const tamblo::RunError& failure) {
-  const std::string report =
-      (tamblo::ConsoleAtLineStart() ? "" : "\r\n") + tamblo::RunErrorReport(failure);
+  const std::string report = tamblo::ReportPrefix() + tamblo::RunErrorReport(failure);
   // Nothing can be done when the report itself cannot be written: the exit
   // code still tells.
   [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, report.data(), report.size());
@@ -32,6 +31,9 @@ int main() {
   ::signal(SIGPIPE, SIG_IGN);
   // Likewise a file-size limit: the write that meets it fails and is reported.
   ::signal(SIGXFSZ, SIG_IGN);
+  // Every report, also one made from a signal handler, asks the console
+  // whether it must first end the line the console left open.
+  tamblo::SetAtLineStartQuery(&tamblo::ConsoleAtLineStart);
   try {
     tamblo::Console console(STDIN_FILENO, STDOUT_FILENO);
     tamblo::RunTamblo(console);

@@ -34,6 +34,16 @@ TEST(ProgramSceneParams, HaveTheirExactValues) {
   EXPECT_EQ(params.PageMaxY, 2549);
 }
 
+TEST(DrawPage, InMemoryGivesTheKnownPageOfEverySeed) {
+  for (const testing::KnownFile& known : testing::KnownGoodFiles()) {
+    if (known.file != "TAMBLO.LST") continue;
+    MemoryPageEnds ends;
+    DrawPage(SceneOf(known.seed), ends);
+    EXPECT_EQ(ends.sink().bytes().size(), known.size) << "seed " << known.seed;
+    EXPECT_EQ(testing::Sha256Of(ends.sink().bytes()), known.sha256) << "seed " << known.seed;
+  }
+}
+
 // Notes every step of a page in `log`, in memory otherwise; the sink can be
 // made to refuse, as a barred output file does.
 class LoggedEnds final : public PageEnds {

@@ -38,17 +38,10 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, WritesTheSamePageOnEveryMachine) {
-  struct Case {
-    const char* typed;
-    const char* sha256;
-  } const cases[] = {
-      {"\n", "74d6671b5ddd026bc001ee199217b63f782dc75ef15f9040ea7c28e213a56b91"},
-      {"abc\n", "c641e26ff1da7443ab64e563fffacc615ba3e16dbef8eeea58ccb2b9e9b3399b"},
-      {"Maze1234\n", "72f1fae1f0953b4ac30a3452ef5af164ffe9427b2e93a1cbf25fecdf838e84d4"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PageFor(c.typed).size(), 311312u) << c.typed;
-    EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), c.sha256) << c.typed;
+  for (const testing::KnownFile& known : testing::KnownGoodFiles()) {
+    if (known.file != "TAMBLO.LST") continue;
+    EXPECT_EQ(PageFor(known.seed + "\n").size(), known.size) << known.seed;
+    EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), known.sha256) << known.seed;
   }
 }
 
@@ -88,9 +81,9 @@ TEST_F(ProgramTest, EmptiesAnEarlierScratchFileAndKeepsItWhenTheOutputIsBarred) 
   const testing::ProgramRun run = RunProgram(TambloBinary(), "abc\n");
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_EQ(run.output, testing::ReportAfter(kDialogue, "Runtime error 005 at 0003:0001."));
-  EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 355368u);
-  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"),
-            "33acef01977a163560ec41a7cdc361af09ebeba4023bdb4b612546cd62b74f8a");
+  const testing::KnownFile& scratch = testing::KnownGood("abc", "TAMBLO.TMP");
+  EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), scratch.size);
+  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), scratch.sha256);
 }
 
 TEST_F(ProgramTest, LeavesAnEarlierPageAloneUntilItWritesItsOwn) {

@@ -196,15 +196,8 @@ TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
 }
 
 TEST_F(VertexFileTest, IsTheSameFileOnEveryMachine) {
-  struct Case {
-    const char* seed;
-    const char* sha256;
-  } const cases[] = {
-      {"", "f6bffb2d13041003d54bfefd215684cacfcca8fdbf889b7bba6f23396c2b8768"},
-      {"abc", "33acef01977a163560ec41a7cdc361af09ebeba4023bdb4b612546cd62b74f8a"},
-      {"Maze1234", "92905dfac56d33e72f59847c2a5f1dd2a78d734d3b63ae4446525affa37f56ab"},
-  };
-  for (const Case& c : cases) {
+  for (const testing::KnownFile& c : testing::KnownGoodFiles()) {
+    if (c.file != "TAMBLO.TMP") continue;
     const SceneParams params = testing::FixedSceneParams();
     const MazeGrid maze = MazeFor(c.seed);
     RecordFile file = NewScratchFile();

@@ -47,7 +47,7 @@ class PclRoundTripTest : public ::testing::Test {
 
 TEST_F(PclRoundTripTest, BlankPageIsTheSetUpAlone) {
   ExpectRoundTrip(PageBitmap());
-  EXPECT_EQ(testing::ReadFileBytes("TAMBLO.LST"), Bytes(kSetup));
+  EXPECT_EQ(testing::WrittenByTamblo(PageBitmap()), Bytes(kSetup));
 }
 
 TEST_F(PclRoundTripTest, DotsAtTheEdgesOfThePageAndOfTheBands) {

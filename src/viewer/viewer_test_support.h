@@ -13,11 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/output_file.h"
-#include "common/record_file.h"
 #include "support/test_support.h"
-#include "pcl/pcl_writer.h"
-#include "raster/band_buffer.h"
+#include "support/written_page.h"
 #include "viewer/page_bitmap.h"
 
 namespace tamblo::testing {
@@ -31,28 +28,6 @@ inline constexpr std::string_view kSetup = "\x1B&l1O\x1B*t300R\x1B*r0F";
 inline std::string Block(int x, int y, std::string_view data) {
   return "\x1B*p" + std::to_string(x) + "X\x1B*p" + std::to_string(y) + "Y\x1B*r1A\x1B*b" +
          std::to_string(data.size()) + "W" + std::string(data) + "\x1B*rB";
-}
-
-// The page as tamblo's PCL writer sends it: the set-up, then the four bands
-// of 638 rows, each copied into a band buffer. Writes TAMBLO.LST in the
-// current directory.
-inline std::vector<std::uint8_t> WrittenByTamblo(const PageBitmap& page) {
-  BandBuffer band;
-  OutputFile output("TAMBLO.LST", Unit::OutputFile);
-  WritePageSetup(output);
-  for (std::int32_t start = 0; start < kPageHeight; start += BandRows) {
-    const std::int32_t end = std::min(start + BandRows - 1, kPageHeight - 1);
-    band.Clear();
-    band.SetBand(static_cast<std::int16_t>(start), static_cast<std::int16_t>(end));
-    for (std::int32_t y = start; y <= end; ++y) {
-      const PageBitmap::ConstRow row = page.RowAt(y);
-      std::copy(row.begin(), row.end(),
-                band.RowAt(static_cast<std::int16_t>(y - start + 1)).begin());
-    }
-    WriteBandRows(output, band, static_cast<std::int16_t>(start), static_cast<std::int16_t>(end));
-  }
-  output.Close();
-  return ReadFileBytes("TAMBLO.LST");
 }
 
 // Each dot black with the given chance, the same dots on every machine.

@@ -68,14 +68,14 @@ const CompleteRun& Complete() {
       ScopedTempDirectory directory;
       const FaultyRun faulty = RunWithFaults("");
       EXPECT_EQ(faulty.run.exit_code, 0);
-      EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::kPageAbc);
+      EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc"));
       made.page = ReadFileBytes("TAMBLO.LST");
       made.calls = faulty.calls;
     }
     ScopedTempDirectory directory;
     fs::create_directory("TAMBLO.LST");
     EXPECT_EQ(RunProgram(TambloBinary(), "abc\n").exit_code, 5);
-    EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
+    EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
     made.scratch = ReadFileBytes("TAMBLO.TMP");
     return made;
   }();
@@ -98,7 +98,7 @@ void ExpectScratchAbsent() { EXPECT_FALSE(fs::exists("TAMBLO.TMP")) << "TAMBLO.T
 
 void ExpectScratchComplete() {
   ASSERT_TRUE(fs::exists("TAMBLO.TMP")) << "TAMBLO.TMP was erased";
-  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
+  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
 }
 
 // A scratch file that holds its first `records` records and nothing more:
@@ -129,7 +129,7 @@ void ExpectPagePrefix(std::size_t bytes) {
       << "the page is not what the complete page begins with";
 }
 
-void ExpectPageComplete() { EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::kPageAbc); }
+void ExpectPageComplete() { EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc")); }
 
 // The bytes that the first `count` logged calls moved.
 std::size_t BytesMoved(const std::vector<LoggedCall>& calls, std::size_t count) {

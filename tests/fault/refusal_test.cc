@@ -112,7 +112,7 @@ TEST_F(RefusalTest, TheDescriptorLimitIsTooManyOpenFiles) {
   ExpectFailure(RunWithDescriptorLimit(3), "Runtime error 004 at 0002:0001.");
   ExpectNoFileMade();
   ExpectFailure(RunWithDescriptorLimit(4), "Runtime error 004 at 0003:0001.");
-  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
+  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
   EXPECT_EQ(TextOf(ReadFileBytes("TAMBLO.LST")), kEarlierPage);
 }
 
@@ -206,7 +206,7 @@ TEST_F(RefusalTest, AnImmutableFileRefusesItsCreation) {
     ScopedAttribute immutable("TAMBLO.LST", FS_IMMUTABLE_FL);
     ExpectFailure(RunTamblo([] {}), "Runtime error 005 at 0003:0001.");
   }
-  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
+  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
   EXPECT_EQ(TextOf(ReadFileBytes("TAMBLO.LST")), kEarlierPage);
 }
 
@@ -215,8 +215,8 @@ TEST_F(RefusalTest, ADirectoryThatOnlyGrowsRefusesTheErase) {
   ScopedAttribute append_only(fs::current_path(), FS_APPEND_FL);
   if (!append_only.set()) GTEST_SKIP() << "this file system keeps no append-only attribute";
   ExpectFailure(RunTamblo([] {}), "Runtime error 005 at 0002:0006.");
-  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::kScratchAbc);
-  EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::kPageAbc);
+  EXPECT_EQ(Sha256OfFile("TAMBLO.TMP"), testing::ScratchSha256("abc"));
+  EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc"));
 }
 
 // A file system of its own, in a mount namespace of this test process: the
@@ -275,7 +275,7 @@ TEST_F(FileSystemTest, AFullDiskCutsThePageShort) {
   EXPECT_GT(page.size(), testing::kPageSetupBytes);
   EXPECT_LT(page.size(), complete.size());
   EXPECT_TRUE(std::equal(page.begin(), page.end(), complete.begin()));
-  EXPECT_EQ(Sha256OfFile(disk_ / "TAMBLO.TMP"), testing::kScratchAbc);
+  EXPECT_EQ(Sha256OfFile(disk_ / "TAMBLO.TMP"), testing::ScratchSha256("abc"));
 }
 
 }  // namespace

@@ -20,9 +20,6 @@ namespace tamblo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kPageAbc;
-using testing::kPageEmptySeed;
-using testing::kPageMaze1234;
 using testing::ProgramOptions;
 using testing::ProgramRun;
 using testing::RunProgram;
@@ -31,47 +28,47 @@ using testing::Sha256OfFile;
 using testing::TambloBinary;
 
 // Runs tamblo on `options`' input and checks that it ran to the end and
-// drew the page `page`.
-ProgramRun ExpectPage(const std::string& input, const ProgramOptions& options, const char* page) {
+// drew the known page of `seed`.
+ProgramRun ExpectPage(const std::string& input, const ProgramOptions& options, const char* seed) {
   ScopedTempDirectory directory;
   const ProgramRun run = RunProgram(TambloBinary(), input, options);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, testing::kDialogue) << "nothing is echoed off a terminal";
   EXPECT_FALSE(fs::exists("TAMBLO.TMP"));
-  EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), page);
+  EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256(seed)) << "seed " << seed;
   return run;
 }
 
 TEST(HostileInput, TheSeedIsTakenByTheConsoleRulesWhateverTheBytes) {
   struct Case {
     std::string input;
-    const char* page;
+    const char* seed;  // the seed the console takes from it
   } const cases[] = {
-      {"", kPageEmptySeed},                       // end of input at once
-      {"\x01\x02\x1b\t\x04\n", kPageEmptySeed},   // control codes only
-      {"\b\x7f\b\n", kPageEmptySeed},             // backspaces on an empty line
-      {"abc\r\n", kPageAbc},                      // CR LF
-      {std::string("a\0b\0c\0\n", 7), kPageAbc},  // NUL
+      {"", ""},                       // end of input at once
+      {"\x01\x02\x1b\t\x04\n", ""},   // control codes only
+      {"\b\x7f\b\n", ""},             // backspaces on an empty line
+      {"abc\r\n", "abc"},                      // CR LF
+      {std::string("a\0b\0c\0\n", 7), "abc"},  // NUL
       {"\x01"
        "a\x1f"
        "b\x1b"
        "c\x0e\n",
-       kPageAbc},  // controls among the characters
-      {"abd\bc\n", kPageAbc},
-      {"\xf2\xf3\xf4\n", kPageAbc},  // bytes from 128, invalid UTF-8
-      {"\x9b\xb9\x80\n", kPageAbc},  // stray UTF-8 continuation bytes
+       "abc"},  // controls among the characters
+      {"abd\bc\n", "abc"},
+      {"\xf2\xf3\xf4\n", "abc"},  // bytes from 128, invalid UTF-8
+      {"\x9b\xb9\x80\n", "abc"},  // stray UTF-8 continuation bytes
       {"ab\xc3\xa9\x7f"
        "c\n",
-       kPageAbc},  // a UTF-8 character backspaced whole
+       "abc"},  // a UTF-8 character backspaced whole
       {"ab\xc3\x7f"
        "c\n",
-       kPageAbc},                                 // a lone lead byte is one character
-      {"abc\rMaze1234\n", kPageAbc},              // what follows the line end is no seed
-      {"Maze1234\xf2\xf3\xf4\n", kPageMaze1234},  // only 8 characters count
+       "abc"},                                 // a lone lead byte is one character
+      {"abc\rMaze1234\n", "abc"},              // what follows the line end is no seed
+      {"Maze1234\xf2\xf3\xf4\n", "Maze1234"},  // only 8 characters count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.input));
-    ExpectPage(c.input, {}, c.page);
+    ExpectPage(c.input, {}, c.seed);
   }
 }
 
@@ -80,7 +77,7 @@ TEST(HostileInput, TheSeedIsTakenByTheConsoleRulesWhateverTheBytes) {
 TEST(HostileInput, AnEndlessLineNeedsNoMoreMemoryThanAShortOne) {
   constexpr std::size_t kChunk = 1 << 20;
   constexpr int kChunks = 300;
-  const ProgramRun short_line = ExpectPage("Maze1234\n", {}, kPageMaze1234);
+  const ProgramRun short_line = ExpectPage("Maze1234\n", {}, "Maze1234");
   const auto endless = [](std::string start, std::string chunk, std::string end) {
     ProgramOptions options;
     options.feed = [=](int input, pid_t) {
@@ -94,7 +91,7 @@ TEST(HostileInput, AnEndlessLineNeedsNoMoreMemoryThanAShortOne) {
   };
   // Characters past the eighth, and no line end at all.
   const ProgramRun characters =
-      ExpectPage("", endless("Maze1234", std::string(kChunk, 'y'), ""), kPageMaze1234);
+      ExpectPage("", endless("Maze1234", std::string(kChunk, 'y'), ""), "Maze1234");
   // Control codes, all ignored, then the seed.
   std::string controls;
   for (char code = 0; code < 0x20; ++code) {
@@ -102,7 +99,7 @@ TEST(HostileInput, AnEndlessLineNeedsNoMoreMemoryThanAShortOne) {
   }
   std::string control_chunk;
   while (control_chunk.size() < kChunk) control_chunk += controls;
-  const ProgramRun ignored = ExpectPage("", endless("", control_chunk, "abc\n"), kPageAbc);
+  const ProgramRun ignored = ExpectPage("", endless("", control_chunk, "abc\n"), "abc");
   constexpr long kSlackKib = 4096;
   EXPECT_LE(characters.peak_memory_kib, short_line.peak_memory_kib + kSlackKib);
   EXPECT_LE(ignored.peak_memory_kib, short_line.peak_memory_kib + kSlackKib);

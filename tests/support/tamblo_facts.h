@@ -1,5 +1,5 @@
 // What the tests of the whole program know of a run of tamblo: the files that
-// seed "abc" gives, and how to start it with the fault injection library
+// a seed gives, and how to start it with the fault injection library
 // loaded (fault/fault_injection.h). The dialogue is in support/test_support.h.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/test_support.h"
@@ -18,18 +19,14 @@
 
 namespace tamblo::testing {
 
-// The two files of seed "abc": the page, and the scratch file as it stands
-// complete, before the end of the run erases it.
-inline constexpr std::uint64_t kPageBytes = 311312;
-inline constexpr const char* kPageAbc =
-    "c641e26ff1da7443ab64e563fffacc615ba3e16dbef8eeea58ccb2b9e9b3399b";
-inline constexpr const char* kPageEmptySeed =
-    "74d6671b5ddd026bc001ee199217b63f782dc75ef15f9040ea7c28e213a56b91";
-inline constexpr const char* kPageMaze1234 =
-    "72f1fae1f0953b4ac30a3452ef5af164ffe9427b2e93a1cbf25fecdf838e84d4";
-inline constexpr std::uint64_t kScratchBytes = 355368;
-inline constexpr const char* kScratchAbc =
-    "33acef01977a163560ec41a7cdc361af09ebeba4023bdb4b612546cd62b74f8a";
+// The SHA-256 of the known-good page and complete scratch file of `seed`
+// (tests/known_good.txt).
+inline const std::string& PageSha256(std::string_view seed) {
+  return KnownGood(seed, "TAMBLO.LST").sha256;
+}
+inline const std::string& ScratchSha256(std::string_view seed) {
+  return KnownGood(seed, "TAMBLO.TMP").sha256;
+}
 inline constexpr std::size_t kPageSetupBytes = 17;
 inline constexpr std::size_t kVertexRecordBytes = 26;
 

@@ -1,6 +1,7 @@
 // Test support: a fresh temporary directory as the current directory (for
 // tests that create the program's files there), running a program there and
-// reading its files back, and writing and reading Real48 figures.
+// reading its files back, the known-good files and their hashes, and writing
+// and reading Real48 figures.
 #pragma once
 
 #include <signal.h>
@@ -8,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nettle/sha2.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -17,7 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iterator>
+#include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,16 +90,61 @@ inline double ToDouble(Real48 value) {
   return (b[5] & 0x80u) != 0 ? -magnitude : magnitude;
 }
 
-// The SHA-256 of a file, in lowercase hexadecimal, as sha256sum prints it.
+// The SHA-256 of `bytes`, in lowercase hexadecimal, as sha256sum prints it.
+inline std::string Sha256Of(std::span<const std::uint8_t> bytes) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), bytes.data());
+  std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
+  sha256_digest(&context, digest.size(), digest.data());
+  std::string hex;
+  for (const std::uint8_t byte : digest) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return hex;
+}
+
 inline std::string Sha256OfFile(const std::filesystem::path& path) {
-  const std::string command = "sha256sum '" + path.string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run sha256sum");
-  char digest[65] = {};
-  const std::size_t got = std::fread(digest, 1, 64, pipe);
-  ::pclose(pipe);
-  if (got != 64) throw std::runtime_error("sha256sum gave no digest");
-  return digest;
+  return Sha256Of(ReadFileBytes(path));
+}
+
+// One file that a seed must give, byte for byte.
+struct KnownFile {
+  std::string seed;
+  std::string file;  // "TAMBLO.LST" or "TAMBLO.TMP"
+  std::uint64_t size = 0;
+  std::string sha256;
+};
+
+// The table of known-good files, tests/known_good.txt: one file a line, the
+// seed in double quotes, then the file's name, size and SHA-256; lines
+// starting with # are comments.
+inline const std::vector<KnownFile>& KnownGoodFiles() {
+  static const std::vector<KnownFile> table = [] {
+    std::ifstream in(TAMBLO_KNOWN_GOOD);
+    if (!in) throw std::runtime_error("cannot open " TAMBLO_KNOWN_GOOD);
+    std::vector<KnownFile> files;
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      KnownFile known;
+      fields >> std::quoted(known.seed) >> known.file >> known.size >> known.sha256;
+      if (!fields || known.sha256.size() != 64) throw std::runtime_error("bad line: " + line);
+      files.push_back(known);
+    }
+    return files;
+  }();
+  return table;
+}
+
+// The known-good `file` of `seed`; throws when the table has none.
+inline const KnownFile& KnownGood(std::string_view seed, std::string_view file) {
+  for (const KnownFile& known : KnownGoodFiles()) {
+    if (known.seed == seed && known.file == file) return known;
+  }
+  throw std::runtime_error("no known " + std::string(file) + " for seed \"" + std::string(seed) +
+                           "\"");
 }
 
 // The scene constants of a run, as plain values.
