@@ -120,7 +120,8 @@ TEST(RecordFile, AFileCutShortUnderneathEndsTheRunAsAShortRead) {
     // Another program empties the file while it is open.
     if (::truncate("F.TMP", 0) != 0) ::_exit(1);
     file.ReadRecord(999, record);
-    ::_exit(0);
+    // The record read is used, so that an optimised build keeps the read.
+    ::_exit(record[0]);
   }
   ::close(output[1]);
   std::string shown;

@@ -39,17 +39,20 @@ std::string Describe(ByteSource& source) {
   PclScanner scanner(source);
   std::string description;
   for (PclItem item = scanner.Next(); item.kind != PclItem::Kind::kEnd; item = scanner.Next()) {
+    // Appended piece by piece: gcc 12 at -O2 warns falsely (-Wrestrict) on
+    // "literal" + std::string.
+    description += '@';
     description +=
-        "@" + std::to_string(item.kind == PclItem::Kind::kText ? item.offset : item.command.offset);
+        std::to_string(item.kind == PclItem::Kind::kText ? item.offset : item.command.offset);
     if (item.kind == PclItem::Kind::kText) {
-      description += " text " + std::to_string(item.length) + "\n";
+      description.append(" text ").append(std::to_string(item.length)).append("\n");
       continue;
     }
-    description += " " + item.command.Spelled();
-    if (!item.command.last_in_sequence) description += "+";
+    description.append(" ").append(item.command.Spelled());
+    if (!item.command.last_in_sequence) description += '+';
     std::uint8_t byte = 0;
-    while (scanner.ReadData({&byte, 1}) == 1) description += " " + HexByte(byte);
-    description += "\n";
+    while (scanner.ReadData({&byte, 1}) == 1) description.append(" ").append(HexByte(byte));
+    description += '\n';
   }
   return description;
 }

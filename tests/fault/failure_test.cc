@@ -286,7 +286,9 @@ TEST_F(FailureTest, AFullDiskLeavesThePageAsFarAsItWasWritten) {
   };
   for (const Case& c : cases) {
     std::string rules = "write:TAMBLO.LST:" + std::to_string(c.write) + ":" + c.error;
-    if (c.keep >= 0) rules += ":" + std::to_string(c.keep);
+    // Appended in two steps: gcc 12 at -O2 warns falsely (-Wrestrict) on
+    // "literal" + std::string.
+    if (c.keep >= 0) rules.append(":").append(std::to_string(c.keep));
     SCOPED_TRACE(rules);
     ScopedTempDirectory directory;
     const FaultyRun faulty = RunWithFaults(rules);
