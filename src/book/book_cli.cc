@@ -244,12 +244,17 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   }
   Progress progress(err, err_descriptor, requests.size());
   const int jobs = options.jobs > 0 ? options.jobs : AvailableProcessors();
-  DrawSet(requests, jobs, [&](std::size_t index, DrawnPage& page) {
-    if (pcl) pcl->Add(page);
-    if (pdf) pdf->AddPage(*page.dots, page.title);
-    if (options.png) WritePagePngFile(page, options.png->NameOf(static_cast<int>(index + 1)));
-    progress.Done(index + 1);
-  });
+  // A page's PNG is its own file, compressed and written on the thread that
+  // drew the page; the set's streams take the pages in order.
+  const PageStep write_png = [&](std::size_t index, DrawnPage& page) {
+    WritePagePngFile(page, options.png->NameOf(static_cast<int>(index + 1)));
+  };
+  DrawSet(requests, jobs, options.png ? write_png : PageStep(),
+          [&](std::size_t index, DrawnPage& page) {
+            if (pcl) pcl->Add(page);
+            if (pdf) pdf->AddPage(*page.dots, page.title);
+            progress.Done(index + 1);
+          });
   if (pcl) pcl->Finish();
   if (pdf) pdf->Finish();
 }

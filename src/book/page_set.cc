@@ -21,8 +21,11 @@ using Outcome = std::variant<DrawnPage, std::exception_ptr>;
 
 class PagePool {
  public:
-  PagePool(const std::vector<PageRequest>& requests, std::size_t threads)
-      : requests_(requests), window_(threads * kPagesAheadPerThread), slots_(window_) {
+  PagePool(const std::vector<PageRequest>& requests, std::size_t threads, const PageStep& finish)
+      : requests_(requests),
+        finish_(finish),
+        window_(threads * kPagesAheadPerThread),
+        slots_(window_) {
     workers_.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
   }
@@ -63,7 +66,7 @@ class PagePool {
         if (stopping_ || next_ >= requests_.size()) return;
         index = next_++;
       }
-      Outcome outcome = Draw(requests_[index]);
+      Outcome outcome = Draw(index);
       {
         const std::lock_guard lock(mutex_);
         slots_[index % window_] = std::move(outcome);
@@ -72,15 +75,18 @@ class PagePool {
     }
   }
 
-  static Outcome Draw(const PageRequest& request) {
+  Outcome Draw(std::size_t index) const {
     try {
-      return DrawBookPage(request);
+      DrawnPage page = DrawBookPage(requests_[index]);
+      if (finish_) finish_(index, page);
+      return page;
     } catch (...) {
       return std::current_exception();
     }
   }
 
   const std::vector<PageRequest>& requests_;
+  const PageStep& finish_;
   const std::size_t window_;
   std::mutex mutex_;
   std::condition_variable room_;               // a page may be started, or the pool stops
@@ -118,11 +124,11 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
   return requests;
 }
 
-void DrawSet(const std::vector<PageRequest>& requests, int jobs,
-             const std::function<void(std::size_t, DrawnPage&)>& take) {
+void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
+             const PageStep& take) {
   const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
                                                       1, std::max<std::size_t>(requests.size(), 1));
-  PagePool pool(requests, threads);
+  PagePool pool(requests, threads, finish);
   for (std::size_t index = 0; index < requests.size(); ++index) {
     Outcome outcome = pool.Take(index);
     if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*failure);

@@ -35,12 +35,17 @@ struct SetLayout {
 // The pages of `seeds`, numbered from 1 in the order of the seeds.
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout);
 
-// Draws every page on `jobs` threads (at least 1) and calls take(index,
-// page) for each in order, on the calling thread. A page that fails to draw,
-// or a take that throws, ends the set with that exception once the pages
-// before it have been taken; the threads are stopped and joined first.
-void DrawSet(const std::vector<PageRequest>& requests, int jobs,
-             const std::function<void(std::size_t, DrawnPage&)>& take);
+// What is done with each page: `finish` on the thread that drew it, for
+// work that concerns that page alone (its own file, say); then `take` on
+// the calling thread, in the set's order.
+using PageStep = std::function<void(std::size_t, DrawnPage&)>;
+
+// Draws every page on `jobs` threads (at least 1), finishes it there and
+// takes it in order. A page that fails to draw or finish, or a take that
+// throws, ends the set with that exception once the pages before it have
+// been taken; the threads are stopped and joined first.
+void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
+             const PageStep& take);
 
 // The number of processors this process may run on.
 int AvailableProcessors();
