@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "book/answer_line.h"
 #include "book/solution.h"
@@ -16,24 +14,6 @@
 namespace tamblo {
 namespace {
 
-// The SHA-256 of TAMBLO.LST as the program writes it for three seeds.
-constexpr const char* kPageAbc = "c641e26ff1da7443ab64e563fffacc615ba3e16dbef8eeea58ccb2b9e9b3399b";
-constexpr const char* kPageEmptySeed =
-    "74d6671b5ddd026bc001ee199217b63f782dc75ef15f9040ea7c28e213a56b91";
-constexpr const char* kPageMaze1234 =
-    "72f1fae1f0953b4ac30a3452ef5af164ffe9427b2e93a1cbf25fecdf838e84d4";
-
-std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("book_page_test." + std::to_string(::getpid()));
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  const std::string digest = testing::Sha256OfFile(path);
-  std::filesystem::remove(path);
-  return digest;
-}
-
 DrawnPage Draw(PageKind kind, const std::string& seed, bool label) {
   return DrawBookPage({.kind = kind, .number = 3, .seed = seed, .label = label, .bitmap = true});
 }
@@ -41,15 +21,10 @@ DrawnPage Draw(PageKind kind, const std::string& seed, bool label) {
 bool InLabelBox(std::int32_t y) { return y >= kLabelTop && y < kLabelTop + kLabelRows; }
 
 TEST(BookPage, PuzzleWithoutLabelIsTheProgramsPage) {
-  struct Case {
-    const char* seed;
-    const char* sha256;
-  };
-  for (const Case c :
-       {Case{"abc", kPageAbc}, Case{"", kPageEmptySeed}, Case{"Maze1234", kPageMaze1234}}) {
-    SCOPED_TRACE(c.seed);
-    const DrawnPage page = Draw(PageKind::kPuzzle, c.seed, false);
-    EXPECT_EQ(Sha256Of(page.pcl), c.sha256);
+  for (const char* seed : {"abc", "", "Maze1234"}) {
+    SCOPED_TRACE(seed);
+    const DrawnPage page = Draw(PageKind::kPuzzle, seed, false);
+    EXPECT_EQ(testing::Sha256Of(page.pcl), testing::KnownGood(seed, "TAMBLO.LST").sha256);
     // The dots kept beside the stream are the stream's own.
     EXPECT_TRUE(ReadPclPage(page.pcl).page == *page.dots);
   }
