@@ -15,6 +15,7 @@
 #include "book/book_output.h"
 #include "book/page_set.h"
 #include "book/seed_list.h"
+#include "viewer/ccitt_fax.h"
 #include "viewer/viewer_error.h"
 
 #ifndef TAMBLO_VERSION
@@ -244,17 +245,18 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   }
   Progress progress(err, err_descriptor, requests.size());
   const int jobs = options.jobs > 0 ? options.jobs : AvailableProcessors();
-  // A page's PNG is its own file, compressed and written on the thread that
-  // drew the page; the set's streams take the pages in order.
-  const PageStep write_png = [&](std::size_t index, DrawnPage& page) {
-    WritePagePngFile(page, options.png->NameOf(static_cast<int>(index + 1)));
+  // What concerns one page alone is done on the thread that drew it: its
+  // PNG is compressed and written, its dots compressed for the PDF. The
+  // set's streams then take the pages in order.
+  const PageStep finish = [&](std::size_t index, DrawnPage& page) {
+    if (options.png) WritePagePngFile(page, options.png->NameOf(static_cast<int>(index + 1)));
+    if (options.pdf) page.ccitt_g4 = CompressCcittG4(*page.dots);
   };
-  DrawSet(requests, jobs, options.png ? write_png : PageStep(),
-          [&](std::size_t index, DrawnPage& page) {
-            if (pcl) pcl->Add(page);
-            if (pdf) pdf->AddPage(*page.dots, page.title);
-            progress.Done(index + 1);
-          });
+  DrawSet(requests, jobs, finish, [&](std::size_t index, DrawnPage& page) {
+    if (pcl) pcl->Add(page);
+    if (pdf) pdf->AddPage(*page.dots, page.title, std::move(page.ccitt_g4));
+    progress.Done(index + 1);
+  });
   if (pcl) pcl->Finish();
   if (pdf) pdf->Finish();
 }

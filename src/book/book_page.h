@@ -28,9 +28,10 @@ struct PageRequest {
 };
 
 struct DrawnPage {
-  std::string title;                 // what the label says, also without a label
-  std::vector<std::uint8_t> pcl;     // the page's PCL stream, as the program writes it
-  std::unique_ptr<PageBitmap> dots;  // when asked for
+  std::string title;                   // what the label says, also without a label
+  std::vector<std::uint8_t> pcl;       // the page's PCL stream, as the program writes it
+  std::unique_ptr<PageBitmap> dots;    // when asked for
+  std::vector<std::uint8_t> ccitt_g4;  // the dots compressed for a PDF, once made
 };
 
 DrawnPage DrawBookPage(const PageRequest& request);
