@@ -32,8 +32,12 @@ bool IsReplaceable(const std::string& path) {
 
 std::string TemporaryName(const std::string& path, int attempt) {
   const std::filesystem::path name(path);
-  const std::string file = "." + name.filename().string() + ".tmp-" +
-                           std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  std::string file = ".";
+  file += name.filename().string();
+  file += ".tmp-";
+  file += std::to_string(::getpid());
+  file += '-';
+  file += std::to_string(attempt);
   return (name.parent_path() / file).string();
 }
 
