@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdlib>
 
 namespace tamblo {
 void PaintRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to, std::uint8_t pattern) {
@@ -55,28 +54,8 @@ void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, s
   const int radius = brush.radius();
   if (std::max(y1, y2) + radius < band.BandStart() || std::min(y1, y2) - radius > band.BandEnd())
     return;
-  // The centre's path is DrawLine's: each step one column or one row,
-  // whichever leaves the dot nearer the exact line, x on a tie.
-  const std::int32_t step_x = x2 < x1 ? -1 : 1;
-  const std::int32_t step_y = y2 < y1 ? -1 : 1;
-  const std::int32_t dx = x2 - x1;
-  const std::int32_t dy = y2 - y1;
-  std::int32_t x = x1;
-  std::int32_t y = y1;
-  std::int32_t error = 0;
-  StampBrush(band, brush, x, y);
-  while (x != x2 || y != y2) {
-    const std::int32_t error_x = error + step_x * dy;
-    const std::int32_t error_y = error - step_y * dx;
-    if (std::abs(error_x) > std::abs(error_y)) {
-      y += step_y;
-      error = error_y;
-    } else {
-      x += step_x;
-      error = error_x;
-    }
-    StampBrush(band, brush, x, y);
-  }
+  // The centre's path is DrawLine's.
+  WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) { StampBrush(band, brush, x, y); });
 }
 
 }  // namespace tamblo
