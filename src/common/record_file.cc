@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tamblo {
@@ -35,9 +35,9 @@ std::size_t short_read_report_size = 0;
 void OnBusFault(int signal_number, siginfo_t* info, void*) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   if (address >= mapped_begin.load() && address < mapped_end.load()) {
-    const char* const prefix = ReportPrefix();
-    if (prefix[0] != '\0') {
-      [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, prefix, std::strlen(prefix));
+    const std::string_view prefix = ReportPrefix();
+    if (!prefix.empty()) {
+      [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, prefix.data(), prefix.size());
     }
     [[maybe_unused]] const ssize_t ignored =
         ::write(STDOUT_FILENO, short_read_report, short_read_report_size);

@@ -80,7 +80,7 @@ std::string RunErrorReport(const RunError& failure) {
 
 void SetAtLineStartQuery(AtLineStartQuery query) noexcept { at_line_start_query.store(query); }
 
-const char* ReportPrefix() noexcept {
+std::string_view ReportPrefix() noexcept {
   const AtLineStartQuery at_line_start = at_line_start_query.load();
   return at_line_start == nullptr || at_line_start() ? "" : "\r\n";
 }

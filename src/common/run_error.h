@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace tamblo {
 
@@ -99,6 +100,6 @@ using AtLineStartQuery = bool (*)() noexcept;
 void SetAtLineStartQuery(AtLineStartQuery query) noexcept;
 // What goes before the report: a line end when the output stands within a
 // line, nothing otherwise. Safe to call from a signal handler.
-const char* ReportPrefix() noexcept;
+std::string_view ReportPrefix() noexcept;
 
 }  // namespace tamblo

@@ -38,11 +38,11 @@ TEST(RunErrorNumbers, MapTheRefusalsTheProgramNames) {
 }
 
 TEST(ReportPrefix, EndsTheLineTheInstalledQuerySaysIsOpen) {
-  EXPECT_STREQ(ReportPrefix(), "") << "nothing installed: the output is taken at a line start";
+  EXPECT_EQ(ReportPrefix(), "") << "nothing installed: the output is taken at a line start";
   SetAtLineStartQuery([]() noexcept { return false; });
-  EXPECT_STREQ(ReportPrefix(), "\r\n");
+  EXPECT_EQ(ReportPrefix(), "\r\n");
   SetAtLineStartQuery([]() noexcept { return true; });
-  EXPECT_STREQ(ReportPrefix(), "");
+  EXPECT_EQ(ReportPrefix(), "");
   SetAtLineStartQuery(nullptr);
 }
 

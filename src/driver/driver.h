@@ -35,7 +35,7 @@ class ProgramPageEnds final : public PageEnds {
   ByteSink& OpenSink() override;
   void Finish() override;
 
-  // The files, once opened; for the counts of a run.
+  // The files, for the counts of a run. REQUIRES: the file has been opened.
   const RecordFile& scratch() const { return *scratch_; }
   const OutputFile& output() const { return *output_; }
 

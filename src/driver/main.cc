@@ -16,7 +16,8 @@ namespace {
 // The report goes on a line of its own: off a terminal nothing echoes the
 // seed line, and the console may stand right after the prompt.
 int Report(const tamblo::RunError& failure) {
-  const std::string report = tamblo::ReportPrefix() + tamblo::RunErrorReport(failure);
+  const std::string report =
+      std::string(tamblo::ReportPrefix()) + tamblo::RunErrorReport(failure);
   // Nothing can be done when the report itself cannot be written: the exit
   // code still tells.
   [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, report.data(), report.size());

@@ -90,11 +90,9 @@ inline double ToDouble(Real48 value) {
   return (b[5] & 0x80u) != 0 ? -magnitude : magnitude;
 }
 
-// The SHA-256 of `bytes`, in lowercase hexadecimal, as sha256sum prints it.
-inline std::string Sha256Of(std::span<const std::uint8_t> bytes) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), bytes.data());
+// The digest of a SHA-256 context, in lowercase hexadecimal, as sha256sum
+// prints it.
+inline std::string HexDigest(sha256_ctx& context) {
   std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
   sha256_digest(&context, digest.size(), digest.data());
   std::string hex;
@@ -105,8 +103,27 @@ inline std::string Sha256Of(std::span<const std::uint8_t> bytes) {
   return hex;
 }
 
+inline std::string Sha256Of(std::span<const std::uint8_t> bytes) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), bytes.data());
+  return HexDigest(context);
+}
+
+// The file is hashed as it is read, through a small buffer on the stack: a
+// test that then starts a program and measures its memory must not have grown
+// by the file, since the forked child starts out with the test's pages.
 inline std::string Sha256OfFile(const std::filesystem::path& path) {
-  return Sha256Of(ReadFileBytes(path));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + path.string());
+  sha256_ctx context;
+  sha256_init(&context);
+  std::array<char, 16 * 1024> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    sha256_update(&context, static_cast<std::size_t>(in.gcount()),
+                  reinterpret_cast<const std::uint8_t*>(chunk.data()));
+  }
+  return HexDigest(context);
 }
 
 // One file that a seed must give, byte for byte.
