@@ -1,10 +1,13 @@
 #include "book/book_cli.h"
 
 #include <getopt.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -80,6 +83,38 @@ struct Options {
 
 struct UsageError {
   std::string message;
+};
+
+// The signal that asked the set to stop (Ctrl-C, a hang-up, termination),
+// 0 while none has. The set looks at it between pages and stops by throwing
+// StopRequested, so that every output is removed on the way out.
+volatile std::sig_atomic_t g_stop_signal = 0;
+extern "C" void NoteStopSignal(int signal) { g_stop_signal = signal; }
+
+struct StopRequested {};
+
+constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
+      ::sigaction(kStopSignals[k], &action, &previous_[k]);
+    }
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  ~StopSignals() {
+    for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
+      ::sigaction(kStopSignals[k], &previous_[k], nullptr);
+    }
+  }
+
+ private:
+  std::array<struct sigaction, kStopSignals.size()> previous_{};
 };
 
 int ParseCount(std::string_view text, int most, const std::string& what) {
@@ -200,8 +235,12 @@ class Progress {
 
   void Done(std::size_t done) {
     if (!shown_) return;
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = now - start_;
     if (elapsed < std::chrono::seconds(1)) return;
+    // A few times a second is enough to read, and the last page always.
+    if (done < pages_ && now - shown_at_ < std::chrono::milliseconds(100)) return;
+    shown_at_ = now;
     const double seconds = std::chrono::duration<double>(elapsed).count();
     started_ = true;
     err_ << "\r" << kProgram << ": page " << done << " of " << pages_ << ", "
@@ -214,6 +253,7 @@ class Progress {
   std::size_t pages_;
   bool started_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shown_at_;
 };
 
 std::vector<std::string> CollectSeeds(const Options& options) {
@@ -253,6 +293,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
     if (options.pdf) page.ccitt_g4 = CompressCcittG4(*page.dots);
   };
   DrawSet(requests, jobs, finish, [&](std::size_t index, DrawnPage& page) {
+    if (g_stop_signal != 0) throw StopRequested{};
     if (pcl) pcl->Add(page);
     if (pdf) pdf->AddPage(*page.dots, page.title, std::move(page.ccitt_g4));
     progress.Done(index + 1);
@@ -281,7 +322,14 @@ int RunBook(std::span<char*> arguments, std::ostream& out, std::ostream& err, in
     return kBookDone;
   }
   try {
+    const StopSignals stop_signals;
     WriteSet(options, err, err_descriptor);
+  } catch (const StopRequested&) {
+    // Everything is removed: end as the signal would have ended the set.
+    const int signal = g_stop_signal;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return 128 + signal;
   } catch (const SeedFileError& error) {
     err << kProgram << ": " << error.what() << "\n";
     return kBookFileFailed;

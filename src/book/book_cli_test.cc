@@ -125,6 +125,20 @@ TEST(BookCli, AFailedSetLeavesNoFileUnderAnyName) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"stderr.txt", "stdin.txt"}));
 }
 
+TEST(BookCli, AnInterruptedSetLeavesNoFileUnderAnyName) {
+  const testing::ScopedTempDirectory directory;
+  // A set far too long to finish, stopped by Ctrl-C once it has begun.
+  const std::string command = "sh -c '" + std::string(TAMBLO_BOOK_BINARY) +
+                              " --random=5000 --answers --pdf=set.pdf --pcl=set.lst --jobs=2 "
+                              "2>/dev/null & pid=$!; sleep 1; kill -INT $pid; wait $pid; "
+                              "echo $? >status.txt'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string status;
+  std::ifstream("status.txt") >> status;
+  EXPECT_EQ(status, "130");  // ended by the signal, as the shell reports it
+  EXPECT_EQ(Names(), (std::vector<std::string>{"status.txt"}));
+}
+
 TEST(BookCli, RandomSeedsAreNewEachRun) {
   const testing::ScopedTempDirectory directory;
   ASSERT_EQ(RunBook({"--random=2", "--no-labels", "--pcl=a.lst"}).status, 0);
