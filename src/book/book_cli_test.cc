@@ -26,8 +26,15 @@ struct BookRun {
 
 std::string Quoted(const std::string& argument) {
   std::string quoted = "'";
-  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  for (const char c : argument) {
+    if (c == '\'') {
+      quoted.append("'\\''");
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
 }
 
 // Runs tamblo-book in the current directory with `input` on its standard
@@ -35,8 +42,8 @@ std::string Quoted(const std::string& argument) {
 BookRun RunBook(const std::vector<std::string>& arguments, const std::string& input = "") {
   std::ofstream("stdin.txt", std::ios::binary) << input;
   std::string command = Quoted(TAMBLO_BOOK_BINARY);
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " <stdin.txt >/dev/null 2>stderr.txt";
+  for (const std::string& argument : arguments) command.append(" ").append(Quoted(argument));
+  command.append(" <stdin.txt >/dev/null 2>stderr.txt");
   const int status = std::system(command.c_str());
   std::ostringstream err;
   err << std::ifstream("stderr.txt").rdbuf();
@@ -128,10 +135,10 @@ TEST(BookCli, AFailedSetLeavesNoFileUnderAnyName) {
 TEST(BookCli, AnInterruptedSetLeavesNoFileUnderAnyName) {
   const testing::ScopedTempDirectory directory;
   // A set far too long to finish, stopped by Ctrl-C once it has begun.
-  const std::string command = "sh -c '" + std::string(TAMBLO_BOOK_BINARY) +
-                              " --random=5000 --answers --pdf=set.pdf --pcl=set.lst --jobs=2 "
-                              "2>/dev/null & pid=$!; sleep 1; kill -INT $pid; wait $pid; "
-                              "echo $? >status.txt'";
+  std::string command = "sh -c '";
+  command.append(TAMBLO_BOOK_BINARY)
+      .append(" --random=5000 --answers --pdf=set.pdf --pcl=set.lst --jobs=2 2>/dev/null & ")
+      .append("pid=$!; sleep 1; kill -INT $pid; wait $pid; echo $? >status.txt'");
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string status;
   std::ifstream("status.txt") >> status;
@@ -148,7 +155,11 @@ TEST(BookCli, RandomSeedsAreNewEachRun) {
 
 TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
   const testing::ScopedTempDirectory directory;
-  const std::string usage = "Try 'tamblo-book --help' for more information.\n";
+  // What every wrong command line gets after the message itself.
+  const auto usage_error = [](std::string message) {
+    message.append("\nTry 'tamblo-book --help' for more information.\n");
+    return message;
+  };
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -157,38 +168,40 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
   const std::vector<Case> cases = {
       {{"--pdf=x.pdf"},
        2,
-       "tamblo-book: no seeds: give SEED arguments, --seeds=FILE or --random=N\n" + usage},
-      {{"abc"}, 2, "tamblo-book: no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN\n" + usage},
-      {{"--frobnicate", "abc"}, 2, "tamblo-book: unrecognised option '--frobnicate'\n" + usage},
-      {{"abc", "--pdf"}, 2, "tamblo-book: option '--pdf' needs a value\n" + usage},
+       usage_error("tamblo-book: no seeds: give SEED arguments, --seeds=FILE or --random=N")},
+      {{"abc"},
+       2,
+       usage_error("tamblo-book: no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN")},
+      {{"--frobnicate", "abc"}, 2, usage_error("tamblo-book: unrecognised option '--frobnicate'")},
+      {{"abc", "--pdf"}, 2, usage_error("tamblo-book: option '--pdf' needs a value")},
       {{"--random=0", "--pdf=x.pdf"},
        2,
-       "tamblo-book: invalid number of random seeds '0': give a whole number from 1 to 100000\n" +
-           usage},
+       usage_error("tamblo-book: invalid number of random seeds '0': give a whole number from 1 to "
+                   "100000")},
       {{"--jobs=2x", "--pdf=x.pdf", "abc"},
        2,
-       "tamblo-book: invalid number of jobs '2x': give a whole number from 1 to 1024\n" + usage},
+       usage_error("tamblo-book: invalid number of jobs '2x': give a whole number from 1 to 1024")},
       {{"--order=random", "--pdf=x.pdf", "abc"},
        2,
-       "tamblo-book: invalid page order 'random': give puzzles-first or interleaved\n" + usage},
+       usage_error("tamblo-book: invalid page order 'random': give puzzles-first or interleaved")},
       {{"--paper=a5", "--pdf=x.pdf", "abc"},
        2,
-       "tamblo-book: invalid paper 'a5': give letter or a4\n" + usage},
+       usage_error("tamblo-book: invalid paper 'a5': give letter or a4")},
       {{"--png=page.png", "abc"},
        2,
-       "tamblo-book: invalid PNG pattern 'page.png': it needs exactly one %d for the page number, "
-       "as in maze-%03d.png\n" +
-           usage},
+       usage_error(
+           "tamblo-book: invalid PNG pattern 'page.png': it needs exactly one %d for the page "
+           "number, as in maze-%03d.png")},
       {{"--png=%d-%d.png", "abc"},
        2,
-       "tamblo-book: invalid PNG pattern '%d-%d.png': it needs exactly one %d for the page number, "
-       "as in maze-%03d.png\n" +
-           usage},
+       usage_error(
+           "tamblo-book: invalid PNG pattern '%d-%d.png': it needs exactly one %d for the page "
+           "number, as in maze-%03d.png")},
       {{"--png=%s.png", "abc"},
        2,
-       "tamblo-book: invalid PNG pattern '%s.png': it needs exactly one %d for the page number, "
-       "as in maze-%03d.png\n" +
-           usage},
+       usage_error(
+           "tamblo-book: invalid PNG pattern '%s.png': it needs exactly one %d for the page "
+           "number, as in maze-%03d.png")},
       {{"--seeds=absent.txt", "--pdf=x.pdf"},
        1,
        "tamblo-book: absent.txt: cannot read: No such file or directory\n"},
@@ -200,7 +213,7 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
   };
   for (const Case& c : cases) {
     std::string shown;
-    for (const std::string& argument : c.arguments) shown += argument + " ";
+    for (const std::string& argument : c.arguments) shown.append(argument).append(" ");
     SCOPED_TRACE(shown);
     const BookRun run = RunBook(c.arguments);
     EXPECT_EQ(run.status, c.status);

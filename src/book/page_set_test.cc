@@ -11,8 +11,10 @@ namespace {
 std::string Titles(const std::vector<PageRequest>& requests) {
   std::string titles;
   for (const PageRequest& request : requests) {
-    titles += LabelText(request.kind, request.number, request.seed).substr(0, 1) +
-              std::to_string(request.number) + request.seed + " ";
+    titles.append(LabelText(request.kind, request.number, request.seed).substr(0, 1))
+        .append(std::to_string(request.number))
+        .append(request.seed)
+        .append(" ");
   }
   return titles;
 }
@@ -27,7 +29,7 @@ TEST(LayOutSet, OrdersPuzzlesFirstOrInterleaved) {
 
 TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
   std::vector<std::string> seeds;
-  for (int n = 0; n < 12; ++n) seeds.push_back("s" + std::to_string(n));
+  for (char letter = 'a'; letter < 'm'; ++letter) seeds.emplace_back(3, letter);
   const std::vector<PageRequest> requests = LayOutSet(seeds, {.answers = true, .labels = false});
   std::vector<std::size_t> finished;
   std::mutex mutex;

@@ -64,7 +64,8 @@ PassageCount CountPassages(const MazeGrid& maze) {
 
 TEST(Solve, FindsTheOnlyPathThroughEveryMaze) {
   for (int n = 0; n < 200; ++n) {
-    const std::string seed = n == 0 ? "" : "s" + std::to_string(n * 7919);
+    std::string seed;
+    if (n > 0) seed.append("s").append(std::to_string(n * 7919));
     SCOPED_TRACE("seed '" + seed + "'");
     const MazeGrid maze = MazeOf(seed);
     const std::vector<GridPosition> path = Solve(maze);

@@ -248,14 +248,15 @@ void WritePreviewPng(const GreyImage& image, ImageFile& output) {
 }
 
 struct PdfDocument::Surface {
+  explicit Surface(cairo_surface_t* surface) : pdf(surface) {}
   SurfacePtr pdf;
 };
 
 PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper)
     : output_(path),
       stream_{output_.stream()},
-      surface_(std::make_unique<Surface>(SurfacePtr(cairo_pdf_surface_create_for_stream(
-          WritePdfBytes, &stream_, paper.width_points, paper.height_points)))) {
+      surface_(std::make_unique<Surface>(cairo_pdf_surface_create_for_stream(
+          WritePdfBytes, &stream_, paper.width_points, paper.height_points))) {
   cairo_surface_t* pdf = surface_->pdf.get();
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "tamblo-view");
