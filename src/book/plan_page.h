@@ -6,8 +6,9 @@
 // dots across through the centres of its positions, from one position outside
 // the entrance to one outside the exit, like the answer line of the
 // perspective page. The grid's rows run down the page and its columns across,
-// as in the perspective view; the whole plan lies within rows 260 to 2464, so
-// that it prints uncut on letter and A4 paper alike.
+// as in the perspective view; the grid lies within rows 260 to 2415 and the
+// line's ends outside it within rows 233 to 2443, so that the plan prints
+// uncut on letter and A4 paper alike (A4 landscape is 2480 rows).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 
 namespace tamblo {
 
-inline constexpr std::int32_t kPlanPositionDots = 45;
+inline constexpr std::int32_t kPlanPositionDots = 44;
 inline constexpr std::int32_t kPlanTop = 260;
 inline constexpr std::int32_t kPlanLeft =
     (kLastPageColumn + 1 - MazeColumns * kPlanPositionDots) / 2;

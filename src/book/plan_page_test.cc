@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "book/page_label.h"
 #include "maze/random_generator.h"
 
 namespace tamblo {
@@ -77,8 +78,10 @@ TEST(PlanPage, FitsThePageBelowTheLabelOnLetterAndA4) {
   EXPECT_EQ(top_left.row - kPlanPositionDots / 2, kPlanTop);
   // A4 landscape is 2480 dots tall at 300 dpi.
   EXPECT_LT(bottom_right.row + kPlanPositionDots / 2, 2480);
-  // The line's ends, a position outside the grid, stay clear of the label.
-  EXPECT_GT(PlanPage::CentreOf(-1, 1).row - kPlanLineDiameter / 2, 220);
+  // The line's ends, a position outside the grid, stay clear of the label
+  // and on an A4 page too.
+  EXPECT_GE(PlanPage::CentreOf(-1, 1).row - kPlanLineDiameter / 2, kLabelTop + kLabelRows);
+  EXPECT_LT(PlanPage::CentreOf(MazeRows, MazeColumns - 2).row + kPlanLineDiameter / 2, 2480);
 }
 
 }  // namespace
