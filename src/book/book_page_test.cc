@@ -10,12 +10,23 @@
 #include "driver/pipeline.h"
 #include "support/test_support.h"
 #include "viewer/pcl_reader.h"
+#include "viewer/pcl_scanner.h"
 
 namespace tamblo {
 namespace {
 
 DrawnPage Draw(PageKind kind, const std::string& seed, bool label) {
   return DrawBookPage({.kind = kind, .number = 3, .seed = seed, .label = label, .bitmap = true});
+}
+
+// The one page of a PCL stream, as the viewer reads it back.
+PclPage ReadBack(const std::vector<std::uint8_t>& stream) {
+  SpanSource source(stream);
+  PclPageReader reader(source);
+  std::optional<PclPage> page = reader.NextPage();
+  EXPECT_TRUE(page.has_value());
+  EXPECT_FALSE(reader.NextPage().has_value());
+  return page ? std::move(*page) : PclPage{};
 }
 
 bool InLabelBox(std::int32_t y) { return y >= kLabelTop && y < kLabelTop + kLabelRows; }
@@ -26,7 +37,7 @@ TEST(BookPage, PuzzleWithoutLabelIsTheProgramsPage) {
     const DrawnPage page = Draw(PageKind::kPuzzle, seed, false);
     EXPECT_EQ(testing::Sha256Of(page.pcl), testing::KnownGood(seed, "TAMBLO.LST").sha256);
     // The dots kept beside the stream are the stream's own.
-    EXPECT_TRUE(ReadPclPage(page.pcl).page == *page.dots);
+    EXPECT_TRUE(ReadBack(page.pcl).bitmap == *page.dots);
   }
 }
 
@@ -94,7 +105,7 @@ TEST(BookPage, PlanHasTheLabelOfItsKind) {
   const DrawnPage plan = DrawBookPage({.kind = PageKind::kPlan, .number = 12, .seed = "a b\xE9"});
   EXPECT_EQ(plan.title, "Plan 12 \u00B7 seed \"a b\\xE9\"");
   EXPECT_EQ(plan.dots, nullptr);
-  EXPECT_GT(ReadPclPage(plan.pcl).raster_rows, 2000);
+  EXPECT_GT(ReadBack(plan.pcl).raster_rows, 2000);
 }
 
 }  // namespace

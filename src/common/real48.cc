@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/real48_kernels.h"
+
 namespace tamblo {
 namespace {
 
@@ -22,53 +24,10 @@ using real48_detail::kExponentShift;
 using real48_detail::kLeadingBit;
 using real48_detail::kMagnitudeMask;
 using real48_detail::kSignBit;
+using real48_detail::Natural;
 using real48_detail::RoundPack;
 using real48_detail::ShiftRightSticky;
 using real48_detail::SignificandOf;
-
-// The integer square root of significand x 2^(2 x extra_pairs) by the
-// digit-by-digit method, and whether a remainder was left.
-std::pair<std::uint64_t, bool> IntegerSquareRoot(std::uint64_t significand, int extra_pairs) {
-  const int pairs = (BitLength(significand) + 1) / 2 + extra_pairs;
-  std::uint64_t root = 0;
-  std::uint64_t remainder = 0;  // at most 2 x root, so it never overflows
-  for (int pair = pairs - 1; pair >= 0; --pair) {
-    const int bit = 2 * (pair - extra_pairs);
-    const std::uint64_t next_two = bit >= 0 ? (significand >> bit) & 3 : 0;
-    remainder = remainder << 2 | next_two;
-    const std::uint64_t trial = root << 2 | 1;
-    // Taken or not by arithmetic rather than a branch: the bits of a root
-    // are as good as random, and a mispredicted branch per bit would cost
-    // more than the rest of the step.
-    const std::uint64_t take = remainder >= trial ? 1 : 0;
-    remainder -= trial & (0 - take);
-    root = root << 1 | take;
-  }
-  return {root, remainder != 0};
-}
-
-std::uint64_t SquareRootForm(std::uint64_t a) {
-  if (a == 0) return 0;
-  if (IsNegative(a)) {
-    throw RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::SquareRoot);
-  }
-  // a = significand x 2^power with an even power; 22 more pairs of zero bits
-  // give a root of 42 or 43 bits. The square root of a Real48 is never exactly
-  // halfway between two, so the remainder only adds a sticky bit.
-  constexpr int kExtraPairs = 22;
-  std::uint64_t significand = SignificandOf(a);
-  std::int32_t power = ExponentOf(a) - 168;
-  if ((power & 1) != 0) {
-    significand <<= 1;
-    --power;
-  }
-  auto [root, inexact] = IntegerSquareRoot(significand, kExtraPairs);
-  const int length = BitLength(root);
-  root <<= 63 - length;
-  if (inexact) root |= 1;
-  const std::int32_t exponent = 128 + power / 2 - kExtraPairs + length;
-  return RoundPack(false, exponent, root, Operation::SquareRoot);
-}
 
 // ---------------------------------------------------------------------------
 // Multiprecision fixed point for Sin, Cos and ArcTan. A value is a Natural N
@@ -78,184 +37,6 @@ std::uint64_t SquareRootForm(std::uint64_t a) {
 // twice the bits (Ziv's method). Sine, cosine and arc tangent of a nonzero
 // Real48 are transcendental, never exactly halfway between two Real48 values,
 // so enough bits always decide.
-
-class Natural {
- public:
-  Natural() = default;
-  explicit Natural(std::uint64_t value) {
-    while (value != 0) {
-      limbs_.push_back(static_cast<std::uint32_t>(value));
-      value >>= 32;
-    }
-  }
-
-  static Natural PowerOfTwo(int exponent) { return Natural(1).ShiftedLeft(exponent); }
-
-  bool IsZero() const { return limbs_.empty(); }
-
-  int BitLength() const {
-    if (limbs_.empty()) return 0;
-    return static_cast<int>(32 * (limbs_.size() - 1)) + real48_detail::BitLength(limbs_.back());
-  }
-
-  std::uint32_t LowLimb() const { return limbs_.empty() ? 0 : limbs_.front(); }
-
-  // Whether any of the lowest `bits` bits is set.
-  bool AnyBitBelow(int bits) const {
-    const auto whole = static_cast<std::size_t>(bits / 32);
-    for (std::size_t i = 0; i < std::min(whole, limbs_.size()); ++i) {
-      if (limbs_[i] != 0) return true;
-    }
-    const int part = bits % 32;
-    return part != 0 && whole < limbs_.size() && (limbs_[whole] & ((1u << part) - 1)) != 0;
-  }
-
-  // The value as a 64-bit integer. REQUIRES: BitLength() <= 64.
-  std::uint64_t ToU64() const {
-    std::uint64_t value = 0;
-    for (std::size_t i = limbs_.size(); i-- > 0;) value = value << 32 | limbs_[i];
-    return value;
-  }
-
-  Natural ShiftedLeft(int bits) const {
-    if (IsZero() || bits == 0) return *this;
-    const auto whole = static_cast<std::size_t>(bits / 32);
-    const int part = bits % 32;
-    Natural result;
-    result.limbs_.assign(whole, 0);
-    std::uint32_t carry = 0;
-    for (const std::uint32_t limb : limbs_) {
-      result.limbs_.push_back(part == 0 ? limb : limb << part | carry);
-      carry = part == 0 ? 0 : limb >> (32 - part);
-    }
-    if (carry != 0) result.limbs_.push_back(carry);
-    return result;
-  }
-
-  Natural ShiftedRight(int bits) const {  // floor
-    const auto whole = static_cast<std::size_t>(bits / 32);
-    if (whole >= limbs_.size()) return Natural();
-    const int part = bits % 32;
-    Natural result;
-    for (std::size_t i = whole; i < limbs_.size(); ++i) {
-      std::uint32_t limb = limbs_[i] >> part;
-      if (part != 0 && i + 1 < limbs_.size()) limb |= limbs_[i + 1] << (32 - part);
-      result.limbs_.push_back(limb);
-    }
-    result.Trim();
-    return result;
-  }
-
-  Natural& operator+=(const Natural& other) {
-    if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      carry += std::uint64_t{limbs_[i]} + (i < other.limbs_.size() ? other.limbs_[i] : 0);
-      limbs_[i] = static_cast<std::uint32_t>(carry);
-      carry >>= 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    return *this;
-  }
-
-  // REQUIRES: other <= *this.
-  Natural& operator-=(const Natural& other) {
-    std::uint64_t borrow = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::uint64_t wide =
-          std::uint64_t{limbs_[i]} - (i < other.limbs_.size() ? other.limbs_[i] : 0) - borrow;
-      limbs_[i] = static_cast<std::uint32_t>(wide);
-      borrow = (wide >> 63) & 1;
-    }
-    Trim();
-    return *this;
-  }
-
-  friend Natural operator+(Natural a, const Natural& b) { return a += b; }
-  friend Natural operator-(Natural a, const Natural& b) { return a -= b; }
-
-  friend Natural operator*(const Natural& a, const Natural& b) {
-    if (a.IsZero() || b.IsZero()) return Natural();
-    Natural product;
-    product.limbs_.assign(a.limbs_.size() + b.limbs_.size(), 0);
-    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
-      std::uint64_t carry = 0;
-      for (std::size_t j = 0; j < b.limbs_.size(); ++j) {
-        carry += std::uint64_t{a.limbs_[i]} * b.limbs_[j] + product.limbs_[i + j];
-        product.limbs_[i + j] = static_cast<std::uint32_t>(carry);
-        carry >>= 32;
-      }
-      product.limbs_[i + b.limbs_.size()] = static_cast<std::uint32_t>(carry);
-    }
-    product.Trim();
-    return product;
-  }
-
-  Natural& MultiplySmall(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& limb : limbs_) {
-      carry += std::uint64_t{limb} * factor;
-      limb = static_cast<std::uint32_t>(carry);
-      carry >>= 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    if (factor == 0) limbs_.clear();
-    return *this;
-  }
-
-  Natural& DivideSmall(std::uint32_t divisor) {  // floor; REQUIRES: divisor != 0
-    std::uint64_t remainder = 0;
-    for (std::size_t i = limbs_.size(); i-- > 0;) {
-      const std::uint64_t wide = remainder << 32 | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(wide / divisor);
-      remainder = wide % divisor;
-    }
-    Trim();
-    return *this;
-  }
-
-  // floor(dividend / divisor) by shift and subtract; dividend is left holding
-  // the remainder. REQUIRES: divisor != 0.
-  static Natural DivideInPlace(Natural& dividend, const Natural& divisor) {
-    Natural quotient;
-    const int shift = dividend.BitLength() - divisor.BitLength();
-    if (shift < 0) return quotient;
-    Natural shifted = divisor.ShiftedLeft(shift);
-    quotient.limbs_.assign(static_cast<std::size_t>(shift / 32 + 1), 0);
-    for (int bit = shift; bit >= 0; --bit) {
-      if (dividend >= shifted) {
-        dividend -= shifted;
-        quotient.limbs_[static_cast<std::size_t>(bit / 32)] |= 1u << (bit % 32);
-      }
-      shifted.ShiftRightOne();
-    }
-    quotient.Trim();
-    return quotient;
-  }
-
-  friend std::strong_ordering operator<=>(const Natural& a, const Natural& b) {
-    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() <=> b.limbs_.size();
-    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
-      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] <=> b.limbs_[i];
-    }
-    return std::strong_ordering::equal;
-  }
-
- private:
-  void ShiftRightOne() {
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::uint32_t from_above = i + 1 < limbs_.size() ? limbs_[i + 1] << 31 : 0;
-      limbs_[i] = (limbs_[i] >> 1) | from_above;
-    }
-    Trim();
-  }
-
-  void Trim() {
-    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-  }
-
-  std::vector<std::uint32_t> limbs_;  // least significant first, no zero limb on top
-};
 
 // A signed fixed-point value and the bound on its error, both in units of
 // 2^-bits.
@@ -438,33 +219,25 @@ Approximation ApproximateArcTangent(std::uint64_t form, int bits) {
 
 }  // namespace
 
-Real48 Real48::FromInt(std::int32_t value) noexcept {
-  if (value == 0) return Real48();
-  const std::int64_t wide = value;
-  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
-  const int length = BitLength(magnitude);  // at most 32 of the 40 bits
-  const std::uint64_t sign = value < 0 ? kSignBit : 0;
-  return Real48(sign | static_cast<std::uint64_t>(kExponentBias - 1 + length) << kExponentShift |
-                magnitude << (40 - length));
-}
-
-Real48 Sqrt(Real48 a) { return Real48(SquareRootForm(a.form_)); }
-
 Real48 Sin(Real48 a) {
-  if (ExponentOf(a.form_) < kTinyExponent) return a;
-  return Real48(
-      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(a.form_, false, bits); }));
+  const std::uint64_t form = a.Form();
+  if (ExponentOf(form) < kTinyExponent) return a;
+  return Real48::OfForm(
+      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(form, false, bits); }));
 }
 
 Real48 Cos(Real48 a) {
-  if (ExponentOf(a.form_) < kTinyExponent) return Real48::FromInt(1);
-  return Real48(
-      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(a.form_, true, bits); }));
+  const std::uint64_t form = a.Form();
+  if (ExponentOf(form) < kTinyExponent) return Real48::FromInt(1);
+  return Real48::OfForm(
+      RoundCorrectly([&](int bits) { return ApproximateSineOrCosine(form, true, bits); }));
 }
 
 Real48 ArcTan(Real48 a) {
-  if (ExponentOf(a.form_) < kTinyExponent) return a;
-  return Real48(RoundCorrectly([&](int bits) { return ApproximateArcTangent(a.form_, bits); }));
+  const std::uint64_t form = a.Form();
+  if (ExponentOf(form) < kTinyExponent) return a;
+  return Real48::OfForm(
+      RoundCorrectly([&](int bits) { return ApproximateArcTangent(form, bits); }));
 }
 
 }  // namespace tamblo

@@ -5,6 +5,7 @@
 #include <mpfr.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iomanip>
@@ -15,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "common/real48_kernels.h"
 #include "common/run_error.h"
 
 namespace tamblo {
 
-// Failures show a Real48 as its six bytes in file order.
+// Failures show a Real48 as its six bytes in file order. GoogleTest finds
+// this by argument lookup, so it lives in Real48's namespace.
+void PrintTo(const Real48& value, std::ostream* out);
 void PrintTo(const Real48& value, std::ostream* out) {
   const Real48::Bytes bytes = value.ToBytes();
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -192,9 +196,64 @@ class Operands {
   std::mt19937_64 rng_{20240601};
 };
 
-void ExpectAsReference(MpfrBinary reference, const std::function<Real48(Real48, Real48)>& actual,
-                       Real48 a, Real48 b) {
-  EXPECT_EQ(Attempt([&] { return actual(a, b); }), Reference(reference, a, b)) << Describe(a, b);
+// The in-memory form of a Real48 (see real48_kernels.h) and back.
+std::uint64_t FormOf(Real48 value) {
+  if (value == Real48()) return 0;
+  return (IsNegative(value) ? real48_detail::kSignBit : 0) |
+         static_cast<std::uint64_t>(ExponentOf(value)) << real48_detail::kExponentShift |
+         SignificandOf(value);
+}
+
+Real48 RealOf(std::uint64_t form) {
+  if (form == 0) return Real48();
+  return Make(real48_detail::IsNegative(form), real48_detail::ExponentOf(form),
+              real48_detail::SignificandOf(form));
+}
+
+// One of + - * / as the program computes it (at run time by the fast path),
+// by its integer kernel, and by MPFR.
+struct Arithmetic {
+  const char* symbol;
+  Real48 (*program)(Real48, Real48);
+  std::uint64_t (*kernel)(std::uint64_t, std::uint64_t);
+  MpfrBinary reference;
+  double (*on_doubles)(double, double);  // the IEEE operation the fast path starts from
+};
+
+const Arithmetic kAdd{
+    "+", [](Real48 x, Real48 y) { return x + y; },
+    [](std::uint64_t a, std::uint64_t b) { return real48_detail::AddForms(a, b, Operation::Add); },
+    mpfr_add, [](double x, double y) { return x + y; }};
+const Arithmetic kSubtract{"-", [](Real48 x, Real48 y) { return x - y; },
+                           [](std::uint64_t a, std::uint64_t b) {
+                             return real48_detail::AddForms(a, FormOf(-RealOf(b)),
+                                                            Operation::Subtract);
+                           },
+                           mpfr_sub, [](double x, double y) { return x - y; }};
+const Arithmetic kMultiply{"*", [](Real48 x, Real48 y) { return x * y; },
+                           real48_detail::MultiplyForms, mpfr_mul,
+                           [](double x, double y) { return x * y; }};
+const Arithmetic kDivide{"/", [](Real48 x, Real48 y) { return x / y; }, real48_detail::DivideForms,
+                         mpfr_div, [](double x, double y) { return x / y; }};
+const Arithmetic* const kArithmetic[] = {&kAdd, &kSubtract, &kMultiply, &kDivide};
+
+Outcome ByProgram(const Arithmetic& operation, Real48 a, Real48 b) {
+  return Attempt([&] { return operation.program(a, b); });
+}
+
+Outcome ByKernel(const Arithmetic& operation, Real48 a, Real48 b) {
+  return Attempt([&] { return RealOf(operation.kernel(FormOf(a), FormOf(b))); });
+}
+
+std::string Describe(Real48 a, const Arithmetic& operation, Real48 b) {
+  return Describe(a) + " " + operation.symbol + " " + Describe(b);
+}
+
+// Both the program's operation and its integer kernel give MPFR's result.
+void ExpectAsReference(const Arithmetic& operation, Real48 a, Real48 b) {
+  const Outcome reference = Reference(operation.reference, a, b);
+  EXPECT_EQ(ByProgram(operation, a, b), reference) << Describe(a, operation, b);
+  EXPECT_EQ(ByKernel(operation, a, b), reference) << Describe(a, operation, b) << " (kernel)";
 }
 
 void ExpectAsReference(MpfrUnary reference, const std::function<Real48(Real48)>& actual, Real48 a) {
@@ -237,6 +296,73 @@ std::vector<std::pair<Real48, Real48>> OperandPairs(Operands& operands, int coun
   return pairs;
 }
 
+// Sums exactly halfway between two Real48 values: b is exactly half of a's
+// last place, or has its lowest shifted-out bits 100...0.
+std::vector<std::pair<Real48, Real48>> AdditionTies(Operands& operands, int count) {
+  std::vector<std::pair<Real48, Real48>> pairs;
+  for (int i = 0; i < count; ++i) {
+    const int shift = operands.Int(1, 41);
+    const Real48 a = operands.Real(shift + 1, 255);
+    const std::uint64_t low = shift <= 40 ? std::uint64_t{1} << (shift - 1) : 0;
+    const std::uint64_t b_significand =
+        shift <= 40 ? ((kLeading | operands.Bits(39)) & ~((low << 1) - 1)) | low | kLeading
+                    : kLeading;
+    pairs.emplace_back(a, Make(operands.Coin(), ExponentOf(a) - shift, b_significand));
+  }
+  return pairs;
+}
+
+// Products exactly halfway between two Real48 values: odd factors of la and
+// lb bits whose product has exactly 41 bits.
+std::vector<std::pair<Real48, Real48>> MultiplicationTies(Operands& operands, int count) {
+  std::vector<std::pair<Real48, Real48>> pairs;
+  while (static_cast<int>(pairs.size()) < count) {
+    const int la = operands.Int(2, 39);
+    const int lb = operands.Int(42 - la, 42 - la);
+    const std::uint64_t ma = (std::uint64_t{1} << (la - 1)) | operands.Bits(la - 1) | 1;
+    const std::uint64_t mb = (std::uint64_t{1} << (lb - 1)) | operands.Bits(lb - 1) | 1;
+    if (64 - std::countl_zero(ma * mb) != 41) continue;
+    pairs.emplace_back(Make(operands.Coin(), operands.Int(100, 150), ma << (40 - la)),
+                       Make(operands.Coin(), operands.Int(100, 150), mb << (40 - lb)));
+  }
+  return pairs;
+}
+
+// Pairs whose product, or quotient, lands at either end of the exponent range.
+std::vector<std::pair<Real48, Real48>> PairsAtTheRangeEnds(Operands& operands, int count,
+                                                           const Arithmetic& operation) {
+  std::vector<std::pair<Real48, Real48>> pairs;
+  for (int i = 0; i < count; ++i) {
+    const Real48 a = operands.Real();
+    const int target = operands.Coin() ? operands.Int(-2, 3) : operands.Int(252, 257);
+    const int exponent =
+        &operation == &kDivide ? ExponentOf(a) + 129 - target : 129 + target - ExponentOf(a);
+    pairs.emplace_back(a, operands.Real(exponent, exponent));
+  }
+  return pairs;
+}
+
+bool IsMidpoint(double value) {
+  return real48_detail::IsMidpoint(std::bit_cast<std::uint64_t>(value));
+}
+
+// Pairs whose IEEE result, rounded to 53 bits, lies exactly halfway between
+// two Real48 values, where the fast path takes the exact error of a sum or
+// the integer kernel. For a product or a quotient that is about one pair in
+// 2^13, so they are found by trying.
+std::vector<std::pair<Real48, Real48>> PairsOnAMidpoint(Operands& operands, int count,
+                                                        const Arithmetic& operation) {
+  std::vector<std::pair<Real48, Real48>> pairs;
+  while (static_cast<int>(pairs.size()) < count) {
+    const Real48 a = operands.Real(64, 192);
+    const Real48 b = operands.Real(ExponentOf(a) - 45, ExponentOf(a) + 45);
+    const double result = operation.on_doubles(real48_detail::DoubleOf(FormOf(a)),
+                                               real48_detail::DoubleOf(FormOf(b)));
+    if (IsMidpoint(result)) pairs.emplace_back(a, b);
+  }
+  return pairs;
+}
+
 // --- Layout, conversions and literals --------------------------------------
 
 TEST(Real48Bytes, KnownValuesFromLiteralsDecimalsAndIntegers) {
@@ -272,6 +398,31 @@ TEST(Real48Bytes, LiteralIsConvertedAtCompileTime) {
   constexpr Real48 kWallHeight = 3.4_r48;
   static_assert(kWallHeight > 3.0_r48 && kWallHeight < 3.5_r48);
   EXPECT_EQ(kWallHeight.ToBytes(), (Bytes{0x82, 0x9A, 0x99, 0x99, 0x99, 0x59}));
+}
+
+TEST(Real48Bytes, ArithmeticAtCompileTimeAsAtRunTime) {
+  // At compile time the operations take the integer kernels, at run time the
+  // fast path; 2^-40 is half a last place of 1, so 1 + 2^-40 is a tie.
+  constexpr Real48 kTenth = 0.1_r48;
+  constexpr Real48 kThird = 1.0_r48 / 3.0_r48;
+  constexpr Real48 kHalfPlace = 9.094947017729282379150390625e-13_r48;
+  constexpr Real48 kAtCompileTime[] = {kTenth + kThird,      kTenth - kThird,    kTenth * kThird,
+                                       kTenth / kThird,      Sqrt(kTenth),       -kThird,
+                                       1.0_r48 + kHalfPlace, Real48::FromInt(-7)};
+  const Real48 tenth = *Real48::FromDecimal(std::string("0.1"));
+  const Real48 third = Real48::FromInt(1) / Real48::FromInt(3);
+  const Real48 half_place = Make(false, 129 - 40, kLeading);
+  const Real48 at_run_time[] = {tenth + third,
+                                tenth - third,
+                                tenth * third,
+                                tenth / third,
+                                Sqrt(tenth),
+                                -third,
+                                Real48::FromInt(1) + half_place,
+                                Real48::FromInt(-7)};
+  for (std::size_t i = 0; i < std::size(at_run_time); ++i) {
+    EXPECT_EQ(kAtCompileTime[i], at_run_time[i]) << i;
+  }
 }
 
 TEST(Real48Bytes, ZeroHasOneEncoding) {
@@ -410,28 +561,14 @@ TEST(Real48Decimal, CorrectlyRoundedAsMpfrReadsIt) {
 TEST(Real48Arithmetic, AddAndSubtractAsMpfr) {
   Operands operands;
   for (const auto& [a, b] : OperandPairs(operands, 6000)) {
-    ExpectAsReference(
-        mpfr_add, [](Real48 x, Real48 y) { return x + y; }, a, b);
-    ExpectAsReference(
-        mpfr_sub, [](Real48 x, Real48 y) { return x - y; }, a, b);
+    ExpectAsReference(kAdd, a, b);
+    ExpectAsReference(kSubtract, a, b);
   }
 }
 
 TEST(Real48Arithmetic, AdditionTiesGoToEven) {
-  // b is exactly half of a's last place, or has its lowest shifted-out bits
-  // 100...0: the sum is halfway between two Real48 values.
   Operands operands;
-  for (int i = 0; i < 3000; ++i) {
-    const int shift = operands.Int(1, 41);
-    const Real48 a = operands.Real(shift + 1, 255);
-    const std::uint64_t low = shift <= 40 ? std::uint64_t{1} << (shift - 1) : 0;
-    const std::uint64_t b_significand =
-        shift <= 40 ? ((kLeading | operands.Bits(39)) & ~((low << 1) - 1)) | low | kLeading
-                    : kLeading;
-    const Real48 b = Make(operands.Coin(), ExponentOf(a) - shift, b_significand);
-    ExpectAsReference(
-        mpfr_add, [](Real48 x, Real48 y) { return x + y; }, a, b);
-  }
+  for (const auto& [a, b] : AdditionTies(operands, 3000)) ExpectAsReference(kAdd, a, b);
   // Concretely: 1 + 2^-40 stays 1; (1 + 2^-39) + 2^-40 goes up to 1 + 2^-38.
   const Real48 half_ulp = Make(false, 129 - 40, kLeading);
   EXPECT_EQ(1.0_r48 + half_ulp, 1.0_r48);
@@ -443,36 +580,16 @@ TEST(Real48Arithmetic, AdditionTiesGoToEven) {
 TEST(Real48Arithmetic, MultiplyAsMpfr) {
   Operands operands;
   for (const auto& [a, b] : OperandPairs(operands, 5000)) {
-    ExpectAsReference(
-        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
+    ExpectAsReference(kMultiply, a, b);
   }
-  // Products whose exponent lands at either end of the range.
-  for (int i = 0; i < 3000; ++i) {
-    const Real48 a = operands.Real();
-    const int target = operands.Coin() ? operands.Int(-2, 3) : operands.Int(252, 257);
-    const Real48 b = operands.Real(129 + target - ExponentOf(a), 129 + target - ExponentOf(a));
-    ExpectAsReference(
-        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
+  for (const auto& [a, b] : PairsAtTheRangeEnds(operands, 3000, kMultiply)) {
+    ExpectAsReference(kMultiply, a, b);
   }
 }
 
 TEST(Real48Arithmetic, MultiplicationTiesGoToEven) {
-  // Odd factors of la and lb bits whose product has exactly 41 bits: exactly
-  // halfway between two Real48 values.
   Operands operands;
-  int ties = 0;
-  while (ties < 2000) {
-    const int la = operands.Int(2, 39);
-    const int lb = operands.Int(42 - la, 42 - la);
-    const std::uint64_t ma = (std::uint64_t{1} << (la - 1)) | operands.Bits(la - 1) | 1;
-    const std::uint64_t mb = (std::uint64_t{1} << (lb - 1)) | operands.Bits(lb - 1) | 1;
-    if (64 - std::countl_zero(ma * mb) != 41) continue;
-    ++ties;
-    const Real48 a = Make(operands.Coin(), operands.Int(100, 150), ma << (40 - la));
-    const Real48 b = Make(operands.Coin(), operands.Int(100, 150), mb << (40 - lb));
-    ExpectAsReference(
-        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
-  }
+  for (const auto& [a, b] : MultiplicationTies(operands, 2000)) ExpectAsReference(kMultiply, a, b);
 }
 
 TEST(Real48Arithmetic, MultiplicationJustAboveATieRoundsUp) {
@@ -483,8 +600,7 @@ TEST(Real48Arithmetic, MultiplicationJustAboveATieRoundsUp) {
   for (int i = 0; i < 400; ++i) {
     const std::uint64_t t = i == 0 ? 0 : operands.Bits(operands.Int(1, 37));
     const Real48 a = Make(operands.Coin(), operands.Int(90, 170), kLeading | (kLeading >> 1) | t);
-    ExpectAsReference(
-        mpfr_mul, [](Real48 x, Real48 y) { return x * y; }, a, b);
+    ExpectAsReference(kMultiply, a, b);
   }
 }
 
@@ -492,8 +608,7 @@ TEST(Real48Arithmetic, DivideAsMpfr) {
   Operands operands;
   for (const auto& [a, b] : OperandPairs(operands, 5000)) {
     if (b == Real48()) continue;
-    ExpectAsReference(
-        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, b);
+    ExpectAsReference(kDivide, a, b);
   }
   for (int i = 0; i < 3000; ++i) {
     // Quotients at both ends of the range, and exact quotients of short
@@ -501,17 +616,14 @@ TEST(Real48Arithmetic, DivideAsMpfr) {
     const Real48 a = operands.Real();
     const int target = operands.Coin() ? operands.Int(-2, 3) : operands.Int(252, 257);
     const Real48 b = operands.Real(ExponentOf(a) + 129 - target, ExponentOf(a) + 129 - target);
-    ExpectAsReference(
-        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, b);
+    ExpectAsReference(kDivide, a, b);
     const std::uint64_t short_significand = kLeading | (operands.Bits(19) << 20);
     const Real48 c = Make(operands.Coin(), operands.Int(100, 150), short_significand);
     const Real48 product = c * Make(false, operands.Int(100, 150), short_significand);
-    ExpectAsReference(
-        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, product, c);
+    ExpectAsReference(kDivide, product, c);
     // Powers of two, whose quotients are exact but for the range's ends.
     const Real48 power = Make(operands.Coin(), operands.Int(1, 255), kLeading);
-    ExpectAsReference(
-        mpfr_div, [](Real48 x, Real48 y) { return x / y; }, a, power);
+    ExpectAsReference(kDivide, a, power);
   }
 }
 
@@ -663,10 +775,21 @@ TEST(Real48Sqrt, AsMpfr) {
     values.insert(values.end(), {square, Make(false, ExponentOf(square), SignificandOf(square) + 1),
                                  Make(false, ExponentOf(square), SignificandOf(square) - 1)});
   }
+  // Roots whose 53-bit IEEE value is a midpoint, where the integer kernel
+  // decides: about one in 2^13.
+  for (int found = 0; found < 30;) {
+    const Real48 value = Make(false, operands.Int(1, 255), operands.Significand());
+    if (!IsMidpoint(std::sqrt(real48_detail::DoubleOf(FormOf(value))))) continue;
+    values.push_back(value);
+    ++found;
+  }
   for (Real48 value : values) {
     if (value < Real48()) value = -value;
     ExpectAsReference(
         mpfr_sqrt, [](Real48 x) { return Sqrt(x); }, value);
+    EXPECT_EQ(Attempt([&] { return Sqrt(value); }),
+              Attempt([&] { return RealOf(real48_detail::SquareRootForm(FormOf(value))); }))
+        << Describe(value) << " (kernel)";
   }
   EXPECT_EQ(Sqrt(4.0_r48), 2.0_r48);
   EXPECT_EQ(Sqrt(2.25_r48), 1.5_r48);
@@ -775,6 +898,85 @@ TEST(Real48Trigonometry, SmallArgumentsAndSymmetry) {
     EXPECT_EQ(Sin(-a), -Sin(a)) << Describe(a);
     EXPECT_EQ(Cos(-a), Cos(a)) << Describe(a);
     EXPECT_EQ(ArcTan(-a), -ArcTan(a)) << Describe(a);
+  }
+}
+
+// --- The fast path and the integer kernels ---------------------------------------
+
+TEST(Real48FastPath, EveryRealAndEveryMidpointIsADouble) {
+  Operands operands;
+  for (int i = 0; i < 3000; ++i) {
+    const Real48 a = operands.Real();
+    const double value = real48_detail::DoubleOf(FormOf(a));
+    Mpfr exact(a);
+    EXPECT_EQ(mpfr_cmp_d(exact.get(), value), 0) << Describe(a);
+    EXPECT_EQ(real48_detail::FormOf(value), FormOf(a)) << Describe(a);
+    EXPECT_FALSE(IsMidpoint(value)) << Describe(a);
+    // Half a last place away from a Real48 is a midpoint, and a double.
+    const double half_place = std::ldexp(value < 0 ? -1.0 : 1.0, ExponentOf(a) - 129 - 40);
+    EXPECT_TRUE(IsMidpoint(value + half_place)) << Describe(a);
+    EXPECT_EQ(value + half_place - value, half_place) << Describe(a);
+  }
+  EXPECT_EQ(real48_detail::DoubleOf(0), 0.0);
+  EXPECT_EQ(real48_detail::FormOf(-0.0), 0u);
+}
+
+// The operands the fast path is checked on: uniform, close exponents and
+// cancellation, results at both ends of the range, exact ties, midpoints of
+// the IEEE result, and specials against each other.
+std::vector<std::pair<Real48, Real48>> FastPathOperands(Operands& operands, int count) {
+  std::vector<std::pair<Real48, Real48>> pairs = OperandPairs(operands, count);
+  const auto append = [&](const std::vector<std::pair<Real48, Real48>>& more) {
+    pairs.insert(pairs.end(), more.begin(), more.end());
+  };
+  append(AdditionTies(operands, count / 10));
+  append(MultiplicationTies(operands, count / 10));
+  append(PairsAtTheRangeEnds(operands, count / 10, kMultiply));
+  append(PairsAtTheRangeEnds(operands, count / 10, kDivide));
+  for (const Arithmetic* operation : kArithmetic) {
+    append(PairsOnAMidpoint(operands, count / 1000, *operation));
+  }
+  const Real48 specials[] = {Real48(),
+                             1.0_r48,
+                             -1.0_r48,
+                             Make(false, 1, kLeading),
+                             Make(true, 1, kAllOnes),
+                             Make(false, 2, kLeading),
+                             Make(false, 255, kAllOnes),
+                             Make(true, 255, kLeading),
+                             Make(false, 129 - 40, kLeading)};
+  for (const Real48 a : specials) {
+    for (const Real48 b : specials) pairs.emplace_back(a, b);
+  }
+  return pairs;
+}
+
+// The first few disagreements of the program's + - * / with the integer
+// kernels, as failures.
+void ExpectFastPathAsKernels(const std::vector<std::pair<Real48, Real48>>& pairs) {
+  int failures = 0;
+  for (const auto& [a, b] : pairs) {
+    for (const Arithmetic* operation : kArithmetic) {
+      const Outcome program = ByProgram(*operation, a, b);
+      const Outcome kernel = ByKernel(*operation, a, b);
+      if (program == kernel) continue;
+      ADD_FAILURE() << Describe(a, *operation, b) << ": " << testing::PrintToString(program)
+                    << ", the kernel " << testing::PrintToString(kernel);
+      if (++failures == 10) return;
+    }
+  }
+}
+
+TEST(Real48FastPath, AsTheIntegerKernels) {
+  Operands operands;
+  ExpectFastPathAsKernels(FastPathOperands(operands, 40000));
+}
+
+// Some 10^8 operations; not run by default (--gtest_also_run_disabled_tests).
+TEST(Real48FastPath, DISABLED_AsTheIntegerKernelsAtLength) {
+  Operands operands;
+  for (int batch = 0; batch < 250 && !HasFailure(); ++batch) {
+    ExpectFastPathAsKernels(FastPathOperands(operands, 100000));
   }
 }
 

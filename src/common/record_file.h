@@ -3,8 +3,8 @@
 //
 // Record n starts at byte n x record size; the file has no header and no
 // padding between records. The file is mapped into memory, so reading or
-// writing a record is a copy, not a system call: a run reads about 1.2
-// million records. Every write goes straight into the file's pages, so the
+// writing a record is a copy, not a system call: a run reads about 350,000
+// records. Every write goes straight into the file's pages, so the
 // file holds each record as soon as it is written. While the file is being
 // appended to it is extended ahead of the records in steps (zeros beyond the
 // last record); closing it, or the failure that ends the run, cuts it back to

@@ -19,9 +19,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace tamblo {
@@ -118,6 +120,21 @@ inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t 
   if (last < first) return;
   const auto first_byte = static_cast<std::size_t>(first >> 3);
   const auto last_byte = static_cast<std::size_t>(last >> 3);
+  // Most runs of a picture are a few bytes long: a run within the eight
+  // bytes from its first one is whitened as one word, read in page order
+  // (the first byte most significant) whatever the host's byte order.
+  if (last_byte < first_byte + 8 && first_byte + 8 <= static_cast<std::size_t>(RowBytes)) {
+    std::uint64_t word;
+    std::memcpy(&word, &row[first_byte], sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    const auto last_bit = static_cast<unsigned>(last - static_cast<std::int32_t>(first_byte * 8));
+    const std::uint64_t run =
+        (~std::uint64_t{0} >> (first & 7)) & (~std::uint64_t{0} << (63 - last_bit));
+    word &= ~run;
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(&row[first_byte], &word, sizeof word);
+    return;
+  }
   // Keep the dots left of `first` and right of `last` in their bytes.
   const auto keep_left = static_cast<std::uint8_t>(~(0xFFu >> (first & 7)));
   const auto keep_right = static_cast<std::uint8_t>(0xFFu >> ((last & 7) + 1));
@@ -126,7 +143,7 @@ inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t 
     return;
   }
   row[first_byte] &= keep_left;
-  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] = 0;
+  std::memset(&row[first_byte + 1], 0, last_byte - first_byte - 1);
   row[last_byte] &= keep_right;
 }
 

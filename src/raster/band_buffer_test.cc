@@ -254,6 +254,20 @@ TEST_F(BandBufferTest, WhitenRunWhitensTheSameDotsAsOneCallPerDot) {
     }
     ASSERT_EQ(Snapshot(band_), Snapshot(naive)) << "row " << y << ", " << from << " to " << to;
   }
+  // Every short run near the right end of a row, where fewer than eight
+  // bytes are left after its first one.
+  const auto row_of = [](BandBuffer& band) { return band.RowAt(6); };  // page row 5
+  for (std::int16_t from = 3200; from <= 3300; ++from) {
+    for (std::int16_t to = from; to <= from + 70; ++to) {
+      std::fill(row_of(band_).begin(), row_of(band_).end(), 0xFF);
+      std::fill(row_of(naive).begin(), row_of(naive).end(), 0xFF);
+      WhitenRun(band_, 5, from, to);
+      for (std::int32_t x = from; x <= to; ++x) {
+        PlotPixel(naive, static_cast<std::int16_t>(x), 5, false);
+      }
+      ASSERT_TRUE(std::ranges::equal(row_of(band_), row_of(naive))) << from << " to " << to;
+    }
+  }
 }
 
 TEST(BandBufferAllocationTest, AllocatesEveryRowAsABlockOfItsOwn) {

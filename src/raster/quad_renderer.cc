@@ -44,10 +44,6 @@ class EdgeCrossings {
     magnitude_ = run < 0 ? -run : run;
     divisor_ = high_ - low_;
     bias_ = downward ? 0 : divisor_ - 1;
-    if (divisor_ > 0) {
-      whole_step_ = direction * (magnitude_ / divisor_);
-      part_step_ = magnitude_ % divisor_;
-    }
     carry_ = direction;
   }
 
@@ -56,10 +52,19 @@ class EdgeCrossings {
 
   // The crossing of row y. REQUIRES: low() < y <= high().
   void StartAt(std::int32_t y) {
-    const std::int64_t numerator = std::int64_t{magnitude_} * (y - low_) + bias_;
-    const auto quotient = static_cast<std::int32_t>(numerator / divisor_);
-    offset_ = carry_ * quotient;
-    remainder_ = static_cast<std::int32_t>(numerator % divisor_);
+    // Unsigned 32 bits hold it: each factor is below 2^16 and the bias below
+    // the divisor, and a 32-bit division is the faster by far.
+    const std::uint32_t numerator = static_cast<std::uint32_t>(magnitude_) *
+                                        static_cast<std::uint32_t>(y - low_) +
+                                    static_cast<std::uint32_t>(bias_);
+    const auto divisor = static_cast<std::uint32_t>(divisor_);
+    offset_ = carry_ * static_cast<std::int32_t>(numerator / divisor);
+    remainder_ = static_cast<std::int32_t>(numerator % divisor);
+    // The step from row to row, worked out only for edges that cross rows
+    // of the band.
+    const auto magnitude = static_cast<std::uint32_t>(magnitude_);
+    whole_step_ = carry_ * static_cast<std::int32_t>(magnitude / divisor);
+    part_step_ = static_cast<std::int32_t>(magnitude % divisor);
   }
   std::int32_t Column() const { return base_ + offset_; }
   // On to the row below.
@@ -88,15 +93,16 @@ class EdgeCrossings {
 }  // namespace
 
 void FillQuad(BandBuffer& band, const Quad& quad) {
-  std::array<EdgeCrossings, 4> edges = {
-      EdgeCrossings(quad[0], quad[1]), EdgeCrossings(quad[1], quad[2]),
-      EdgeCrossings(quad[2], quad[3]), EdgeCrossings(quad[3], quad[0])};
   // Between two neighbouring corner rows the same edges cross every row, so
   // the rows are filled in up to three stretches, each with its crossing
   // edges found once. Rows outside the band are skipped: none of their dots
   // would be kept. The top row is crossed by no edge.
   std::array<std::int32_t, 4> corner_rows = {quad[0].row, quad[1].row, quad[2].row, quad[3].row};
   std::sort(corner_rows.begin(), corner_rows.end());
+  if (corner_rows[3] < band.BandStart() || corner_rows[0] >= band.BandEnd()) return;
+  std::array<EdgeCrossings, 4> edges = {
+      EdgeCrossings(quad[0], quad[1]), EdgeCrossings(quad[1], quad[2]),
+      EdgeCrossings(quad[2], quad[3]), EdgeCrossings(quad[3], quad[0])};
   for (std::size_t k = 0; k + 1 < corner_rows.size(); ++k) {
     const std::int32_t above = corner_rows[k];
     const std::int32_t below = corner_rows[k + 1];
@@ -112,6 +118,20 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
         edge.StartAt(first);
         crossing[count++] = &edge;
       }
+    }
+    if (count == 2) {
+      // The common case, every stretch of a convex quad: the two crossings
+      // are stepped in locals rather than through the table.
+      EdgeCrossings left = *crossing[0];
+      EdgeCrossings right = *crossing[1];
+      for (std::int32_t y = first; y <= last; ++y) {
+        const std::int32_t a = left.Column();
+        const std::int32_t b = right.Column();
+        WhitenRunInRow(band.RowOfPage(y), std::min(a, b), std::max(a, b));
+        left.Advance();
+        right.Advance();
+      }
+      continue;
     }
     for (std::int32_t y = first; y <= last; ++y) {
       const BandBuffer::Row row = band.RowOfPage(y);
@@ -238,6 +258,7 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& boun
   const auto view = [&](std::int32_t number) {
     return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
   };
+  ListWalk list_walk(file);
   std::int32_t k = DrawFirst;
   while (k != NoRecord) {
     const VertexRecord::View walk = view(k);
@@ -262,6 +283,7 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& boun
       }
     }
     k = DrawNextOf(walk);
+    list_walk.StepTo(k);
   }
 }
 

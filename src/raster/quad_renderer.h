@@ -71,7 +71,8 @@ struct PageMapping {
 
 // The page dot of a projected point: Across to the right, Up toward row 0.
 QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp);
-// Its row alone.
+// Its column alone, and its row alone.
+std::int16_t ColumnOf(const PageMapping& mapping, Real48 ProjAcross);
 std::int16_t RowOf(const PageMapping& mapping, Real48 ProjUp);
 
 // Which ProjUp values can reach a band. The row a point maps to never grows
@@ -105,7 +106,8 @@ bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples);
 // Paints the mesh of the vertex file into the current band, walking the list
 // from DrawFirst (NoRecord: nothing is drawn). Every quad is computed whole
 // in every band; only the band's rows keep dots. Reads the file, which must
-// hold the complete list, and never writes it.
+// hold the complete list, and never writes it; a list that leads outside the
+// records or round a cycle ends the run (ListWalk).
 void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& bounds,
                 const SceneParams& params, BandBuffer& band);
 

@@ -406,5 +406,25 @@ TEST_F(RenderBandTest, AReadPastTheFileIsAShortRead) {
   }
 }
 
+TEST_F(RenderBandTest, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
+  // The link of one record in the middle of the list, rewritten.
+  const std::int32_t middle = 6000;
+  const VertexRecord::Bytes intact = ReadVertex(scratch_, middle).Encode();
+  for (const std::int32_t to : {middle, DrawFirst_, 13668, -5}) {
+    VertexRecord broken = VertexRecord::Decode(intact);
+    broken.DrawNext = to;
+    scratch_.WriteRecord(middle, broken.Encode());
+    try {
+      RenderBand(scratch_, DrawFirst_, bounds_, params_, band_);
+      ADD_FAILURE() << "a list leading to " << to << " was drawn";
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.number(), error::ShortRead) << to;
+      EXPECT_EQ(failure.unit(), Unit::ScratchFile) << to;
+    }
+  }
+  scratch_.WriteRecord(middle, intact);
+  RenderBand(scratch_, DrawFirst_, bounds_, params_, band_);
+}
+
 }  // namespace
 }  // namespace tamblo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/run_error.h"
+
 namespace tamblo {
 namespace {
 
@@ -60,21 +62,24 @@ bool StopsAt(Real48 fresh, Real48 met) {
   }
 }
 
-// Searches from the cursor and links the new record `fresh` (number N) in
-// where the search stops: the one or two records it goes between are read,
-// relinked and written back; `fresh` itself is written by the caller. Each
-// search step reads the distance and the link of a record where it lies in
-// the file; the record the search stops at is copied, to be relinked. Made
-// once for each direction, so that its million steps test no direction.
+// Searches from record `from` on, `from` included (NoRecord: off the end), and links the new record
+// `fresh` (number N) in where the search stops: the one or two records it
+// goes between are read, relinked and written back; `fresh` itself is
+// written by the caller. Each search step reads the distance and the link of
+// a record where it lies in the file; the record the search stops at is
+// copied, to be relinked. Made once for each direction, so that its steps
+// test no direction.
 template <const Search& search>
-void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh) {
-  std::int32_t number = list.cursor_number;
-  VertexRecord::View cursor = list.cursor;
-  while (true) {
-    number = Int32At(cursor, search.ahead_at);
-    if (number == NoRecord) break;
-    cursor = ViewVertex(file, number);
-    if (StopsAt<search>(fresh.Distance, DistanceOf(cursor))) break;
+void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh,
+            std::int32_t from) {
+  ListWalk walk(file);
+  std::int32_t number = from;
+  VertexRecord::View met = list.cursor;
+  while (number != NoRecord) {
+    met = ViewVertex(file, number);
+    if (StopsAt<search>(fresh.Distance, DistanceOf(met))) break;
+    number = Int32At(met, search.ahead_at);
+    walk.StepTo(number);
   }
   fresh.*search.ahead = number;
   Stored neighbour;
@@ -88,7 +93,7 @@ void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fres
     return;
   }
   Stored stop;
-  std::copy(cursor.begin(), cursor.end(), stop.begin());
+  std::copy(met.begin(), met.end(), stop.begin());
   const std::int32_t behind = Int32At(stop, search.behind_at);
   fresh.*search.behind = behind;
   file.ReadRecord(behind, neighbour);
@@ -153,21 +158,135 @@ VertexRecord ProjectVertex(const ViewPoint& point, const EyePoint& eye, Real48 T
   return record;
 }
 
+void ListWalk::FailBrokenList() {
+  throw RunError(error::ShortRead, Unit::ScratchFile, Operation::Read);
+}
+
+template <typename Before>
+std::size_t ListLandmarks::GapWhere(Before before) noexcept {
+  // The landmarks for which `before` holds come first; the gap is the number
+  // of them. Consecutive points of the lattice lie at nearly the same
+  // distance, so the search gallops out from the gap found last, doubling
+  // its stride, and halves the stretch it lands in. Throughout, the gap lies
+  // in low..high.
+  const std::size_t hint = std::min(last_gap_, used_);
+  std::size_t low = 0;
+  std::size_t high = 0;
+  std::size_t stride = 1;
+  if (hint < used_ && before(marks_[hint])) {
+    low = hint + 1;
+    high = low;
+    while (high < used_ && before(marks_[high])) {
+      low = high + 1;
+      high = std::min(low + stride, used_);
+      stride *= 2;
+    }
+  } else {
+    low = hint;
+    high = hint;
+    while (low > 0 && !before(marks_[low - 1])) {
+      high = low - 1;
+      low = high > stride ? high - stride : 0;
+      stride *= 2;
+    }
+  }
+  last_gap_ = static_cast<std::size_t>(
+      std::partition_point(marks_.begin() + low, marks_.begin() + high, before) - marks_.begin());
+  return last_gap_;
+}
+
+std::size_t ListLandmarks::FartherThan(Real48 distance) noexcept {
+  return GapWhere([&](const Landmark& mark) { return mark.distance > distance; });
+}
+
+std::size_t ListLandmarks::AtLeastAsFar(Real48 distance) noexcept {
+  return GapWhere([&](const Landmark& mark) { return mark.distance >= distance; });
+}
+
+void ListLandmarks::Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
+  if (++gap_sizes_[gap] <= widest_gap_) return;
+  if (used_ == kCapacity) {
+    DropEverySecond();
+    return;
+  }
+  Split(file, DrawFirst, gap);
+}
+
+void ListLandmarks::Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
+  // The gap runs from the landmark before it (or from DrawFirst, its first
+  // record) to the landmark after it (or to the end of the list).
+  const std::int32_t size = gap_sizes_[gap];
+  const std::int32_t middle = size / 2;  // the new landmark is the middle-th record of the gap
+  const std::int32_t bound = gap < used_ ? marks_[gap].number : NoRecord;
+  std::int32_t number = gap == 0 ? DrawFirst : marks_[gap - 1].number;
+  std::int32_t reached = gap == 0 ? 1 : 0;  // the records of the gap walked so far
+  ListWalk walk(file);
+  while (reached < middle) {
+    number = DrawNextOf(ViewVertex(file, number));
+    walk.StepTo(number);
+    if (number == bound || number == NoRecord) {
+      // A record as far as the cursor may have been counted in the gap
+      // beside its own: the walk has just counted this gap exactly.
+      gap_sizes_[gap] = reached;
+      return;
+    }
+    ++reached;
+  }
+  std::copy_backward(marks_.begin() + gap, marks_.begin() + used_, marks_.begin() + used_ + 1);
+  std::copy_backward(gap_sizes_.begin() + gap + 1, gap_sizes_.begin() + used_ + 1,
+                     gap_sizes_.begin() + used_ + 2);
+  marks_[gap] = {.distance = DistanceOf(ViewVertex(file, number)), .number = number};
+  gap_sizes_[gap] = middle - 1;
+  gap_sizes_[gap + 1] = size - middle;
+  ++used_;
+}
+
+void ListLandmarks::DropEverySecond() noexcept {
+  // Landmark k keeps landmark 2k; the gap after it takes in the two gaps and
+  // the landmark dropped between them.
+  const std::size_t kept = (used_ + 1) / 2;
+  for (std::size_t k = 0; k < kept; ++k) {
+    const std::size_t dropped = 2 * k + 1;
+    marks_[k] = marks_[2 * k];
+    gap_sizes_[k + 1] =
+        gap_sizes_[dropped] + (dropped < used_ ? 1 + gap_sizes_[dropped + 1] : 0);
+  }
+  used_ = kept;
+  widest_gap_ *= 2;
+}
+
 void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexRecord record) {
+  ListLandmarks& landmarks = list.landmarks;
+  const Real48 distance = record.Distance;
+  std::size_t gap = 0;
   if (list.cursor_number == NoRecord) {
     record.DrawNext = NoRecord;
     record.DrawPrev = NoRecord;
     list.DrawFirst = number;
     list.DrawLast = number;
-  } else if (record.Distance < DistanceOf(list.cursor)) {
-    LinkIn<kTowardNearer>(file, list, number, record);
+  } else if (const Real48 cursor = DistanceOf(list.cursor); distance < cursor) {
+    // Every record before the cursor is at least as far as the cursor, so
+    // the first record at most as far as the new one lies beyond the last
+    // landmark that is farther.
+    gap = landmarks.FartherThan(distance);
+    const std::int32_t from = gap == 0 ? list.DrawFirst : landmarks.RecordOf(gap - 1);
+    LinkIn<kTowardNearer>(file, list, number, record, from);
+  } else if (distance > cursor) {
+    // The mirror image: every record after the cursor is at most as far.
+    gap = landmarks.AtLeastAsFar(distance);
+    const std::int32_t from = gap == landmarks.count() ? list.DrawLast : landmarks.RecordOf(gap);
+    LinkIn<kTowardFarther>(file, list, number, record, from);
   } else {
-    LinkIn<kTowardFarther>(file, list, number, record);
+    // As far as the cursor: immediately before it, after the record before
+    // it, which is at least as far.
+    gap = landmarks.FartherThan(distance);
+    LinkIn<kTowardFarther>(file, list, number, record, DrawPrevOf(list.cursor));
   }
   // The new record is written last, after the links of its neighbours.
   list.cursor = record.Encode();
   file.WriteRecord(number, list.cursor);
   list.cursor_number = number;
+  landmarks.Added(file, list.DrawFirst, gap);
 }
 
 void BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const ViewBounds& bounds,

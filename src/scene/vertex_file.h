@@ -15,9 +15,17 @@
 // DrawLast, the nearest; Distance never increases along it.
 //
 // The list lives in the file, not in memory: an insertion holds three records
-// at most, and each search for the place of a new record starts from the
-// record inserted just before it, the previous point of the walk, which is
-// nearly always close by in distance.
+// at most. Where a new record goes follows from the distances alone: nearer
+// than the record inserted just before (the cursor), it goes before the first
+// record of the list whose distance is at most its own; farther, after the
+// last record whose distance is at least its own; as far, immediately before
+// the cursor. A fixed table of landmarks along the list, the same size at any
+// lattice, brings each search to within a short walk of that place.
+//
+// Every walk of the list is bounded: a link that leads outside the records,
+// or a walk longer than the file has records (a cycle that something else
+// wrote into the file), ends the run as a read of the scratch file that finds
+// no record does (100, at the scratch file's read).
 #pragma once
 
 #include <array>
@@ -58,8 +66,8 @@ struct VertexRecord {
 };
 
 // The fields of a record as the file holds it, for readers that need only
-// some of them: the insertion search reads a million records for their
-// distance and links alone.
+// some of them: the insertion searches read over a hundred thousand records
+// for their distance and links alone.
 constexpr Real48 RealAt(VertexRecord::View record, std::size_t at) noexcept {
   Real48::Bytes bytes{};
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = record[at + k];
@@ -108,12 +116,73 @@ EyePoint PlaceEye(const ViewBounds& bounds);
 // Toward = TowardMax. The links are left at NoRecord.
 VertexRecord ProjectVertex(const ViewPoint& point, const EyePoint& eye, Real48 TowardMax);
 
-// The two ends of the list and the insertion cursor, the record inserted last.
+// Counts the steps of one walk of the list. A list built by InsertVertex
+// holds each record once, so no walk along it takes more steps than the file
+// has records.
+class ListWalk {
+ public:
+  explicit ListWalk(const RecordFile& file) noexcept : steps_left_(file.record_count()) {}
+  // Takes one step to the record `number`, a link just read; NoRecord ends
+  // the walk and is let through.
+  void StepTo(std::int32_t number) {
+    if (--steps_left_ < 0 || number < NoRecord) [[unlikely]]
+      FailBrokenList();
+  }
+
+ private:
+  [[noreturn]] static void FailBrokenList();
+  std::int64_t steps_left_;
+};
+
+// Records along the list, in list order, with their distances: where the
+// insertion searches start. Landmarks are only ever added or dropped, never
+// moved, since an insertion leaves the order of the records already listed
+// as it was; so a landmark is a valid start whatever was inserted since. The
+// table has a fixed size: when it is full, every second landmark is dropped
+// and the gaps allowed between landmarks double.
+class ListLandmarks {
+ public:
+  static constexpr std::size_t kCapacity = 2048;
+
+  // Gap g holds the records between landmark g - 1 and landmark g: gap 0 those
+  // before the first landmark, gap count() those after the last.
+  std::size_t count() const noexcept { return used_; }
+  std::int32_t RecordOf(std::size_t landmark) const noexcept { return marks_[landmark].number; }
+  // The number of landmarks farther than `distance`, and of those at least as
+  // far: the distances never grow along the table, so each is the gap where
+  // a record of that distance goes, nearer or farther than the cursor.
+  std::size_t FartherThan(Real48 distance) noexcept;
+  std::size_t AtLeastAsFar(Real48 distance) noexcept;
+
+  // Counts a record added to gap `gap`; a gap grown too wide gets a landmark
+  // in its middle, found by a walk from the gap's start.
+  void Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap);
+
+ private:
+  struct Landmark {
+    Real48 distance;
+    std::int32_t number;
+  };
+  template <typename Before>
+  std::size_t GapWhere(Before before) noexcept;
+  void Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap);
+  void DropEverySecond() noexcept;
+
+  std::array<Landmark, kCapacity> marks_{};
+  std::array<std::int32_t, kCapacity + 1> gap_sizes_{};
+  std::size_t used_ = 0;
+  std::size_t last_gap_ = 0;  // where the search before this one ended
+  std::int32_t widest_gap_ = 16;
+};
+
+// The two ends of the list, the insertion cursor (the record inserted last)
+// and the landmarks.
 struct DrawList {
   std::int32_t DrawFirst = NoRecord;
   std::int32_t DrawLast = NoRecord;
   std::int32_t cursor_number = NoRecord;
   VertexRecord::Bytes cursor{};  // record cursor_number as the file holds it
+  ListLandmarks landmarks;
 };
 
 // Links `record` into the list as record `number` (the number of records in

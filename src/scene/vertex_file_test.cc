@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <list>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,6 +175,109 @@ TEST(InsertVertex, LinksTwoRecordsBothWays) {
   EXPECT_EQ(list.DrawLast, 1);
 }
 
+// The placement rule stated plainly: records of one distance stand together,
+// farthest distances first; a new record nearer than the cursor goes first
+// among those of its distance, a farther one last, one as far as the cursor
+// immediately before it.
+class PlacementModel {
+ public:
+  void Insert(std::int32_t number, int distance) {
+    std::list<std::int32_t>& same = groups_[distance];
+    if (cursor_ == nullptr || distance < cursor_distance_) {
+      cursor_ = &*same.insert(same.begin(), number);
+    } else if (distance > cursor_distance_) {
+      cursor_ = &*same.insert(same.end(), number);
+    } else {
+      const auto at = std::find(same.begin(), same.end(), *cursor_);
+      cursor_ = &*same.insert(at, number);
+    }
+    cursor_distance_ = distance;
+  }
+  std::vector<std::int32_t> Order() const {
+    std::vector<std::int32_t> order;
+    for (const auto& [distance, same] : groups_) order.insert(order.end(), same.begin(), same.end());
+    return order;
+  }
+
+ private:
+  std::map<int, std::list<std::int32_t>, std::greater<>> groups_;
+  const std::int32_t* cursor_ = nullptr;
+  int cursor_distance_ = 0;
+};
+
+std::vector<std::int32_t> FullDrawingOrder(RecordFile& file, std::int32_t DrawFirst) {
+  std::vector<std::int32_t> order;
+  for (std::int32_t at = DrawFirst; at != NoRecord && order.size() <= 100000;) {
+    order.push_back(at);
+    at = ReadVertex(file, at).DrawNext;
+  }
+  return order;
+}
+
+TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
+  // Enough records for the landmarks to fill their table and thin out, with
+  // distances that repeat often, wander slowly or jump about.
+  std::mt19937 random(13);
+  const std::function<int(int)> distances[] = {
+      [&](int) { return static_cast<int>(random() % 200); },
+      [&](int n) { return 40000 - n / 3 + static_cast<int>(random() % 7); },
+      [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); },
+  };
+  for (const auto& distance_of : distances) {
+    RecordFile file = RecordFile::InMemory(VertexRecordSize);
+    DrawList list;
+    PlacementModel model;
+    constexpr int kRecords = 50000;
+    for (int n = 0; n < kRecords; ++n) {
+      const int distance = distance_of(n);
+      InsertVertex(file, list, n, AtDistance(distance));
+      model.Insert(n, distance);
+    }
+    EXPECT_EQ(FullDrawingOrder(file, list.DrawFirst), model.Order());
+    ExpectConsistentList(file, kRecords, list.DrawFirst, list.DrawLast);
+    // Two or three writes per insertion, as a search from the cursor makes.
+    EXPECT_LE(file.records_written(), 3 * kRecords);
+  }
+}
+
+// A list whose links something else has rewritten: record 2 leads back to
+// record 0, or out of the file, or to a negative number.
+void BreakLink(RecordFile& file, std::int32_t number, std::size_t link_at, std::int32_t to) {
+  VertexRecord::Bytes bytes;
+  file.ReadRecord(number, bytes);
+  for (std::size_t k = 0; k < 4; ++k) {
+    bytes[link_at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(to) >> (8 * k));
+  }
+  file.WriteRecord(number, bytes);
+}
+
+TEST(InsertVertex, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
+  struct Case {
+    const char* what;
+    std::size_t link_at;
+    std::int32_t to;
+    int nearer;  // the distance of the record then inserted
+  } const cases[] = {
+      {"a cycle toward the nearer end", VertexRecord::kDrawNextAt, 0, 1},
+      {"a cycle toward the farther end", VertexRecord::kDrawPrevAt, 3, 99},
+      {"a link past the last record", VertexRecord::kDrawNextAt, 1000, 1},
+      {"a negative link", VertexRecord::kDrawPrevAt, -7, 99},
+  };
+  for (const Case& c : cases) {
+    RecordFile file = RecordFile::InMemory(VertexRecordSize);
+    DrawList list;
+    for (int n = 0; n < 4; ++n) InsertVertex(file, list, n, AtDistance(50 - 10 * n));
+    BreakLink(file, 2, c.link_at, c.to);
+    try {
+      InsertVertex(file, list, 4, AtDistance(c.nearer));
+      ADD_FAILURE() << c.what << ": the insertion went through";
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.number(), error::ShortRead) << c.what;
+      EXPECT_EQ(failure.unit(), Unit::ScratchFile) << c.what;
+    }
+  }
+}
+
 class VertexFileTest : public ::testing::Test {
  protected:
   RecordFile NewScratchFile() {
@@ -184,8 +292,9 @@ TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
   RecordFile file = NewScratchFile();
   std::int32_t DrawFirst = 77, DrawLast = 77;
   BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
-  // The cost of the insertion searches, each from the record inserted last.
-  EXPECT_EQ(file.records_read(), 981669);
+  // The cost of the insertion searches, each from the landmark nearest its
+  // place: searches from the record inserted last read 981669 records.
+  EXPECT_EQ(file.records_read(), 134233);
   EXPECT_EQ(file.records_written(), 40457);
   EXPECT_EQ(DrawFirst, 0);
   EXPECT_EQ(DrawLast, 13532);

@@ -22,11 +22,25 @@ std::string SystemReason(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-// Whether the name is to be written under a temporary name and renamed:
-// when it is free or leads to a regular file.
-bool IsReplaceable(const std::string& path) {
+// Whether a symbolic link may be followed: it is the running user's own, or
+// it belongs to the owner of its directory, who could put anything under
+// the name anyway (as root's /dev/stdout in root's /dev). Anyone else's link
+// was planted.
+bool IsTrustedLink(const std::string& path, const struct stat& link) {
+  if (link.st_uid == ::geteuid()) return true;
+  std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  if (directory.empty()) directory = ".";
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT;
+  return ::stat(directory.c_str(), &status) == 0 && status.st_uid == link.st_uid;
+}
+
+// Whether the name is written under a temporary name and renamed over: when
+// it is free, holds a regular file, or is a planted link, which is then
+// replaced, never followed.
+bool IsReplaced(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT;
+  if (S_ISLNK(status.st_mode)) return !IsTrustedLink(path, status);
   return S_ISREG(status.st_mode);
 }
 
@@ -45,15 +59,15 @@ std::string TemporaryName(const std::string& path, int attempt) {
 
 ImageFile::ImageFile(std::string path) : path_(std::move(path)) {
   int descriptor = -1;
-  if (IsReplaceable(path_)) {
+  if (IsReplaced(path_)) {
     for (int attempt = 0; descriptor < 0 && attempt < kTemporaryNameTries; ++attempt) {
       temporary_ = TemporaryName(path_, attempt);
-      descriptor = ::open(temporary_.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      descriptor =
+          ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (descriptor < 0 && errno != EEXIST) break;
     }
   } else {
-    descriptor = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    descriptor = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
   if (descriptor < 0) {
     const int error = errno;

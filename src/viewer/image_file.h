@@ -1,19 +1,24 @@
 // Image files: an output of the viewer, which appears under its name only
-// once it is complete and never writes into a file the name was made to
-// lead to.
+// once it is complete and never writes into a file that someone else made
+// the name lead to.
 //
-// A name that is free or holds a regular file (or a link to one) is written
-// under a fresh temporary name in the same directory, ".NAME.tmp-PID-K",
-// created exclusively (so no link planted under that name is followed) with
-// mode 0666 less the umask, and renamed over the name when complete. A link
-// at the name is thereby replaced, never written through, and a failed or
-// interrupted write leaves the name as it was. Anything else the name leads
-// to, a terminal, a pipe or a device such as /dev/stdout, is written
-// directly: it holds no earlier content to lose and cannot be renamed over.
+// A name that is free or holds a regular file is written under a fresh
+// temporary name in the same directory, ".NAME.tmp-PID-K", created
+// exclusively and without following links (so nothing planted under that
+// name is followed), with mode 0666 less the umask, and renamed over the
+// name when complete: a failed or interrupted write leaves the name as it
+// was, and a hard link planted at the name keeps the file it shares. A
+// symbolic link planted by someone else (neither the running user's nor the
+// directory owner's) is replaced the same way, never written through.
+//
+// A link of the user's own (or the directory owner's, as /dev/stdout), a
+// terminal, a pipe or a device is written directly, as the user asked: a
+// stream cannot be renamed over, and a link of one's own is meant to be
+// followed.
 //
 // Every failure throws a ViewerError of kind kWriting naming the file and
-// the system's reason; an image file that is destroyed before Commit
-// removes its temporary file.
+// the system's reason; an image file destroyed before Commit removes its
+// temporary file.
 #pragma once
 
 #include <cstdio>

@@ -223,28 +223,28 @@ GreyImage MakePreview(const PageBitmap& page, std::int32_t width) {
 
 void WritePagePng(const PageBitmap& page, ImageFile& output) {
   WritePng(output, PngJob{nullptr,
-                        kPageWidth,
-                        kPageHeight,
-                        1,
-                        true,
-                        kPixelsPerMetre,
-                        page.Bytes().data(),
-                        kPageRowBytes,
-                        {},
-                        0});
+                          kPageWidth,
+                          kPageHeight,
+                          1,
+                          true,
+                          kPixelsPerMetre,
+                          page.Bytes().data(),
+                          kPageRowBytes,
+                          {},
+                          0});
 }
 
 void WritePreviewPng(const GreyImage& image, ImageFile& output) {
   WritePng(output, PngJob{nullptr,
-                        static_cast<png_uint_32>(image.width),
-                        static_cast<png_uint_32>(image.height),
-                        8,
-                        false,
-                        0,
-                        image.pixels.data(),
-                        static_cast<std::size_t>(image.width),
-                        {},
-                        0});
+                          static_cast<png_uint_32>(image.width),
+                          static_cast<png_uint_32>(image.height),
+                          8,
+                          false,
+                          0,
+                          image.pixels.data(),
+                          static_cast<std::size_t>(image.width),
+                          {},
+                          0});
 }
 
 struct PdfDocument::Surface {
@@ -252,14 +252,15 @@ struct PdfDocument::Surface {
   SurfacePtr pdf;
 };
 
-PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper)
+PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
+                         const std::string& creator)
     : output_(path),
       stream_{output_.stream()},
       surface_(std::make_unique<Surface>(cairo_pdf_surface_create_for_stream(
           WritePdfBytes, &stream_, paper.width_points, paper.height_points))) {
   cairo_surface_t* pdf = surface_->pdf.get();
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "tamblo-view");
+  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, creator.c_str());
   ThrowOnFailure(cairo_surface_status(pdf));
 }
 

@@ -67,10 +67,10 @@ inline constexpr PaperSize kLetterLandscape{792.0, 612.0};
 // cairo keeps for the outline and the cross-reference table.
 class PdfDocument {
  public:
-  // `title` goes into the document's information (for the viewer, the name
-  // of the PCL file).
-  PdfDocument(const std::string& path, const std::string& title,
-              PaperSize paper = kLetterLandscape);
+  // `title` and `creator` go into the document's information (for the
+  // viewer, the name of the PCL file and its own name).
+  PdfDocument(const std::string& path, const std::string& title, PaperSize paper = kLetterLandscape,
+              const std::string& creator = "tamblo-view");
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();

@@ -209,10 +209,10 @@ void WritePdf(const std::vector<PageBitmap>& pages, const std::string& path) {
 // The page of a PDF rendered at 300 dpi, cut to the page bitmap's size.
 Picture RenderedPdfPage(const std::string& path, int number) {
   const std::string n = std::to_string(number);
-  EXPECT_EQ(testing::RunCommand("pdftoppm -r 300 -mono -f " + n + " -l " + n + " " + path +
-                                " rendered")
-                .exit_code,
-            0);
+  EXPECT_EQ(
+      testing::RunCommand("pdftoppm -r 300 -mono -f " + n + " -l " + n + " " + path + " rendered")
+          .exit_code,
+      0);
   const Picture rendered = ReadPbm("rendered-" + n + ".pbm");
   EXPECT_EQ(rendered.width, 3300u);
   EXPECT_EQ(rendered.height, 2550u);
@@ -331,8 +331,8 @@ TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
   };
   const std::vector<Case> writers = {
       {"png", WritePng},
-      {"preview",
-       [](const PageBitmap& p, const std::string& path) { WritePreview(MakePreview(p, 50), path); }},
+      {"preview", [](const PageBitmap& p,
+                     const std::string& path) { WritePreview(MakePreview(p, 50), path); }},
       {"pdf", [](const PageBitmap& p, const std::string& path) { WritePdf({p}, path); }},
   };
   for (const Case& writer : writers) {

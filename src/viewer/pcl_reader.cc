@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <utility>
 
 namespace tamblo {
@@ -10,7 +9,7 @@ namespace {
 
 // Cursor arithmetic stays within this, so no run of relative moves can
 // overflow; every position that far out is off the page anyway.
-constexpr std::int64_t kCursorLimit = PclValue::kLimit;
+constexpr std::int64_t kCursorLimit = 1'000'000'000;
 
 // How the data of one raster row began and ended, for the form check.
 struct RowData {
@@ -19,12 +18,24 @@ struct RowData {
   std::uint8_t last = 0;
 };
 
-// Follows the stream through tamblo's form and keeps the first place where
-// it leaves it.
+std::int32_t BandOf(std::int64_t row) {
+  return static_cast<std::int32_t>(row / kTamblosBandRows) + 1;
+}
+
+// The last row of tamblo's picture within the band: where a run cut at the
+// band's end stops.
+std::int64_t LastPictureRowOfBand(std::int32_t band) {
+  return std::min<std::int64_t>(std::int64_t{band} * kTamblosBandRows - 1, kTamblosLastRow);
+}
+
+// Follows one page through tamblo's form and keeps the first place where it
+// leaves it.
 class TambloFormCheck {
  public:
-  void OnText(const PclItem& text) {
-    Deviate(text.offset, "text or control bytes outside any command");
+  explicit TambloFormCheck(std::uint64_t first_byte) : first_byte_(first_byte) {}
+
+  void OnText(std::uint64_t offset) {
+    Deviate(offset, "text or control bytes outside any command");
   }
 
   void OnCommand(const PclCommand& command, const RowData& row) {
@@ -44,16 +55,22 @@ class TambloFormCheck {
                                           : static_cast<StepName>(static_cast<int>(next_) + 1);
   }
 
-  void OnEnd(std::uint64_t offset) {
-    if (next_ < StepName::kColumn) {
-      Deviate(offset, "the file ends before the page set-up is complete");
-    } else if (next_ != StepName::kColumn) {
-      Deviate(offset, "the file ends inside the commands of a row");
+  TambloForm Verdict(std::uint64_t end_byte) const {
+    TambloForm form;
+    if (deviation_) {
+      form.detail = *deviation_;
+      return form;
     }
+    form.ends_between_rows = next_ == StepName::kColumn;
+    if (form.ends_between_rows && last_row_ >= kTamblosLastRow) {
+      form.verdict = TambloForm::Verdict::kYes;
+      return form;
+    }
+    form.verdict = TambloForm::Verdict::kIncomplete;
+    form.detail = WithThousands(end_byte - first_byte_) + " of " +
+                  WithThousands(kTamblosPageBytes) + " bytes, " + WhereItEnds();
+    return form;
   }
-
-  bool in_form() const noexcept { return !deviation_; }
-  std::string deviation() const { return deviation_.value_or(""); }
 
  private:
   enum class StepName {
@@ -82,6 +99,17 @@ class TambloFormCheck {
       {'*', 'b', 'W', "ESC*b<count>W"},
       {'*', 'r', 'B', "ESC*rB"},
   }};
+
+  std::string WhereItEnds() const {
+    if (next_ < StepName::kColumn) return "ends inside the page set-up";
+    if (next_ != StepName::kColumn) {
+      return "ends inside the commands of a row, in band " + std::to_string(BandOf(row_));
+    }
+    if (last_row_ < 0) return "ends after the page set-up";
+    const std::int32_t band = BandOf(last_row_);
+    if (last_row_ == LastPictureRowOfBand(band)) return "ends after band " + std::to_string(band);
+    return "ends inside band " + std::to_string(band) + ", after row " + std::to_string(last_row_);
+  }
 
   // End raster is the one command that tamblo writes without a number.
   bool InTamblosNumberForm(const PclValue& value) const noexcept {
@@ -112,7 +140,7 @@ class TambloFormCheck {
         break;
       case StepName::kRow:
         if (value <= last_row_) return ": tamblo writes each row once, in increasing order";
-        last_row_ = value;
+        row_ = value;
         break;
       case StepName::kTransfer:
         if (row.count == 0 || row.first == 0 || row.last == 0) {
@@ -123,49 +151,148 @@ class TambloFormCheck {
         }
         break;
       case StepName::kEndRaster:
+        last_row_ = row_;
         break;
     }
     return std::nullopt;
   }
 
   void Deviate(std::uint64_t offset, const std::string& why) {
-    if (!deviation_) deviation_ = "byte " + std::to_string(offset) + ": " + why;
+    if (!deviation_) deviation_ = AtByte(offset) + why;
   }
 
+  std::uint64_t first_byte_;
   StepName next_ = StepName::kOrientation;
   std::int64_t column_ = 0;
-  std::int64_t last_row_ = -1;
+  std::int64_t row_ = -1;       // of the row whose commands are being read
+  std::int64_t last_row_ = -1;  // of the last whole row
   std::optional<std::string> deviation_;
 };
 
-class PageReader {
- public:
-  explicit PageReader(ByteSource& source) : scanner_(source) {}
+}  // namespace
 
-  PclReading Read() && {
-    PclItem item = scanner_.Next();
-    RequirePclStart(item);
-    for (; item.kind != PclItem::Kind::kEnd; item = scanner_.Next()) {
-      if (item.kind == PclItem::Kind::kText) {
-        form_.OnText(item);
-      } else {
-        form_.OnCommand(item.command, Carry(item.command));
-      }
+std::string WithThousands(std::uint64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += ',';
+    grouped += digits[k];
+  }
+  return grouped;
+}
+
+class PclPageReader::Reader {
+ public:
+  explicit Reader(ByteSource& source) : scanner_(source) {
+    const std::optional<std::uint8_t> first = scanner_.PeekByte();
+    if (!first) scanner_.Fail(0, "empty file, not a PCL stream");
+    if (*first != kEscape) {
+      scanner_.Fail(0,
+                    "not a PCL stream: it begins with byte " + HexByte(*first) + ", not with ESC");
     }
-    form_.OnEnd(item.offset);
-    reading_.stream_bytes = item.offset;
-    reading_.in_tamblo_form = form_.in_form();
-    reading_.form_deviation = form_.deviation();
-    return std::move(reading_);
   }
 
- private:
-  static void RequirePclStart(const PclItem& first) {
-    if (first.kind == PclItem::Kind::kEnd) throw PclError(0, "empty file, not a PCL stream");
-    if (first.kind == PclItem::Kind::kText) {
-      throw PclError(0, "not a PCL stream: it begins with byte " + HexByte(first.first_byte) +
-                            ", not with ESC");
+  std::optional<PclPage> NextPage() {
+    StartPage();
+    for (PclItem item = scanner_.Next();; item = scanner_.Next()) {
+      switch (item.kind) {
+        case PclItem::Kind::kEnd:
+          if (!marked_ && page_.number > 1) return std::nullopt;
+          return FinishPage(item.offset);
+        case PclItem::Kind::kFormFeed:
+          if (marked_) {
+            after_break_ = true;
+            return FinishPage(item.offset);
+          }
+          form_.OnText(item.offset);
+          MoveToNextPage();
+          break;
+        case PclItem::Kind::kText:
+          form_.OnText(item.offset);
+          Note(in_vector_graphics_ ? UndrawnContent::Kind::kVectorGraphics
+                                   : UndrawnContent::Kind::kText,
+               item.offset, in_vector_graphics_ ? kVectorGraphics : kText);
+          break;
+        case PclItem::Kind::kCommand:
+          if (IsReset(item.command)) {
+            if (marked_) {
+              after_break_ = false;
+              pending_reset_ = true;
+              return FinishPage(item.command.offset);
+            }
+            Reset();
+            if (at_page_start_ && page_.number > 1) {
+              // The reset that opens a page after a break is not the page's own.
+              page_.first_byte = scanner_.offset();
+              form_ = TambloFormCheck(page_.first_byte);
+              at_page_start_ = false;
+              break;
+            }
+          }
+          at_page_start_ = false;
+          form_.OnCommand(item.command, Carry(item.command));
+          break;
+      }
+      if (item.kind != PclItem::Kind::kCommand) at_page_start_ = false;
     }
+  }
+
+  const std::vector<UndrawnContent>& undrawn() const noexcept { return undrawn_; }
+  std::uint64_t offset() const noexcept { return scanner_.offset(); }
+
+ private:
+  static constexpr const char* kText = "text not drawn";
+  static constexpr const char* kVectorGraphics = "HP-GL/2 vector graphics not drawn";
+  static constexpr const char* kFonts = "fonts not drawn";
+
+  static bool IsReset(const PclCommand& command) {
+    return command.kind == PclCommand::Kind::kTwoCharacter && command.parameter == 'E';
+  }
+
+  void StartPage() {
+    const int number = page_.number + 1;
+    page_ = PclPage();
+    page_.number = number;
+    page_.first_byte = scanner_.offset();
+    form_ = TambloFormCheck(page_.first_byte);
+    marked_ = false;
+    at_page_start_ = true;
+    if (pending_reset_) {
+      // The reset that ended the last page opens this one, and is not its own.
+      pending_reset_ = false;
+      Reset();
+      at_page_start_ = false;
+    } else if (after_break_) {
+      MoveToNextPage();
+    }
+  }
+
+  PclPage FinishPage(std::uint64_t end_byte) {
+    page_.end_byte = end_byte;
+    page_.form = form_.Verdict(end_byte);
+    return std::move(page_);
+  }
+
+  void Reset() {
+    MoveToNextPage();
+    left_margin_ = 0;
+    in_vector_graphics_ = false;
+  }
+
+  void MoveToNextPage() {
+    cursor_x_ = 0;
+    cursor_y_ = 0;
+  }
+
+  // Text and vector graphics put something on the page; fonts and other
+  // commands only prepare it.
+  void Note(UndrawnContent::Kind kind, std::uint64_t offset, std::string description) {
+    if (kind == UndrawnContent::Kind::kText || kind == UndrawnContent::Kind::kVectorGraphics) {
+      marked_ = true;
+    }
+    const bool known = std::any_of(undrawn_.begin(), undrawn_.end(),
+                                   [kind](const UndrawnContent& c) { return c.kind == kind; });
+    if (!known) undrawn_.push_back({kind, offset, std::move(description)});
   }
 
   // Carries out one command; for a raster row, says how its data went.
@@ -191,12 +318,40 @@ class PageReader {
       cursor_x_ = left_margin_;
     } else if (command.Is('*', 'b', 'W')) {
       return TransferRow(command);
+    } else {
+      StepOver(command);
     }
     return {};
   }
 
-  static void Require(const PclCommand& command, bool supported, const char* what) {
-    if (!supported) throw PclError(command.offset, command.Spelled() + ": " + what);
+  // A command that draws nothing here: noted by kind, unless it puts
+  // nothing on a page anyway.
+  void StepOver(const PclCommand& command) {
+    const bool is_job_control = command.Is('%', 0, 'X') || command.Is('*', 'r', 'B') ||
+                                command.Is('*', 'r', 'C') || command.Is('&', 'l', 'X') ||
+                                IsReset(command);
+    if (is_job_control) {
+      if (command.Is('%', 0, 'X')) in_vector_graphics_ = false;
+      return;
+    }
+    if (command.Is('%', 0, 'B')) {
+      in_vector_graphics_ = true;
+      Note(UndrawnContent::Kind::kVectorGraphics, command.offset, kVectorGraphics);
+    } else if (command.Is('%', 0, 'A')) {
+      in_vector_graphics_ = false;
+    } else if (command.Is('&', 'p', 'X')) {
+      Note(UndrawnContent::Kind::kText, command.offset, kText);
+    } else if (command.parameter == '(' || command.parameter == ')' || command.Is('*', 'c', 'D') ||
+               command.Is('*', 'c', 'E') || command.Is('*', 'c', 'F')) {
+      Note(UndrawnContent::Kind::kFonts, command.offset, kFonts);
+    } else {
+      Note(UndrawnContent::Kind::kOtherCommands, command.offset,
+           "commands not carried out (the first: " + command.Spelled() + ")");
+    }
+  }
+
+  void Require(const PclCommand& command, bool supported, const char* what) const {
+    if (!supported) scanner_.Fail(command.offset, command.Spelled() + ": " + what);
   }
 
   static std::int64_t MovedCursor(std::int64_t cursor, const PclValue& value) {
@@ -207,9 +362,10 @@ class PageReader {
   RowData TransferRow(const PclCommand& command) {
     const std::int64_t row = cursor_y_;
     if (row < 0 || row >= kPageHeight) {
-      throw PclError(command.offset, "raster row " + std::to_string(row) +
-                                         " lies outside the page (rows 0 to 2549)");
+      scanner_.Fail(command.offset, "raster row " + std::to_string(row) +
+                                        " lies outside the page (rows 0 to 2549)");
     }
+    marked_ = true;
     RowData data;
     data.count = command.data_bytes;
     std::array<std::uint8_t, 1024> chunk{};
@@ -221,7 +377,7 @@ class PageReader {
         PaintByte(static_cast<std::int32_t>(row), column, chunk[k]);
       }
     }
-    ++reading_.raster_rows;
+    ++page_.raster_rows;
     cursor_y_ = row + 1;
     cursor_x_ = left_margin_;
     return data;
@@ -231,32 +387,40 @@ class PageReader {
   void PaintByte(std::int32_t row, std::int64_t column, std::uint8_t byte) {
     if (byte == 0 || column >= kPageWidth || column + 8 <= 0) return;
     if (column % 8 == 0 && column >= 0) {
-      reading_.page.RowAt(row)[static_cast<std::size_t>(column / 8)] |= byte;
+      page_.bitmap.RowAt(row)[static_cast<std::size_t>(column / 8)] |= byte;
       return;
     }
     for (std::int32_t bit = 0; bit < 8; ++bit) {
       const std::int64_t x = column + bit;
       if ((byte & (0x80u >> bit)) != 0 && x >= 0 && x < kPageWidth) {
-        reading_.page.SetBlack(static_cast<std::int32_t>(x), row);
+        page_.bitmap.SetBlack(static_cast<std::int32_t>(x), row);
       }
     }
   }
 
   PclScanner scanner_;
-  PclReading reading_;
-  TambloFormCheck form_;
+  PclPage page_;
+  TambloFormCheck form_{0};
+  std::vector<UndrawnContent> undrawn_;
+  bool marked_ = false;         // something has been put on the page
+  bool at_page_start_ = true;   // nothing read on the page yet
+  bool after_break_ = false;    // the last page ended at a form feed
+  bool pending_reset_ = false;  // the last page ended at a reset, which opens this one
+  bool in_vector_graphics_ = false;
   std::int64_t cursor_x_ = 0;
   std::int64_t cursor_y_ = 0;
   std::int64_t left_margin_ = 0;
 };
 
-}  // namespace
+PclPageReader::PclPageReader(ByteSource& source) : reader_(std::make_unique<Reader>(source)) {}
+PclPageReader::~PclPageReader() = default;
 
-PclReading ReadPclPage(ByteSource& source) { return PageReader(source).Read(); }
+std::optional<PclPage> PclPageReader::NextPage() { return reader_->NextPage(); }
 
-PclReading ReadPclPage(std::span<const std::uint8_t> bytes) {
-  SpanSource source(bytes);
-  return ReadPclPage(source);
+const std::vector<UndrawnContent>& PclPageReader::undrawn() const noexcept {
+  return reader_->undrawn();
 }
+
+std::uint64_t PclPageReader::offset() const noexcept { return reader_->offset(); }
 
 }  // namespace tamblo

@@ -1,6 +1,15 @@
-// The PCL reader: rebuilds the page bitmap from a PCL stream such as
-// TAMBLO.LST, and tells whether the stream is one that tamblo could have
-// written.
+// The PCL reader: rebuilds the pages of a PCL stream such as TAMBLO.LST, one
+// page bitmap at a time, tells for each page whether tamblo could have
+// written it, and names what it does not draw.
+//
+// Pages: a page ends at a form feed (0C) or a printer reset (ESC E) once
+// something has been put on it (a raster row, or text or vector graphics,
+// which it does not draw); the end of the stream ends the last page. A form feed, and a reset
+// directly after it, stand between two pages and belong to neither, so that
+// tamblo pages joined as `a.lst FF ESC E b.lst` read as a.lst and b.lst. A
+// reset also clears the cursor and the raster margin; a form feed moves the
+// cursor to the top of the next page. Bytes after the last page break that
+// put nothing on a page make no page of their own.
 //
 // What it draws: every raster row (ESC*b#W) at the current raster row and
 // the left raster margin, in PCL units of one dot at 300 dpi. Cursor moves
@@ -16,44 +25,107 @@
 // The page set-up is tamblo's own: landscape, 300 dpi, presentation mode 0,
 // uncompressed rows. A command that asks for another orientation,
 // resolution, presentation mode or compression method would give a
-// different page, so it is an error rather than a silent misreading. Every
-// other well-formed command, its binary data included, and every text or
-// control byte is stepped over without effect on the page.
+// different page, so it is an error rather than a silent misreading.
 //
-// "A stream tamblo could have written" is exactly tamblo's form: the 17
-// set-up bytes (ESC&l1O ESC*t300R ESC*r0F), then for each row, in strictly
+// What it does not draw is stepped over, the data of its commands included,
+// and recorded by kind, once, at its first byte: text and control bytes and
+// transparent print data (ESC&p#X); HP-GL/2 vector graphics (from ESC%#B to
+// ESC%#A); fonts (every ESC( and ESC) command, ESC*c#D, #E and #F); and any
+// other command. Silently stepped over, since they put nothing on a page
+// and change nothing on it: the job's universal exit ESC%-12345X, end
+// raster ESC*rB and ESC*rC, and the number of copies ESC&l#X.
+//
+// "A page tamblo could have written" is exactly tamblo's form: the 17 set-up
+// bytes (ESC&l1O ESC*t300R ESC*r0F), then for each row, in strictly
 // increasing row order, ESC*p<x>X ESC*p<y>Y ESC*r1A ESC*b<n>W <n bytes>
 // ESC*rB with x a multiple of 8, the row's bytes within the page and its
 // first and last byte not blank, numbers in plain digits, one command per
-// escape sequence, and nothing else, not even after the last row.
+// escape sequence, and nothing else. tamblo's picture has the same outline
+// for every seed, the outer walls that every maze has (rows 733 to 2014,
+// 311,312 bytes): a page in its form that stops before row 2014 is a run cut
+// short, and a killed run stops at the end of a band of 638 rows.
 //
-// Guarantees: the reader holds the page bitmap and the scanner's buffer and
-// nothing that grows with the input; any input either reads to its end or
-// stops with a PclError (see pcl_scanner.h) that names the offending byte
-// or, for a command that cannot be carried out, the ESC that opened it.
+// Guarantees: the reader holds one page bitmap and the scanner's buffer and
+// nothing that grows with the input; a stream that does not begin with ESC
+// is rejected at its first byte, without reading on. Any input either reads
+// to its end or stops with a ViewerError (see pcl_scanner.h) that names the
+// offending byte or, for a command that cannot be carried out, the ESC that
+// opened it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "viewer/page_bitmap.h"
 #include "viewer/pcl_scanner.h"
 
 namespace tamblo {
 
-struct PclReading {
-  PageBitmap page;
-  std::uint64_t stream_bytes = 0;
-  std::int64_t raster_rows = 0;  // ESC*b#W transfers, blank ones included
-  bool in_tamblo_form = false;
-  // Where and why the stream leaves tamblo's form: "byte 17: ESC E where
-  // tamblo writes ESC*p<column>X". Empty when it is in tamblo's form.
-  std::string form_deviation;
+// The size of tamblo's page, the same for every seed.
+inline constexpr std::int32_t kTamblosLastRow = 2014;
+inline constexpr std::uint64_t kTamblosPageBytes = 311'312;
+inline constexpr std::int32_t kTamblosBandRows = 638;
+
+struct TambloForm {
+  enum class Verdict : std::uint8_t { kYes, kIncomplete, kNo };
+
+  Verdict verdict = Verdict::kNo;
+  // For kNo, where and why the page leaves tamblo's form ("byte 17: ESC E
+  // where tamblo writes ESC*p<column>X"); for kIncomplete, how far it goes
+  // ("130,203 of 311,312 bytes, ends after band 2"); empty for kYes.
+  std::string detail;
+  // In tamblo's form so far and ending after the set-up or a whole row: the
+  // page's bytes are exactly what tamblo's writer sends for its bitmap.
+  bool ends_between_rows = false;
 };
 
-// Throws PclError for a stream it cannot read to the end.
-PclReading ReadPclPage(ByteSource& source);
-PclReading ReadPclPage(std::span<const std::uint8_t> bytes);
+struct PclPage {
+  int number = 0;  // 1 for the first
+  // The page's bytes in the stream, from `first_byte` up to `end_byte`,
+  // without the page breaks around it.
+  std::uint64_t first_byte = 0;
+  std::uint64_t end_byte = 0;
+  PageBitmap bitmap;
+  std::int64_t raster_rows = 0;  // ESC*b#W transfers, blank ones included
+  TambloForm form;
+};
+
+// A kind of content that the reader steps over, where it first appears.
+struct UndrawnContent {
+  enum class Kind : std::uint8_t { kText, kVectorGraphics, kFonts, kOtherCommands };
+
+  Kind kind;
+  std::uint64_t offset;
+  // "text not drawn", "commands not carried out (the first: ESC*c5A)"
+  std::string description;
+};
+
+class PclPageReader {
+ public:
+  // Throws at once if the stream is empty or does not begin with ESC.
+  explicit PclPageReader(ByteSource& source);
+  PclPageReader(const PclPageReader&) = delete;
+  PclPageReader& operator=(const PclPageReader&) = delete;
+  ~PclPageReader();
+
+  // The next page, or nothing once the stream has ended.
+  std::optional<PclPage> NextPage();
+
+  // Each kind of content not drawn so far, in the order of first appearance.
+  const std::vector<UndrawnContent>& undrawn() const noexcept;
+  // Bytes read so far; after the last page, the size of the stream.
+  std::uint64_t offset() const noexcept;
+
+ private:
+  class Reader;
+  std::unique_ptr<Reader> reader_;
+};
+
+// "311,312": counts as the reports show them.
+std::string WithThousands(std::uint64_t number);
 
 }  // namespace tamblo

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support/test_support.h"
+#include "viewer/viewer_error.h"
 #include "viewer/viewer_test_support.h"
 
 namespace tamblo {
@@ -19,7 +22,33 @@ using testing::Block;
 using testing::Bytes;
 using testing::kSetup;
 
-PclReading Read(std::string_view stream) { return ReadPclPage(Bytes(stream)); }
+using Verdict = TambloForm::Verdict;
+
+// Every page of a stream in memory.
+std::vector<PclPage> ReadPages(std::span<const std::uint8_t> stream) {
+  SpanSource source(stream);
+  PclPageReader reader(source);
+  std::vector<PclPage> pages;
+  for (std::optional<PclPage> page; (page = reader.NextPage());) pages.push_back(std::move(*page));
+  EXPECT_EQ(reader.offset(), stream.size());
+  return pages;
+}
+
+// The page of a stream that holds one.
+PclPage ReadPage(std::span<const std::uint8_t> stream) {
+  std::vector<PclPage> pages = ReadPages(stream);
+  EXPECT_EQ(pages.size(), 1u);
+  return pages.empty() ? PclPage() : std::move(pages.front());
+}
+PclPage ReadPage(std::string_view stream) { return ReadPage(Bytes(stream)); }
+
+// A page in tamblo's form with a dot in each of the rows from `first` to
+// `last`.
+std::string TamblosRows(std::int32_t first, std::int32_t last) {
+  std::string stream(kSetup);
+  for (std::int32_t row = first; row <= last; ++row) stream += Block(800, row, "\x01");
+  return stream;
+}
 
 std::int64_t NonBlankRows(const PageBitmap& page) {
   std::int64_t rows = 0;
@@ -35,11 +64,12 @@ class PclRoundTripTest : public ::testing::Test {
   // Writes the page with tamblo's writer and reads it back.
   void ExpectRoundTrip(const PageBitmap& page) {
     const std::vector<std::uint8_t> stream = testing::WrittenByTamblo(page);
-    const PclReading reading = ReadPclPage(stream);
-    EXPECT_TRUE(reading.page == page) << "the page read back differs from the page written";
-    EXPECT_TRUE(reading.in_tamblo_form) << reading.form_deviation;
-    EXPECT_EQ(reading.raster_rows, NonBlankRows(page));
-    EXPECT_EQ(reading.stream_bytes, stream.size());
+    const PclPage read = ReadPage(stream);
+    EXPECT_TRUE(read.bitmap == page) << "the page read back differs from the page written";
+    EXPECT_NE(read.form.verdict, Verdict::kNo) << read.form.detail;
+    EXPECT_TRUE(read.form.ends_between_rows);
+    EXPECT_EQ(read.raster_rows, NonBlankRows(page));
+    EXPECT_EQ(read.end_byte, stream.size());
   }
 
   testing::ScopedTempDirectory directory_;
@@ -86,10 +116,10 @@ TEST_F(PclRoundTripTest, TamblosOwnPagesForSeveralSeeds) {
     const std::string command = "printf '%s\\n' '" + seed + "' | '" + tamblo + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<std::uint8_t> written = testing::ReadFileBytes("TAMBLO.LST");
-    const PclReading reading = ReadPclPage(written);
-    EXPECT_TRUE(reading.in_tamblo_form) << reading.form_deviation;
-    EXPECT_GT(CountBlackDots(reading.page), 100'000);
-    EXPECT_EQ(testing::WrittenByTamblo(reading.page), written);
+    const PclPage read = ReadPage(written);
+    EXPECT_EQ(read.form.verdict, Verdict::kYes) << read.form.detail;
+    EXPECT_GT(CountBlackDots(read.bitmap), 100'000);
+    EXPECT_EQ(testing::WrittenByTamblo(read.bitmap), written);
   }
 }
 
@@ -123,18 +153,18 @@ TEST(PclReaderTest, DrawsRowsWhereThePrinterWould) {
        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
       {"other commands, text and data are stepped over",
        "\x1B"
-       "E\x1B%-12345X@PJL\r\n\x1B(s6W\x1B*b1W\xFF\x1B&k2G\x1B*c100a8B hello\x0C"
+       "E\x1B%-12345X@PJL\r\n\x1B(s6W\x1B*b1W\xFF\x1B&k2G\x1B*c100a8B hello\r\n"
        "\x1B*p8x1Y\x1B*r1A\x1B*b1W\x01",
        {{15, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PclReading reading = Read(c.stream);
+    const PclPage read = ReadPage(c.stream);
     PageBitmap expected;
     for (const auto& [x, y] : c.dots) expected.SetBlack(x, y);
-    EXPECT_TRUE(reading.page == expected);
-    EXPECT_EQ(CountBlackDots(reading.page), static_cast<std::int64_t>(c.dots.size()));
-    EXPECT_FALSE(reading.in_tamblo_form);
+    EXPECT_TRUE(read.bitmap == expected);
+    EXPECT_EQ(CountBlackDots(read.bitmap), static_cast<std::int64_t>(c.dots.size()));
+    EXPECT_EQ(read.form.verdict, Verdict::kNo);
   }
 }
 
@@ -164,33 +194,55 @@ TEST(PclReaderTest, RejectsWhatItCannotReadWithThePlaceAndTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stream));
     try {
-      Read(c.stream);
+      ReadPages(Bytes(c.stream));
       ADD_FAILURE() << "no error";
-    } catch (const PclError& error) {
+    } catch (const ViewerError& error) {
+      EXPECT_EQ(error.kind(), ViewerError::Kind::kFormat);
       EXPECT_EQ(error.offset(), c.offset);
       EXPECT_EQ(error.message(), c.message);
     }
   }
 }
 
+// A source that never ends: every read gives 64 KiB of zero bytes.
+class EndlessZeros : public ByteSource {
+ public:
+  std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t) override {
+    std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+    delivered += buffer.size();
+    return buffer.size();
+  }
+  std::uint64_t delivered = 0;
+};
+
+TEST(PclReaderTest, KnowsAStreamIsNotPclAtItsFirstByte) {
+  EndlessZeros zeros;
+  try {
+    PclPageReader reader(zeros);
+    ADD_FAILURE() << "no error";
+  } catch (const ViewerError& error) {
+    EXPECT_STREQ(error.what(), "byte 0: not a PCL stream: it begins with byte 0x00, not with ESC");
+  }
+  EXPECT_LE(zeros.delivered, kScanBufferBytes);
+}
+
 TEST(PclReaderTest, TellsWhereAStreamLeavesTamblosForm) {
   const std::string setup(kSetup);
+  const std::string complete = Block(0, 2014, "\x80");
   struct Case {
     std::string stream;
     std::string deviation;
   };
   const std::vector<Case> cases = {
-      {setup, ""},
+      {setup + complete, ""},
       {setup + Block(0, 5, "\x80") + Block(3288, 2549, "\x01"), ""},
-      {"\x1B&l1O", "byte 5: the file ends before the page set-up is complete"},
       {Block(0, 5, "\x80"), "byte 0: ESC*p0X where tamblo writes ESC&l1O"},
       {"\x1B"
        "E" +
            setup,
        "byte 0: ESC E where tamblo writes ESC&l1O"},
       {setup + "\x1B*rB", "byte 17: ESC*rB where tamblo writes ESC*p<column>X"},
-      {setup + "\r\n", "byte 17: text or control bytes outside any command"},
-      {setup + "\x1B*p0X\x1B*p0Y", "byte 27: the file ends inside the commands of a row"},
+      {setup + "\r\n" + complete, "byte 17: text or control bytes outside any command"},
       {setup + Block(0, 5, "\x80") + Block(0, 5, "\x80"),
        "byte 47: ESC*p5Y: tamblo writes each row once, in increasing order"},
       {setup + Block(0, 5, "\x80") + Block(0, 4, "\x80"),
@@ -212,13 +264,167 @@ TEST(PclReaderTest, TellsWhereAStreamLeavesTamblosForm) {
       {setup + "\x1B*p8X\x1B*p5Y\x1B*r0A", "byte 27: ESC*r0A where tamblo writes ESC*r1A"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.stream));
-    try {
-      const PclReading reading = Read(c.stream);
-      EXPECT_EQ(reading.form_deviation, c.deviation);
-      EXPECT_EQ(reading.in_tamblo_form, c.deviation.empty());
-    } catch (const PclError& error) {
-      ADD_FAILURE() << error.what();
+    SCOPED_TRACE(::testing::PrintToString(c.stream.substr(0, 60)));
+    const PclPage page = ReadPage(c.stream);
+    EXPECT_EQ(page.form.detail, c.deviation);
+    EXPECT_EQ(page.form.verdict, c.deviation.empty() ? Verdict::kYes : Verdict::kNo);
+  }
+}
+
+// tamblo's picture fills rows 733 to 2014 for every seed; a page in its
+// form that stops sooner is a run cut short, and says how far it got.
+TEST(PclReaderTest, APageCutShortIsIncomplete) {
+  const std::string setup(kSetup);
+  struct Case {
+    std::string stream;
+    std::string where;  // after the byte counts
+    bool between_rows;
+  };
+  const std::vector<Case> cases = {
+      {setup, "ends after the page set-up", true},
+      {"\x1B&l1O", "ends inside the page set-up", false},
+      {TamblosRows(733, 1275), "ends after band 2", true},
+      {TamblosRows(733, 1913), "ends after band 3", true},
+      {TamblosRows(733, 1000), "ends inside band 2, after row 1000", true},
+      {TamblosRows(1914, 2013), "ends inside band 4, after row 2013", true},
+      {TamblosRows(733, 740) + "\x1B*p800X\x1B*p741Y",
+       "ends inside the commands of a row, in band 2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const PclPage page = ReadPage(c.stream);
+    EXPECT_EQ(page.form.verdict, Verdict::kIncomplete);
+    EXPECT_EQ(page.form.detail, WithThousands(c.stream.size()) + " of 311,312 bytes, " + c.where);
+    EXPECT_EQ(page.form.ends_between_rows, c.between_rows);
+  }
+  EXPECT_EQ(ReadPage(TamblosRows(733, 2014)).form.verdict, Verdict::kYes);
+  EXPECT_EQ(WithThousands(130203), "130,203");
+  EXPECT_EQ(WithThousands(999), "999");
+  EXPECT_EQ(WithThousands(1000000), "1,000,000");
+}
+
+// A page ends at a form feed or a reset once something is on it; the page
+// breaks belong to neither page.
+TEST(PclReaderTest, SplitsAStreamIntoPages) {
+  const std::string a = TamblosRows(733, 2014);
+  const std::string b = std::string(kSetup) + Block(8, 900, "\x80") + Block(0, 2014, "\x01");
+  struct Expected {
+    std::uint64_t first_byte;
+    std::uint64_t end_byte;
+    std::int64_t raster_rows;
+    Verdict verdict;
+  };
+  struct Case {
+    std::string name;
+    std::string stream;
+    std::vector<Expected> pages;
+  };
+  const std::uint64_t an = a.size();
+  const std::uint64_t bn = b.size();
+  const std::vector<Case> cases = {
+      {"form feed and reset, as tamblo-book joins pages",
+       a +
+           "\f\x1B"
+           "E" +
+           b,
+       {{0, an, 1282, Verdict::kYes}, {an + 3, an + 3 + bn, 2, Verdict::kYes}}},
+      {"a reset alone",
+       a +
+           "\x1B"
+           "E" +
+           b,
+       {{0, an, 1282, Verdict::kYes}, {an + 2, an + 2 + bn, 2, Verdict::kYes}}},
+      {"a form feed alone",
+       a + "\f" + b,
+       {{0, an, 1282, Verdict::kYes}, {an + 1, an + 1 + bn, 2, Verdict::kYes}}},
+      {"a form feed at the end makes no page", a + "\f", {{0, an, 1282, Verdict::kYes}}},
+      {"nor a form feed and a reset",
+       a + "\f\x1B"
+           "E",
+       {{0, an, 1282, Verdict::kYes}}},
+      {"a reset before anything is drawn ends no page",
+       "\x1B"
+       "E\f\x1B"
+       "E" +
+           b,
+       {{0, 5 + bn, 2, Verdict::kNo}}},
+      {"text puts something on a page",
+       "\x1B"
+       "Ehello\f" +
+           b,
+       {{0, 7, 0, Verdict::kNo}, {8, 8 + bn, 2, Verdict::kYes}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PclPage> pages = ReadPages(Bytes(c.stream));
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      EXPECT_EQ(pages[k].number, static_cast<int>(k + 1));
+      EXPECT_EQ(pages[k].first_byte, c.pages[k].first_byte);
+      EXPECT_EQ(pages[k].end_byte, c.pages[k].end_byte);
+      EXPECT_EQ(pages[k].raster_rows, c.pages[k].raster_rows);
+      EXPECT_EQ(pages[k].form.verdict, c.pages[k].verdict) << pages[k].form.detail;
+    }
+  }
+  // The second page starts blank, and is not painted over the first.
+  const std::vector<PclPage> two = ReadPages(Bytes(a +
+                                                   "\f\x1B"
+                                                   "E" +
+                                                   b));
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].bitmap, ReadPage(a).bitmap);
+  EXPECT_EQ(two[1].bitmap, ReadPage(b).bitmap);
+  EXPECT_EQ(CountBlackDots(two[1].bitmap), 2);
+}
+
+TEST(PclReaderTest, NamesEachKindOfContentItDoesNotDrawOnce) {
+  using Kind = UndrawnContent::Kind;
+  const std::string setup(kSetup);
+  struct Noted {
+    Kind kind;
+    std::uint64_t offset;
+    std::string description;
+  };
+  struct Case {
+    std::string name;
+    std::string stream;
+    std::vector<Noted> noted;
+  };
+  const std::vector<Case> cases = {
+      {"tamblo's page", TamblosRows(733, 740), {}},
+      {"job control",
+       "\x1B%-12345X\x1B"
+       "E\x1B&l2X" +
+           setup + "\x1B*rC\x1B*rB",
+       {}},
+      {"text, twice", setup + "Hello\x1B*p5Xworld", {{Kind::kText, 17, "text not drawn"}}},
+      {"transparent print data", setup + "\x1B&p2XHi", {{Kind::kText, 17, "text not drawn"}}},
+      {"vector graphics, then text after them",
+       setup + "\x1B%1BIN;PU0,0;PD100,100;\x1B%0Atext",
+       {{Kind::kVectorGraphics, 17, "HP-GL/2 vector graphics not drawn"},
+        {Kind::kText, 44, "text not drawn"}}},
+      {"fonts", "\x1B(8U\x1B)s5W\x1B*b1W\x1B*c5D", {{Kind::kFonts, 0, "fonts not drawn"}}},
+      {"other commands",
+       setup + "\x1B*c100a8B\x1B&k2G",
+       {{Kind::kOtherCommands, 17, "commands not carried out (the first: ESC*c100A)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = Bytes(c.stream);
+    SpanSource source(bytes);
+    PclPageReader reader(source);
+    while (reader.NextPage()) {
+    }
+    std::vector<Noted> noted;
+    for (const UndrawnContent& content : reader.undrawn()) {
+      noted.push_back({content.kind, content.offset, content.description});
+    }
+    ASSERT_EQ(noted.size(), c.noted.size());
+    for (std::size_t k = 0; k < noted.size(); ++k) {
+      EXPECT_EQ(noted[k].kind, c.noted[k].kind) << k;
+      EXPECT_EQ(noted[k].offset, c.noted[k].offset) << k;
+      EXPECT_EQ(noted[k].description, c.noted[k].description) << k;
     }
   }
 }

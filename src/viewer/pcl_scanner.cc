@@ -43,11 +43,6 @@ std::string HexByte(std::uint8_t byte) {
   return text;
 }
 
-PclError::PclError(std::uint64_t offset, std::string message)
-    : offset_(offset),
-      message_(std::move(message)),
-      what_("byte " + std::to_string(offset) + ": " + message_) {}
-
 std::size_t SpanSource::Read(std::span<std::uint8_t> buffer, std::uint64_t offset) {
   if (offset >= bytes_.size()) return 0;
   const std::span<const std::uint8_t> rest = bytes_.subspan(static_cast<std::size_t>(offset));
@@ -74,6 +69,15 @@ std::string PclCommand::Spelled() const {
 
 PclScanner::PclScanner(ByteSource& source) : source_(source), buffer_(kScanBufferBytes) {}
 
+void PclScanner::Fail(std::uint64_t offset, std::string message) const {
+  throw ViewerError(ViewerError::Kind::kFormat, source_.name(), offset, std::move(message));
+}
+
+std::optional<std::uint8_t> PclScanner::PeekByte() {
+  if (data_left_ > 0 || in_sequence_ || AtEnd()) return std::nullopt;
+  return buffer_[next_];
+}
+
 bool PclScanner::AtEnd() {
   if (next_ < buffered_) return false;
   next_ = 0;
@@ -89,7 +93,7 @@ std::uint8_t PclScanner::Take() {
 
 std::uint8_t PclScanner::PeekInSequence() {
   if (AtEnd()) {
-    throw PclError(sequence_offset_, "escape sequence cut off by the end of the file");
+    Fail(sequence_offset_, "escape sequence cut off by the end of the file");
   }
   return buffer_[next_];
 }
@@ -109,6 +113,10 @@ PclItem PclScanner::Next() {
     item.offset = offset_;
   } else if (buffer_[next_] == kEscape) {
     item = ScanEscape();
+  } else if (buffer_[next_] == kFormFeedByte) {
+    item.kind = PclItem::Kind::kFormFeed;
+    item.offset = offset_;
+    Take();
   } else {
     item = ScanText();
   }
@@ -120,7 +128,7 @@ PclItem PclScanner::ScanText() {
   item.kind = PclItem::Kind::kText;
   item.offset = offset_;
   item.first_byte = buffer_[next_];
-  while (!AtEnd() && buffer_[next_] != kEscape) {
+  while (!AtEnd() && buffer_[next_] != kEscape && buffer_[next_] != kFormFeedByte) {
     Take();
     ++item.length;
   }
@@ -141,7 +149,7 @@ PclItem PclScanner::ScanEscape() {
     return item;
   }
   if (!IsParameterCharacter(opener)) {
-    throw PclError(offset_, "ESC followed by byte " + HexByte(opener) + " starts no command");
+    Fail(offset_, "ESC followed by byte " + HexByte(opener) + " starts no command");
   }
   sequence_parameter_ = static_cast<char>(Take());
   sequence_group_ = 0;
@@ -168,8 +176,8 @@ PclCommand PclScanner::ScanCommand() {
   } else if (IsFinalLetter(letter)) {
     command.letter = static_cast<char>(letter);
   } else {
-    throw PclError(offset_, "byte " + HexByte(letter) + " cannot follow " +
-                                SequenceText(command.parameter, command.group, command.value));
+    Fail(offset_, "byte " + HexByte(letter) + " cannot follow " +
+                      SequenceText(command.parameter, command.group, command.value));
   }
   Take();
   continuing_ = true;
@@ -188,8 +196,13 @@ void PclScanner::ScanValue(PclValue& value) {
     byte = PeekInSequence();
   }
   std::size_t digits = 0;
+  bool beyond_range = false;
   for (; IsDigit(byte); byte = PeekInSequence()) {
-    value.whole = std::min(PclValue::kLimit, value.whole * 10 + (byte - '0'));
+    value.whole = value.whole * 10 + (byte - '0');
+    if (value.whole > PclValue::kHighest) {
+      beyond_range = true;
+      value.whole = PclValue::kHighest;
+    }
     AppendCharacter(value, Take());
     ++digits;
   }
@@ -205,12 +218,17 @@ void PclScanner::ScanValue(PclValue& value) {
     if (IsNumberCharacter(byte)) AppendCharacter(value, byte);
     ThrowMalformedNumber(value);
   }
+  if (beyond_range || (value.negative && value.whole > -PclValue::kLowest)) {
+    Fail(offset_, "malformed number \"" + value.Text() + "\": PCL values run from " +
+                      std::to_string(PclValue::kLowest) + " to " +
+                      std::to_string(PclValue::kHighest));
+  }
 }
 
 // The offset is that of the byte looked at last: the one that spoils the
-// number, or the letter that ends a number without digits.
+// number, or the letter that ends a number without digits or out of range.
 void PclScanner::ThrowMalformedNumber(const PclValue& value) const {
-  throw PclError(offset_, "malformed number \"" + value.Text() + "\"");
+  Fail(offset_, "malformed number \"" + value.Text() + "\"");
 }
 
 // Binary data follows W in every group, and V and X in the two groups where
@@ -220,8 +238,7 @@ void PclScanner::AttachData(PclCommand& command) {
       command.letter == 'W' || command.Is('*', 'b', 'V') || command.Is('&', 'p', 'X');
   if (!carries_data) return;
   if ((command.value.negative && command.value.whole > 0) || command.value.has_fraction) {
-    throw PclError(command.offset,
-                   command.Spelled() + ": a data length must be a whole number of bytes");
+    Fail(command.offset, command.Spelled() + ": a data length must be a whole number of bytes");
   }
   command.data_bytes = static_cast<std::uint64_t>(command.value.whole);
   data_command_ = command;
@@ -239,10 +256,9 @@ std::size_t PclScanner::MoveData(std::uint8_t* into, std::size_t count) {
   while (moved < count) {
     if (AtEnd()) {
       const std::uint64_t got = data_command_.data_bytes - data_left_;
-      throw PclError(data_command_.offset,
-                     "truncated transfer: " + data_command_.Spelled() + " announces " +
-                         std::to_string(data_command_.data_bytes) +
-                         " data bytes, the file ends after " + std::to_string(got));
+      Fail(data_command_.offset, "truncated transfer: " + data_command_.Spelled() + " announces " +
+                                     std::to_string(data_command_.data_bytes) +
+                                     " data bytes, the file ends after " + std::to_string(got));
     }
     const std::size_t chunk = std::min(buffered_ - next_, count - moved);
     if (into != nullptr) std::memcpy(into + moved, buffer_.data() + next_, chunk);

@@ -12,60 +12,60 @@
 //     digits; it may be empty, which means 0. A lowercase letter (60 to 7E)
 //     ends a command and continues the sequence with the next one, an
 //     uppercase letter (40 to 5E) ends the command and the sequence.
-//     ESC*p8x100Y is thus two commands, ESC*p8X and ESC*p100Y.
+//     ESC*p8x100Y is thus two commands, ESC*p8X and ESC*p100Y. A value
+//     field holds a number from -32767 to 65535, the range PCL gives them
+//     all; a field beyond it is a malformed number, never cut to size.
 //   - A command whose letter is W, ESC*b#V and ESC&p#X carry # bytes of
 //     binary data directly after their letter. The data is anything at all,
 //     ESC included; only the count says where it ends.
+//   - The form feed (0C) is handed on by itself, since it ends a page.
 //   - Every other byte is text or control data, outside any command.
 //
 // Guarantees: the scanner reads its source forward once, through a buffer of
 // `kScanBufferBytes`, and holds nothing else that grows with the input. Any
-// input ends either at its end or with a PclError whose offset is the byte
-// at fault (for a command's data, the ESC that opened the command), so it
-// is safe to feed it anything.
+// input ends either at its end or with a ViewerError of kind kFormat whose
+// offset is the byte at fault (for a command's data, the ESC that opened the
+// command), or of kind kReading when the source fails, so it is safe to feed
+// it anything.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "viewer/viewer_error.h"
 
 namespace tamblo {
 
 inline constexpr std::uint8_t kEscape = 0x1B;
+inline constexpr std::uint8_t kFormFeedByte = 0x0C;
 inline constexpr std::size_t kScanBufferBytes = 64 * 1024;
-
-// What is wrong with a stream, and where: `offset` counts bytes from the
-// start of the stream.
-class PclError : public std::exception {
- public:
-  PclError(std::uint64_t offset, std::string message);
-
-  std::uint64_t offset() const noexcept { return offset_; }
-  const std::string& message() const noexcept { return message_; }
-  // "byte 17: malformed number "1.2.""
-  const char* what() const noexcept override { return what_.c_str(); }
-
- private:
-  std::uint64_t offset_;
-  std::string message_;
-  std::string what_;
-};
 
 // A byte as messages show it: "0x1B".
 std::string HexByte(std::uint8_t byte);
 
-// Where the bytes come from: a file, or bytes already in memory.
+// Where the bytes come from: a file, or bytes already in memory. `name` is
+// the file that errors name ("standard input"; empty for bytes in memory).
 class ByteSource {
  public:
+  ByteSource() = default;
+  explicit ByteSource(std::string name) : name_(std::move(name)) {}
   virtual ~ByteSource() = default;
+
   // Fills the front of `buffer` and says how many bytes it filled; 0 only at
-  // the end of the input. A failing read throws PclError at `offset`, the
-  // count of bytes delivered before it.
+  // the end of the input. A failing read throws a ViewerError of kind
+  // kReading at `offset`, the count of bytes delivered before it.
   virtual std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) = 0;
+
+  const std::string& name() const noexcept { return name_; }
+
+ private:
+  std::string name_;
 };
 
 class SpanSource : public ByteSource {
@@ -77,17 +77,18 @@ class SpanSource : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-// A value field as written. Numbers beyond `kLimit` are held as kLimit, which
-// is far outside every range a command accepts.
+// A value field as written.
 struct PclValue {
-  static constexpr std::int64_t kLimit = 1'000'000'000;
+  // The range of every value field in PCL.
+  static constexpr std::int64_t kLowest = -32767;
+  static constexpr std::int64_t kHighest = 65535;
   // The field's characters, cut to the first `kTextBytes` for messages.
   static constexpr std::size_t kTextBytes = 15;
 
   bool has_sign = false;  // + or -: for cursor positions, a relative move
   bool negative = false;
   bool has_fraction = false;  // a decimal point was written
-  std::int64_t whole = 0;     // the digits before the point, at most kLimit
+  std::int64_t whole = 0;     // the digits before the point, at most kHighest
   std::size_t length = 0;     // characters in the field, sign and point included
   std::array<char, kTextBytes> text{};
 
@@ -122,11 +123,11 @@ struct PclCommand {
 };
 
 struct PclItem {
-  enum class Kind : std::uint8_t { kCommand, kText, kEnd };
+  enum class Kind : std::uint8_t { kCommand, kText, kFormFeed, kEnd };
 
   Kind kind = Kind::kEnd;
   PclCommand command;           // for kCommand
-  std::uint64_t offset = 0;     // of the first text byte, or the end of input
+  std::uint64_t offset = 0;     // of the first text byte, the form feed or the end of input
   std::uint64_t length = 0;     // text bytes in this run
   std::uint8_t first_byte = 0;  // of the run
 };
@@ -146,8 +147,15 @@ class PclScanner {
   // command's count is reached is a truncated transfer.
   std::size_t ReadData(std::span<std::uint8_t> buffer);
 
+  // The byte the next item starts with, without taking it; nothing at the
+  // end of the input. It tells a stream that is not PCL at its first byte.
+  std::optional<std::uint8_t> PeekByte();
+
   // Bytes consumed so far.
   std::uint64_t offset() const noexcept { return offset_; }
+
+  // A format fault of the stream, at `offset`.
+  [[noreturn]] void Fail(std::uint64_t offset, std::string message) const;
 
  private:
   bool AtEnd();

@@ -42,10 +42,14 @@ std::string Describe(ByteSource& source) {
     // Appended piece by piece: gcc 12 at -O2 warns falsely (-Wrestrict) on
     // "literal" + std::string.
     description += '@';
-    description +=
-        std::to_string(item.kind == PclItem::Kind::kText ? item.offset : item.command.offset);
+    description += std::to_string(item.kind == PclItem::Kind::kCommand ? item.command.offset
+                                                                        : item.offset);
     if (item.kind == PclItem::Kind::kText) {
       description.append(" text ").append(std::to_string(item.length)).append("\n");
+      continue;
+    }
+    if (item.kind == PclItem::Kind::kFormFeed) {
+      description += " form feed\n";
       continue;
     }
     description.append(" ").append(item.command.Spelled());
@@ -92,9 +96,14 @@ TEST(PclScannerTest, SplitsStreamsIntoCommandsTextAndData) {
        "@0 ESC)s2W 0x0C 0x1B\n@7 ESC*b1V 0xFF\n@13 ESC&p1X 0x1B\n@19 ESC*b0W\n"},
       // ESC*p#X is a cursor move, not data: only & p X carries data.
       {"\x1B*p1X\x1B*rB", "@0 ESC*p1X\n@5 ESC*rB\n"},
+      // A form feed ends a page, so it stands by itself.
       {"ab\r\n\x1B"
-       "E\x0C",
-       "@0 text 4\n@4 ESC E\n@6 text 1\n"},
+       "E\x0C\x0C\x0C\fx",
+       "@0 text 4\n@4 ESC E\n@6 form feed\n@7 form feed\n@8 form feed\n@9 form feed\n"
+       "@10 text 1\n"},
+      {"a\x0C"
+       "b",
+       "@0 text 1\n@1 form feed\n@2 text 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.stream)));
@@ -128,16 +137,12 @@ TEST(PclScannerTest, ReadsValueFields) {
     bool plain;
   };
   const std::vector<Case> cases = {
-      {"", false, false, 0, false},
-      {"0", false, false, 0, true},
-      {"3288", false, false, 3288, true},
-      {"0012", false, false, 12, false},
-      {"+12", true, false, 12, false},
-      {"-3", true, false, -3, false},
-      {"-12.75", true, true, -12, false},
-      {"4.", false, true, 4, false},
-      {".5", false, true, 0, false},
-      {"99999999999999999999", false, false, PclValue::kLimit, false},
+      {"", false, false, 0, false},           {"0", false, false, 0, true},
+      {"3288", false, false, 3288, true},     {"0012", false, false, 12, false},
+      {"+12", true, false, 12, false},        {"-3", true, false, -3, false},
+      {"-12.75", true, true, -12, false},     {"4.", false, true, 4, false},
+      {".5", false, true, 0, false},          {"65535", false, false, 65535, true},
+      {"-32767", true, false, -32767, false}, {"-0000000000000000012", true, false, -12, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field));
@@ -155,9 +160,9 @@ TEST(PclScannerTest, ReadsValueFields) {
 
 TEST(PclScannerTest, NamesTheByteAtFaultInABrokenStream) {
   struct Case {
-    std::string_view stream;
+    std::string stream;
     std::uint64_t offset;
-    std::string_view message;
+    std::string message;
   };
   const std::vector<Case> cases = {
       {"\x1B", 0, "escape sequence cut off by the end of the file"},
@@ -179,16 +184,25 @@ TEST(PclScannerTest, NamesTheByteAtFaultInABrokenStream) {
        "truncated transfer: ESC*b1W announces 1 data bytes, the file ends after 0"},
       {"\x1B*b-2W", 0, "ESC*b-2W: a data length must be a whole number of bytes"},
       {"\x1B*b1.5W", 0, "ESC*b1.5W: a data length must be a whole number of bytes"},
+      // Beyond the range of PCL's value fields, shown as written, never cut
+      // to size.
+      {"\x1B*b65536W", 8, "malformed number \"65536\": PCL values run from -32767 to 65535"},
+      {"\x1B*p-32768X", 9, "malformed number \"-32768\": PCL values run from -32767 to 65535"},
+      {"\x1B*b1000000011W" + std::string(1000, '\x01'), 13,
+       "malformed number \"1000000011\": PCL values run from -32767 to 65535"},
+      {"\x1B*p99999999999999999999X", 23,
+       "malformed number \"999999999999999...\": PCL values run from -32767 to 65535"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(c.stream)));
+    SCOPED_TRACE(::testing::PrintToString(c.stream.substr(0, 40)));
     try {
       Describe(c.stream);
       ADD_FAILURE() << "no error";
-    } catch (const PclError& error) {
+    } catch (const ViewerError& error) {
+      EXPECT_EQ(error.kind(), ViewerError::Kind::kFormat);
       EXPECT_EQ(error.offset(), c.offset);
       EXPECT_EQ(error.message(), c.message);
-      EXPECT_EQ(error.what(), "byte " + std::to_string(c.offset) + ": " + std::string(c.message));
+      EXPECT_EQ(error.what(), "byte " + std::to_string(c.offset) + ": " + c.message);
     }
   }
 }
@@ -200,8 +214,8 @@ TEST(PclScannerTest, EveryCutOfAStreamEndsCleanlyOrWithAnErrorWithinIt) {
     SCOPED_TRACE(length);
     try {
       Describe(std::string_view(stream).substr(0, length));
-    } catch (const PclError& error) {
-      EXPECT_LT(error.offset(), length);
+    } catch (const ViewerError& error) {
+      EXPECT_LT(error.offset().value_or(length), length);
     }
   }
 }
@@ -210,7 +224,7 @@ TEST(PclScannerTest, LongFieldsAreShortenedInMessages) {
   try {
     Describe("\x1B*p1234567890123456789.5.");
     ADD_FAILURE() << "no error";
-  } catch (const PclError& error) {
+  } catch (const ViewerError& error) {
     EXPECT_EQ(error.message(), "malformed number \"123456789012345...\"");
   }
 }
@@ -221,7 +235,10 @@ TEST(PclScannerTest, PassesOnAFailingRead) {
   class FailingSource : public ByteSource {
    public:
     std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) override {
-      if (offset > 0) throw PclError(offset, "cannot read: Input/output error");
+      if (offset > 0) {
+        throw ViewerError(ViewerError::Kind::kReading, name(), offset,
+                          "cannot read: Input/output error");
+      }
       buffer[0] = kEscape;
       buffer[1] = 'E';
       return 2;
@@ -232,7 +249,8 @@ TEST(PclScannerTest, PassesOnAFailingRead) {
   try {
     scanner.Next();
     ADD_FAILURE() << "no error";
-  } catch (const PclError& error) {
+  } catch (const ViewerError& error) {
+    EXPECT_EQ(error.kind(), ViewerError::Kind::kReading);
     EXPECT_EQ(error.what(), std::string("byte 2: cannot read: Input/output error"));
   }
 }

@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "viewer/page_bitmap.h"
 #include "viewer/page_image.h"
@@ -31,22 +35,32 @@ constexpr const char* kDefaultInput = "TAMBLO.LST";
 
 constexpr std::string_view kUsage =
     "Usage: tamblo-view [OPTION]... [FILE]\n"
-    "Rebuild the page that tamblo printed into the PCL file FILE (TAMBLO.LST when\n"
-    "not given, standard input when -) and write it as pictures to look at or to\n"
+    "Rebuild the pages that tamblo printed into the PCL file FILE (TAMBLO.LST when\n"
+    "not given, standard input when -) and write them as pictures to look at or to\n"
     "print on any printer.\n"
     "\n"
-    "  -p, --png=OUT        write the whole page as a 1-bit PNG at 300 dpi\n"
-    "  -s, --preview=OUT    write a smaller greyscale PNG for the screen\n"
+    "  -p, --png=OUT        write a page as a 1-bit PNG at 300 dpi\n"
+    "  -s, --preview=OUT    write a page as a smaller greyscale PNG for the screen\n"
     "  -w, --width=PIXELS   width of the preview, 1 to 3296 (default 1100)\n"
-    "  -d, --pdf=OUT        write the page as a one-page landscape letter PDF\n"
-    "  -i, --info           report on the file: rows, dots, picture, size and\n"
-    "                       whether tamblo could have written it (the default\n"
-    "                       when nothing is to be written)\n"
+    "  -n, --page=N         the page that --png and --preview show (default 1)\n"
+    "  -d, --pdf=OUT        write every page into one landscape letter PDF\n"
+    "  -i, --info           report on the file and each of its pages: rows, dots,\n"
+    "                       picture, and whether tamblo could have written it (the\n"
+    "                       default when nothing is to be written)\n"
+    "      --strict         fail when the file holds content that is not drawn\n"
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
     "\n"
-    "Exit status: 0 if all went well, 1 if a file could not be read or written,\n"
-    "2 if the command line is wrong.\n";
+    "A page ends at a form feed or a printer reset. Content that is not drawn\n"
+    "(text, HP-GL/2 vector graphics, fonts, other commands) is named on standard\n"
+    "error, once for each kind. An output is never the file being read, and it\n"
+    "appears under its name only once it is complete.\n"
+    "\n"
+    "Exit status: 0 if all went well, 1 if a file could not be read or written\n"
+    "(with --strict, also if content was not drawn), 2 if the command line is\n"
+    "wrong.\n";
+
+constexpr int kStrictOption = 0x100;
 
 struct Options {
   std::string input = kDefaultInput;
@@ -55,33 +69,51 @@ struct Options {
   std::optional<std::string> pdf;
   std::int32_t width = kDefaultPreviewWidth;
   bool width_given = false;
+  int page = 1;
+  bool page_given = false;
   bool info = false;
+  bool strict = false;
   bool help = false;
   bool version = false;
 };
 
-// A wrong command line, with the message to show.
-struct UsageError {
-  std::string message;
-};
+[[noreturn]] void FailUsage(std::string message) {
+  throw ViewerError(ViewerError::Kind::kUsage, "", std::move(message));
+}
+
+// A whole number from `low` to `high`, or nothing.
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text, Number low, Number high) {
+  Number number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) {
+    return std::nullopt;
+  }
+  return number;
+}
 
 std::int32_t ParseWidth(std::string_view text) {
-  std::int32_t width = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
-  if (error != std::errc() || end != text.data() + text.size() || width < kMinPreviewWidth ||
-      width > kMaxPreviewWidth) {
-    throw UsageError{"invalid preview width '" + std::string(text) +
-                     "': give a whole number of pixels from 1 to 3296"};
+  const std::optional<std::int32_t> width = ParseNumber(text, kMinPreviewWidth, kMaxPreviewWidth);
+  if (!width) {
+    FailUsage("invalid preview width '" + std::string(text) +
+              "': give a whole number of pixels from 1 to 3296");
   }
-  return width;
+  return *width;
+}
+
+int ParsePage(std::string_view text) {
+  const std::optional<int> page = ParseNumber(text, 1, std::numeric_limits<int>::max());
+  if (!page) FailUsage("invalid page number '" + std::string(text) + "': pages count from 1");
+  return *page;
 }
 
 Options ParseOptions(std::span<char*> arguments) {
   static const option kLongOptions[] = {
-      {"png", required_argument, nullptr, 'p'},   {"preview", required_argument, nullptr, 's'},
-      {"width", required_argument, nullptr, 'w'}, {"pdf", required_argument, nullptr, 'd'},
-      {"info", no_argument, nullptr, 'i'},        {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0},
+      {"png", required_argument, nullptr, 'p'},        {"preview", required_argument, nullptr, 's'},
+      {"width", required_argument, nullptr, 'w'},      {"page", required_argument, nullptr, 'n'},
+      {"pdf", required_argument, nullptr, 'd'},        {"info", no_argument, nullptr, 'i'},
+      {"strict", no_argument, nullptr, kStrictOption}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
   };
   Options options;
   const int count = static_cast<int>(arguments.size());
@@ -89,7 +121,7 @@ Options ParseOptions(std::span<char*> arguments) {
   optind = 0;  // a fresh scan, also when called again in one process
   opterr = 0;  // the messages are ours
   for (int option;
-       (option = getopt_long(count, argv, ":p:s:w:d:ihV", kLongOptions, nullptr)) != -1;) {
+       (option = getopt_long(count, argv, ":p:s:w:n:d:ihV", kLongOptions, nullptr)) != -1;) {
     switch (option) {
       case 'p':
         options.png = optarg;
@@ -104,8 +136,15 @@ Options ParseOptions(std::span<char*> arguments) {
         options.width = ParseWidth(optarg);
         options.width_given = true;
         break;
+      case 'n':
+        options.page = ParsePage(optarg);
+        options.page_given = true;
+        break;
       case 'i':
         options.info = true;
+        break;
+      case kStrictOption:
+        options.strict = true;
         break;
       case 'h':
         options.help = true;
@@ -114,145 +153,220 @@ Options ParseOptions(std::span<char*> arguments) {
         options.version = true;
         break;
       case ':':
-        throw UsageError{"option '" + std::string(argv[optind - 1]) + "' needs a value"};
+        FailUsage("option '" + std::string(argv[optind - 1]) + "' needs a value");
       default:
-        throw UsageError{"unrecognised option '" + std::string(argv[optind - 1]) + "'"};
+        FailUsage("unrecognised option '" + std::string(argv[optind - 1]) + "'");
     }
   }
   if (optind < count) options.input = argv[optind++];
-  if (optind < count) throw UsageError{"extra operand '" + std::string(argv[optind]) + "'"};
+  if (optind < count) FailUsage("extra operand '" + std::string(argv[optind]) + "'");
   if (options.width_given && !options.preview) {
-    throw UsageError{"--width sets the size of the preview: give --preview=OUT too"};
+    FailUsage("--width sets the size of the preview: give --preview=OUT too");
+  }
+  if (options.page_given && !options.png && !options.preview) {
+    FailUsage("--page picks the page for --png and --preview: give one of them too");
   }
   if (!options.png && !options.preview && !options.pdf) options.info = true;
   return options;
 }
-
-// Reads a file through the operating system a buffer at a time, so a file
-// of any size costs no more memory than the page.
-class FileSource : public ByteSource {
- public:
-  explicit FileSource(int descriptor) noexcept : descriptor_(descriptor) {}
-
-  std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) override {
-    for (;;) {
-      const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR)
-        throw PclError(offset, std::string("cannot read: ") + std::strerror(errno));
-    }
-  }
-
- private:
-  int descriptor_;
-};
-
-// An input file that cannot be opened.
-struct OpenError {
-  std::string reason;
-};
 
 // The name a failure message gives the input.
 std::string InputName(const Options& options) {
   return options.input == "-" ? "standard input" : options.input;
 }
 
-// Throws OpenError if the file cannot be opened, PclError if it cannot be
-// read as a page.
-PclReading ReadInput(const Options& options) {
-  if (options.input == "-") {
-    FileSource source(STDIN_FILENO);
-    return ReadPclPage(source);
+// The file being read, open from the start of the run to its end.
+class InputFile {
+ public:
+  explicit InputFile(const Options& options) : name_(InputName(options)) {
+    if (options.input != "-") {
+      descriptor_ = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
+      if (descriptor_ < 0) Fail("cannot open", errno);
+      owned_ = true;
+    }
+    if (::fstat(descriptor_, &status_) != 0) Fail("cannot read", errno);
   }
-  const int descriptor = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) throw OpenError{std::string("cannot open: ") + std::strerror(errno)};
-  FileSource source(descriptor);
-  try {
-    PclReading reading = ReadPclPage(source);
-    ::close(descriptor);
-    return reading;
-  } catch (...) {
-    ::close(descriptor);
-    throw;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() {
+    if (owned_) ::close(descriptor_);
   }
+
+  int descriptor() const noexcept { return descriptor_; }
+  const std::string& name() const noexcept { return name_; }
+
+  // Whether `path` names this very file, through whatever links.
+  bool IsFileAt(const std::string& path) const {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && status.st_dev == status_.st_dev &&
+           status.st_ino == status_.st_ino;
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* what, int error) const {
+    throw ViewerError(ViewerError::Kind::kReading, name_,
+                      std::string(what) + ": " + std::strerror(error));
+  }
+
+  std::string name_;
+  int descriptor_ = STDIN_FILENO;
+  bool owned_ = false;
+  struct stat status_ {};
+};
+
+// Reads a file through the operating system a buffer at a time, so a file
+// of any size costs no more memory than a page.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(const InputFile& input) : ByteSource(input.name()), input_(input) {}
+
+  std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) override {
+    for (;;) {
+      const ssize_t got = ::read(input_.descriptor(), buffer.data(), buffer.size());
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) {
+        throw ViewerError(ViewerError::Kind::kReading, name(), offset,
+                          std::string("cannot read: ") + std::strerror(errno));
+      }
+    }
+  }
+
+ private:
+  const InputFile& input_;
+};
+
+// Every output, created before the first byte is read, so that a name that
+// cannot be written ends the run before anything else is written.
+struct Outputs {
+  std::optional<ImageFile> png;
+  std::optional<ImageFile> preview;
+  std::optional<PdfDocument> pdf;
+  bool page_shown = false;  // the page for the PNG and the preview came by
+
+  Outputs(const Options& options, const InputFile& input) {
+    for (const std::optional<std::string>& path : {options.png, options.preview, options.pdf}) {
+      if (path && input.IsFileAt(*path)) {
+        throw ViewerError(ViewerError::Kind::kWriting, *path,
+                          "is the file being read: give the picture another name");
+      }
+    }
+    if (options.png) png.emplace(*options.png);
+    if (options.preview) preview.emplace(*options.preview);
+    if (options.pdf) {
+      const std::string title = options.input == "-"
+                                    ? std::string(kDefaultInput)
+                                    : std::filesystem::path(options.input).filename().string();
+      pdf.emplace(*options.pdf, title);
+    }
+  }
+
+  void Add(const Options& options, const PclPage& page) {
+    if (page.number == options.page) {
+      if (png) WritePagePng(page.bitmap, *png);
+      if (preview) WritePreviewPng(MakePreview(page.bitmap, options.width), *preview);
+      page_shown = true;
+    }
+    if (pdf) pdf->AddPage(page.bitmap, "Page " + std::to_string(page.number));
+  }
+
+  void Commit() {
+    if (png) png->Commit();
+    if (preview) preview->Commit();
+    if (pdf) pdf->Finish();
+  }
+};
+
+std::string FormOf(const TambloForm& form) {
+  switch (form.verdict) {
+    case TambloForm::Verdict::kYes:
+      return "yes";
+    case TambloForm::Verdict::kIncomplete:
+      return "incomplete, " + form.detail;
+    case TambloForm::Verdict::kNo:
+      break;
+  }
+  return "no, " + form.detail;
 }
 
-void WriteInfo(const Options& options, const PclReading& reading, std::ostream& out) {
-  out << "file:          " << InputName(options) << "\n"
-      << "size:          " << reading.stream_bytes << " bytes\n"
-      << "tamblo stream: " << (reading.in_tamblo_form ? "yes" : "no, " + reading.form_deviation)
-      << "\n"
-      << "raster rows:   " << reading.raster_rows << "\n"
-      << "black dots:    " << CountBlackDots(reading.page) << "\n"
+void WritePageInfo(const PclPage& page, std::ostream& out) {
+  // The label in the column of the others, "page 1:        ".
+  std::string label = "page " + std::to_string(page.number) + ":";
+  label.resize(std::max<std::size_t>(label.size() + 1, 15), ' ');
+  out << "\n"
+      << label << page.end_byte - page.first_byte << " bytes from byte " << page.first_byte << "\n"
+      << "tamblo stream: " << FormOf(page.form) << "\n"
+      << "raster rows:   " << page.raster_rows << "\n"
+      << "black dots:    " << CountBlackDots(page.bitmap) << "\n"
       << "picture:       ";
-  if (const std::optional<DotBox> box = FindPictureBox(reading.page)) {
+  if (const std::optional<DotBox> box = FindPictureBox(page.bitmap)) {
     out << "columns " << box->left << " to " << box->right << ", rows " << box->top << " to "
         << box->bottom << " (" << box->right - box->left + 1 << " x " << box->bottom - box->top + 1
         << " dots)\n";
   } else {
     out << "none, the page is blank\n";
   }
-  out << "page:          3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n";
 }
 
-void WriteOutputs(const Options& options, const PclReading& reading) {
-  if (options.png) {
-    ImageFile output(*options.png);
-    WritePagePng(reading.page, output);
-    output.Commit();
+// Reads every page and hands each to the outputs and the report, names what
+// was not drawn, and puts the outputs in place; says whether content went
+// undrawn.
+bool View(const Options& options, std::ostream& out, std::ostream& err) {
+  const InputFile input(options);
+  Outputs outputs(options, input);
+  FileSource source(input);
+  PclPageReader reader(source);
+  std::ostringstream pages_report;
+  int pages = 0;
+  for (std::optional<PclPage> page; (page = reader.NextPage());) {
+    pages = page->number;
+    outputs.Add(options, *page);
+    if (options.info) WritePageInfo(*page, pages_report);
   }
-  if (options.preview) {
-    ImageFile output(*options.preview);
-    WritePreviewPng(MakePreview(reading.page, options.width), output);
-    output.Commit();
+  if ((outputs.png || outputs.preview) && !outputs.page_shown) {
+    throw ViewerError(ViewerError::Kind::kReading, input.name(),
+                      "there is no page " + std::to_string(options.page) + ": the file holds " +
+                          std::to_string(pages) + (pages == 1 ? " page" : " pages"));
   }
-  if (options.pdf) {
-    const std::string title = options.input == "-"
-                                  ? std::string(kDefaultInput)
-                                  : std::filesystem::path(options.input).filename().string();
-    PdfDocument document(*options.pdf, title);
-    document.AddPage(reading.page, "Page 1");
-    document.Finish();
+  for (const UndrawnContent& content : reader.undrawn()) {
+    err << kProgram << ": " << input.name() << ": " << AtByte(content.offset) << content.description
+        << "\n";
   }
+  outputs.Commit();
+  if (options.info) {
+    out << "file:          " << input.name() << "\n"
+        << "size:          " << reader.offset() << " bytes\n"
+        << "pages:         " << pages << (pages == 1 ? ", " : ", each ")
+        << "3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n"
+        << pages_report.str();
+  }
+  return !reader.undrawn().empty();
 }
 
 }  // namespace
 
 int RunViewer(std::span<char*> arguments, std::ostream& out, std::ostream& err) {
-  Options options;
   try {
-    options = ParseOptions(arguments);
-  } catch (const UsageError& usage) {
-    err << kProgram << ": " << usage.message << "\n"
-        << "Try 'tamblo-view --help' for more information.\n";
-    return kExitUsage;
-  }
-  if (options.help) {
-    out << kUsage;
-    return kExitDone;
-  }
-  if (options.version) {
-    out << kProgram << " (tamblo) " << TAMBLO_VERSION << "\n";
-    return kExitDone;
-  }
-  try {
-    const PclReading reading = ReadInput(options);
-    WriteOutputs(options, reading);
-    if (options.info) WriteInfo(options, reading, out);
-  } catch (const OpenError& error) {
-    err << kProgram << ": " << InputName(options) << ": " << error.reason << "\n";
-    return kExitFileFailed;
-  } catch (const PclError& error) {
-    err << kProgram << ": " << InputName(options) << ": " << error.what() << "\n";
-    return kExitFileFailed;
+    const Options options = ParseOptions(arguments);
+    if (options.help) {
+      out << kUsage;
+      return kExitDone;
+    }
+    if (options.version) {
+      out << kProgram << " (tamblo) " << TAMBLO_VERSION << "\n";
+      return kExitDone;
+    }
+    const bool undrawn = View(options, out, err);
+    return undrawn && options.strict ? kExitFileFailed : kExitDone;
   } catch (const ViewerError& error) {
     err << kProgram << ": " << error.what() << "\n";
-    return kExitFileFailed;
+    if (error.kind() != ViewerError::Kind::kUsage) return kExitFileFailed;
+    err << "Try 'tamblo-view --help' for more information.\n";
+    return kExitUsage;
   } catch (const std::bad_alloc&) {
-    err << kProgram << ": " << InputName(options) << ": not enough memory for the page\n";
+    // Not the viewer's own fault: the system has no room for a page.
+    err << kProgram << ": not enough memory for a page\n";
     return kExitFileFailed;
   }
-  return kExitDone;
 }
 
 }  // namespace tamblo

@@ -1,17 +1,25 @@
-// The command line of tamblo-view: reads one PCL page file and writes it as
-// a PNG, a preview PNG and a PDF, or reports on it.
+// The command line of tamblo-view: reads a PCL file of one or more pages and
+// writes a page as a PNG and a preview PNG, every page into one PDF, or
+// reports on the file and each of its pages.
 //
-//   tamblo-view [--png=OUT] [--preview=OUT [--width=PIXELS]] [--pdf=OUT]
-//               [--info] [FILE]
+//   tamblo-view [--png=OUT] [--preview=OUT [--width=PIXELS]] [--page=N]
+//               [--pdf=OUT] [--info] [--strict] [FILE]
 //
 // FILE is TAMBLO.LST when not given, standard input when "-". With no
 // output asked for, the report (--info) is the default. The report goes to
-// `out`; every message about a failure goes to `err` as
-// "tamblo-view: NAME: what is wrong", NAME being the file concerned, with
-// "byte N: " before what is wrong in the PCL file when the fault has a
-// place. Exit status: 0 done, 1 a file could not be read or written, 2 the
-// command line is wrong. Outputs are written in the order PNG, preview,
-// PDF, and the first failure ends the run.
+// `out`; every message goes to `err` as "tamblo-view: NAME: what is wrong",
+// NAME being the file concerned, with "byte N: " before what is wrong in the
+// PCL file when it has a place. Content that is not drawn is named there
+// once per kind, as "tamblo-view: FILE: byte N: text not drawn".
+//
+// Every output is created before the input is read (PNG, preview, PDF, in
+// that order; the first that fails ends the run) and is refused when it is
+// the input itself. The pictures appear under their names only once the
+// whole file has been read and they are complete: a file that cannot be
+// read to its end leaves no output behind.
+//
+// Exit status: 0 done, 1 a file could not be read or written (with
+// --strict, also content not drawn), 2 the command line is wrong.
 #pragma once
 
 #include <ostream>

@@ -76,6 +76,10 @@ TEST_F(ViewerCliTest, AWrongCommandLineSaysWhatIsWrong) {
        "tamblo-view: invalid preview width '3297': give a whole number of pixels from 1 to 3296\n"},
       {{"--preview=p.png", "--width=80px"},
        "tamblo-view: invalid preview width '80px': give a whole number of pixels from 1 to 3296\n"},
+      {{"--png=p.png", "--page=0"}, "tamblo-view: invalid page number '0': pages count from 1\n"},
+      {{"--png=p.png", "-n", "2x"}, "tamblo-view: invalid page number '2x': pages count from 1\n"},
+      {{"--pdf=p.pdf", "--page=2"},
+       "tamblo-view: --page picks the page for --png and --preview: give one of them too\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -87,7 +91,8 @@ TEST_F(ViewerCliTest, AWrongCommandLineSaysWhatIsWrong) {
 }
 
 TEST_F(ViewerCliTest, ReportsOnTamblosFileByDefault) {
-  const std::string stream = std::string(kSetup) + Block(8, 100, "\xFF\x00\x01"s);
+  const std::string stream =
+      std::string(kSetup) + Block(8, 800, "\xFF\x00\x01"s) + Block(0, 2014, "\x80");
   WriteFile("TAMBLO.LST", stream);
   const Outcome outcome = RunView({});
   EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
@@ -96,11 +101,129 @@ TEST_F(ViewerCliTest, ReportsOnTamblosFileByDefault) {
             "size:          " +
                 std::to_string(stream.size()) +
                 " bytes\n"
+                "pages:         1, 3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n"
+                "\n"
+                "page 1:        " +
+                std::to_string(stream.size()) +
+                " bytes from byte 0\n"
                 "tamblo stream: yes\n"
-                "raster rows:   1\n"
-                "black dots:    9\n"
-                "picture:       columns 8 to 31, rows 100 to 100 (24 x 1 dots)\n"
-                "page:          3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n");
+                "raster rows:   2\n"
+                "black dots:    10\n"
+                "picture:       columns 0 to 31, rows 800 to 2014 (32 x 1215 dots)\n");
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(ViewerCliTest, ReportsEachPage) {
+  const std::string first = std::string(kSetup) + Block(0, 2014, "\x80");
+  const std::string second = std::string(kSetup) + Block(8, 900, "\x01");
+  WriteFile("two.lst", first +
+                           "\f\x1B"
+                           "E" +
+                           second);
+  const Outcome outcome = RunView({"--info", "two.lst"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  for (const std::string& line :
+       {"pages:         2, each 3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n\n"
+        "page 1:        " +
+            std::to_string(first.size()) +
+            " bytes from byte 0\n"
+            "tamblo stream: yes\n",
+        "page 2:        " + std::to_string(second.size()) + " bytes from byte " +
+            std::to_string(first.size() + 3) + "\ntamblo stream: incomplete, " +
+            std::to_string(second.size()) +
+            " of 311,312 bytes, ends inside band 2, after row 900\n"
+            "raster rows:   1\nblack dots:    1\n"}) {
+    EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\nin\n" << outcome.out;
+  }
+}
+
+// --page picks the page for the PNG and the preview; the PDF has them all.
+TEST_F(ViewerCliTest, WritesThePageAskedForAndEveryPageToThePdf) {
+  const std::string first = std::string(kSetup) + Block(0, 2014, "\x80");
+  const std::string second = std::string(kSetup) + Block(8, 900, "\x01");
+  WriteFile("second.lst", second);
+  WriteFile("two.lst", first +
+                           "\f\x1B"
+                           "E" +
+                           second);
+  ASSERT_EQ(RunView({"--png=alone.png", "--preview=alone-small.png", "second.lst"}).exit_code,
+            kExitDone);
+  const Outcome outcome =
+      RunView({"--png=p2.png", "--preview=p2-small.png", "--page=2", "--pdf=two.pdf", "two.lst"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_EQ(testing::ReadFileBytes("p2.png"), testing::ReadFileBytes("alone.png"));
+  EXPECT_EQ(testing::ReadFileBytes("p2-small.png"), testing::ReadFileBytes("alone-small.png"));
+  ASSERT_EQ(RunView({"--png=p1.png", "two.lst"}).exit_code, kExitDone);
+  EXPECT_NE(testing::ReadFileBytes("p1.png"), testing::ReadFileBytes("p2.png"));
+  EXPECT_NE(testing::RunCommand("pdfinfo two.pdf").output.find("Pages:           2\n"),
+            std::string::npos);
+
+  const Outcome missing = RunView({"--png=p3.png", "--pdf=p.pdf", "-n", "3", "two.lst"});
+  EXPECT_EQ(missing.exit_code, kExitFileFailed);
+  EXPECT_EQ(missing.err, "tamblo-view: two.lst: there is no page 3: the file holds 2 pages\n");
+  EXPECT_FALSE(std::filesystem::exists("p3.png"));
+  EXPECT_FALSE(std::filesystem::exists("p.pdf"));
+}
+
+// What is not drawn is named once per kind; the picture is still written,
+// and only --strict makes it a failure.
+TEST_F(ViewerCliTest, WarnsOfContentNotDrawn) {
+  const std::string setup(kSetup);
+  struct Case {
+    std::string stream;
+    std::string warnings;
+  };
+  const std::vector<Case> cases = {
+      {setup + Block(8, 900, "\x01"), ""},
+      {setup + "Hello\r\n" + Block(8, 900, "\x01") + "again",
+       "tamblo-view: in.lst: byte 17: text not drawn\n"},
+      {setup + "\x1B%1BPD;\x1B%0A\x1B(s3B\x1B*c9A\x1B&k2G",
+       "tamblo-view: in.lst: byte 17: HP-GL/2 vector graphics not drawn\n"
+       "tamblo-view: in.lst: byte 28: fonts not drawn\n"
+       "tamblo-view: in.lst: byte 33: commands not carried out (the first: ESC*c9A)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warnings);
+    WriteFile("in.lst", c.stream);
+    const Outcome lenient = RunView({"--png=out.png", "in.lst"});
+    EXPECT_EQ(lenient.exit_code, kExitDone);
+    EXPECT_EQ(lenient.err, c.warnings);
+    EXPECT_TRUE(std::filesystem::exists("out.png"));
+    const Outcome strict = RunView({"--strict", "--png=strict.png", "in.lst"});
+    EXPECT_EQ(strict.exit_code, c.warnings.empty() ? kExitDone : kExitFileFailed);
+    EXPECT_EQ(strict.err, c.warnings);
+    EXPECT_TRUE(std::filesystem::exists("strict.png"));
+  }
+}
+
+// The input is never overwritten, whatever name leads to it, and nothing
+// is written once that is found.
+TEST_F(ViewerCliTest, RefusesToWriteOverTheFileBeingRead) {
+  const std::string stream = std::string(kSetup) + Block(8, 900, "\x01");
+  WriteFile("same.lst", stream);
+  std::filesystem::create_symlink("same.lst", "link.png");
+  std::filesystem::create_hard_link("same.lst", "hard.pdf");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--png=same.lst", "same.lst"},
+       "tamblo-view: same.lst: is the file being read: give the picture another name\n"},
+      {{"--preview=small.png", "--png=link.png", "same.lst"},
+       "tamblo-view: link.png: is the file being read: give the picture another name\n"},
+      {{"--png=page.png", "--pdf=hard.pdf", "link.png"},
+       "tamblo-view: hard.pdf: is the file being read: give the picture another name\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome outcome = RunView(c.arguments);
+    EXPECT_EQ(outcome.exit_code, kExitFileFailed);
+    EXPECT_EQ(outcome.err, c.message);
+    EXPECT_EQ(testing::ReadFileBytes("same.lst"), testing::Bytes(stream));
+    EXPECT_FALSE(std::filesystem::exists("small.png"));
+    EXPECT_FALSE(std::filesystem::exists("page.png"));
+  }
 }
 
 TEST_F(ViewerCliTest, ReportsABlankPageAndAForeignStream) {
@@ -125,6 +248,7 @@ TEST_F(ViewerCliTest, BadInputNamesTheFileAndTheByte) {
   WriteFile("number.lst", setup + "\x1B*p1.5.X");
   WriteFile("below.lst", setup + Block(0, 2550, "\x80"));
   WriteFile("empty.lst", "");
+  WriteFile("count.lst", setup + "\x1B*b1000000011W" + std::string(1000, '\x01'));
   struct Case {
     std::string file;
     std::string message;
@@ -139,6 +263,13 @@ TEST_F(ViewerCliTest, BadInputNamesTheFileAndTheByte) {
        "tamblo-view: cut.lst: byte 32: truncated transfer: ESC*b3W announces 3 data bytes, the "
        "file ends after 2\n"},
       {"number.lst", "tamblo-view: number.lst: byte 23: malformed number \"1.5.\"\n"},
+      {"count.lst",
+       "tamblo-view: count.lst: byte 30: malformed number \"1000000011\": PCL values run from "
+       "-32767 to 65535\n"},
+      // Known at the first byte, with no need to read on (for ever).
+      {"/dev/zero",
+       "tamblo-view: /dev/zero: byte 0: not a PCL stream: it begins with byte 0x00, not with "
+       "ESC\n"},
       {"below.lst",
        "tamblo-view: below.lst: byte 35: raster row 2550 lies outside the page (rows 0 to 2549)\n"},
   };
@@ -190,6 +321,41 @@ TEST_F(ViewerCliTest, ReadmeCommandsOnARealMaze) {
   EXPECT_NE(run.output.find("tamblo stream: yes\n"), std::string::npos) << run.output;
   EXPECT_EQ(testing::RunCommand("pngcheck -q maze.png maze-small.png").exit_code, 0);
   EXPECT_EQ(testing::RunCommand("pdfinfo maze.pdf >/dev/null").exit_code, 0);
+}
+
+// A real page, whole, joined to another, and cut short where a killed run
+// leaves it: at the end of a band.
+TEST_F(ViewerCliTest, TamblosPagesWholeJoinedAndCutShort) {
+  const char* tamblo = std::getenv("TAMBLO_BINARY");
+  if (tamblo == nullptr) GTEST_SKIP() << "TAMBLO_BINARY is set when run by ctest";
+  ASSERT_EQ(std::system(("echo abc | '"s + tamblo + "' >/dev/null").c_str()), 0);
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes("TAMBLO.LST");
+  const std::string page(bytes.begin(), bytes.end());
+  // Band 3 starts at row 1276; its first row's commands begin with ESC*p.
+  const std::size_t band_3 = page.rfind("\x1B*p", page.find("\x1B*p1276Y") - 1);
+  ASSERT_NE(band_3, std::string::npos);
+  WriteFile("cut.lst", page.substr(0, band_3));
+  WriteFile("joined.lst", page +
+                              "\f\x1B"
+                              "E" +
+                              page.substr(0, band_3));
+  const Outcome cut = RunView({"cut.lst"});
+  EXPECT_NE(
+      cut.out.find("tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2\n"),
+      std::string::npos)
+      << cut.out;
+  const Outcome joined = RunView({"--info", "--pdf=joined.pdf", "joined.lst"});
+  EXPECT_EQ(joined.exit_code, kExitDone) << joined.err;
+  EXPECT_NE(joined.out.find("page 1:        311312 bytes from byte 0\ntamblo stream: yes\n"),
+            std::string::npos)
+      << joined.out;
+  EXPECT_NE(
+      joined.out.find("page 2:        130203 bytes from byte 311315\n"
+                      "tamblo stream: incomplete, 130,203 of 311,312 bytes, ends after band 2"),
+      std::string::npos)
+      << joined.out;
+  EXPECT_NE(testing::RunCommand("pdfinfo joined.pdf").output.find("Pages:           2\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // Fuzz target: the viewer's PCL reader, fed any stream.
 //
-// Any input must either read to its end or stop with a PclError at a byte
-// of the input. A stream the reader finds in tamblo's form must be exactly
-// what tamblo's own PCL writer sends for the page read from it.
+// Any input must either read to its end or stop with a format error at a
+// byte of the input. Pages follow one another without gaps or overlaps, and
+// a page the reader finds in tamblo's form, up to a whole row, must be
+// exactly what tamblo's own PCL writer sends for the page read from it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "support/written_page.h"
 #include "viewer/pcl_reader.h"
+#include "viewer/viewer_error.h"
 
 namespace {
 
@@ -21,19 +24,32 @@ void Check(bool holds) {
 
 }  // namespace
 
+// The entry point, declared as libFuzzer's runtime declares it.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> stream(data, size);
   try {
-    const tamblo::PclReading reading = tamblo::ReadPclPage(stream);
-    Check(reading.stream_bytes == size);
-    Check(reading.raster_rows >= 0);
-    Check(reading.in_tamblo_form == reading.form_deviation.empty());
-    if (reading.in_tamblo_form) {
-      const std::vector<std::uint8_t> written = tamblo::testing::WrittenByTamblo(reading.page);
-      Check(std::equal(written.begin(), written.end(), stream.begin(), stream.end()));
+    tamblo::SpanSource source(stream);
+    tamblo::PclPageReader reader(source);
+    std::uint64_t previous_end = 0;
+    for (std::optional<tamblo::PclPage> page; (page = reader.NextPage());) {
+      Check(page->first_byte >= previous_end && page->first_byte <= page->end_byte);
+      Check(page->end_byte <= size && page->raster_rows >= 0);
+      previous_end = page->end_byte;
+      const tamblo::TambloForm& form = page->form;
+      Check((form.verdict == tamblo::TambloForm::Verdict::kYes) == form.detail.empty());
+      if (form.verdict != tamblo::TambloForm::Verdict::kNo && form.ends_between_rows) {
+        const std::vector<std::uint8_t> written = tamblo::testing::WrittenByTamblo(page->bitmap);
+        const auto first = stream.begin() + static_cast<std::ptrdiff_t>(page->first_byte);
+        const auto end = stream.begin() + static_cast<std::ptrdiff_t>(page->end_byte);
+        Check(std::equal(written.begin(), written.end(), first, end));
+      }
     }
-  } catch (const tamblo::PclError& error) {
-    Check(error.offset() <= size);
+    Check(reader.offset() == size);
+  } catch (const tamblo::ViewerError& error) {
+    Check(error.kind() == tamblo::ViewerError::Kind::kFormat);
+    Check(error.offset() && *error.offset() <= size);
   }
   return 0;
 }
