@@ -280,8 +280,9 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   if (options.pcl) pcl.emplace(*options.pcl);
   std::optional<PdfDocument> pdf;
   if (options.pdf) {
-    pdf.emplace(*options.pdf, "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")",
-                options.paper);
+    std::string title = "Mazes by tamblo-book (";
+    title.append(std::to_string(seeds.size())).append(")");
+    pdf.emplace(*options.pdf, title, options.paper, std::string(kProgram));
   }
   Progress progress(err, err_descriptor, requests.size());
   const int jobs = options.jobs > 0 ? options.jobs : AvailableProcessors();

@@ -117,6 +117,18 @@ TEST(BookCli, PdfAndPngsHoldEveryPage) {
   const std::string info = Output("pdfinfo set.pdf");
   EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       841.89 x 595.28 pts (A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Creator:         tamblo-book\n"), std::string::npos) << info;
+  // Each page named in the outline by its label, which cairo writes as
+  // UTF-16 in hexadecimal for its middle dot.
+  std::string title = "<FEFF";
+  for (const char16_t unit : std::u16string(u"Answer 2 \u00B7 seed \"Maze1234\"")) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(unit));
+    title.append(hex);
+  }
+  title.append(">");
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes("set.pdf");
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(title), std::string::npos) << title;
   for (const char* name : {"page-001.png", "page-002.png", "page-003.png", "page-004.png"}) {
     EXPECT_EQ(std::system(("pngcheck -q " + std::string(name) + " >/dev/null").c_str()), 0) << name;
   }
