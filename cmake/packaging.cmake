@@ -45,5 +45,12 @@ raster graphics at 300 dpi to TAMBLO.LST, ready for a laser printer. The same
 seed gives the same page, byte for byte, on every machine.
 
 tamblo-view reads such a page back and writes it as a PNG, a greyscale
-preview or a PDF for any printer, or reports on it.")
+preview or a PDF for any printer, or reports on it.
+
+tamblo-book prints whole sets of such mazes, each with its answer drawn over
+the same picture and a plan seen from above if asked, as one PCL stream, one
+PDF or a PNG per page.")
+# tamblo-book sets its labels in DejaVu Sans; fontconfig takes another face
+# where it is missing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 include(CPack)

@@ -12,35 +12,15 @@ namespace {
 
 void* AllocateWithMalloc(std::size_t size) { return std::malloc(size); }
 
-std::int32_t Magnitude(std::int32_t value) { return value < 0 ? -value : value; }
-
 // The same steps as DrawLine, each dot through PlotPixel: for lines whose
 // columns run off the page, where PlotPixel decides which dots are kept.
 void DrawLineDotByDot(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                       std::int16_t y2) {
-  // 32 bits keep any pair of 16-bit end points free of overflow.
-  const std::int32_t step_x = x2 < x1 ? -1 : 1;
-  const std::int32_t step_y = y2 < y1 ? -1 : 1;
-  const std::int32_t dx = std::int32_t{x2} - x1;
-  const std::int32_t dy = std::int32_t{y2} - y1;
-  std::int32_t x = x1;
-  std::int32_t y = y1;
-  std::int32_t e = 0;
-  PlotPixel(band, x1, y1, true);
-  while (x != x2 || y != y2) {
-    const std::int32_t e_after_x = e + step_x * dy;
-    const std::int32_t e_after_y = e - step_y * dx;
-    if (Magnitude(e_after_x) > Magnitude(e_after_y)) {
-      y += step_y;
-      e = e_after_y;
-    } else {
-      x += step_x;
-      e = e_after_x;
-    }
-    // The path stays inside the rectangle of the two end points, so x and y
-    // always fit 16 bits.
+  // The path stays inside the rectangle of the two end points, so x and y
+  // always fit 16 bits.
+  WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) {
     PlotPixel(band, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true);
-  }
+  });
 }
 
 }  // namespace

@@ -147,6 +147,34 @@ inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t 
   row[last_byte] &= keep_right;
 }
 
+// The dots of DrawLine's path from (x1, y1) to (x2, y2), in order, both ends
+// included: visit(x, y) for each. Each step moves one column or one row,
+// whichever leaves the error E = (x - x1) dy - (y - y1) dx smaller, x on a
+// tie. 32 bits keep any pair of 16-bit end points free of overflow.
+template <typename Visit>
+void WalkLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, Visit&& visit) {
+  const std::int32_t step_x = x2 < x1 ? -1 : 1;
+  const std::int32_t step_y = y2 < y1 ? -1 : 1;
+  const std::int32_t dx = x2 - x1;
+  const std::int32_t dy = y2 - y1;
+  std::int32_t x = x1;
+  std::int32_t y = y1;
+  std::int32_t e = 0;
+  visit(x, y);
+  while (x != x2 || y != y2) {
+    const std::int32_t e_after_x = e + step_x * dy;
+    const std::int32_t e_after_y = e - step_y * dx;
+    if ((e_after_x < 0 ? -e_after_x : e_after_x) > (e_after_y < 0 ? -e_after_y : e_after_y)) {
+      y += step_y;
+      e = e_after_y;
+    } else {
+      x += step_x;
+      e = e_after_x;
+    }
+    visit(x, y);
+  }
+}
+
 // Plots a black 4-connected line from (x1, y1) to (x2, y2), both ends
 // included: |x2 - x1| + |y2 - y1| + 1 dots, each through PlotPixel. Each step
 // moves one column or one row, whichever keeps the dot nearer the exact line;

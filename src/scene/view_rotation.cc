@@ -16,8 +16,7 @@ ViewRotation MakeViewRotation(Real48 Azimuth, Real48 Elevation) {
           .SinElevation = Sin(elevation)};
 }
 
-ViewPoint RotateSample(const ViewRotation& rotation, const MazeGrid& maze, Real48 X, Real48 Y) {
-  const Real48 h = HeightAt(maze, X, Y);
+ViewPoint RotatePoint(const ViewRotation& rotation, Real48 X, Real48 Y, Real48 h) {
   // Along is rounded to a Real48 before the tilt uses it, like every other
   // intermediate: each line is two products and one sum.
   const Real48 Along = X * rotation.CosAzimuth + Y * rotation.SinAzimuth;
@@ -26,6 +25,10 @@ ViewPoint RotateSample(const ViewRotation& rotation, const MazeGrid& maze, Real4
   point.Toward = Along * rotation.CosElevation + h * rotation.SinElevation;
   point.Up = h * rotation.CosElevation - Along * rotation.SinElevation;
   return point;
+}
+
+ViewPoint RotateSample(const ViewRotation& rotation, const MazeGrid& maze, Real48 X, Real48 Y) {
+  return RotatePoint(rotation, X, Y, HeightAt(maze, X, Y));
 }
 
 ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze) {

@@ -40,6 +40,9 @@ Real48 RadiansPerDegree();
 // The rotation for the two angles, given in degrees.
 ViewRotation MakeViewRotation(Real48 Azimuth, Real48 Elevation);
 
+// The view coordinates of the point (X, Y) raised to height h.
+ViewPoint RotatePoint(const ViewRotation& rotation, Real48 X, Real48 Y, Real48 h);
+
 // The view coordinates of lattice point (X, Y), raised to its height.
 ViewPoint RotateSample(const ViewRotation& rotation, const MazeGrid& maze, Real48 X, Real48 Y);
 

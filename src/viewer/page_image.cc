@@ -150,6 +150,23 @@ cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned 
   return CAIRO_STATUS_WRITE_ERROR;
 }
 
+// Hands cairo the mask's dots in group 4, which it embeds instead of
+// compressing the mask. cairo owns the bytes from here on.
+void AttachCcitt(cairo_surface_t* mask, std::vector<std::uint8_t> ccitt_g4) {
+  auto* bytes = new std::vector<std::uint8_t>(std::move(ccitt_g4));
+  const auto release = [](void* data) { delete static_cast<std::vector<std::uint8_t>*>(data); };
+  if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX, bytes->data(), bytes->size(),
+                                  release, bytes) != CAIRO_STATUS_SUCCESS) {
+    delete bytes;  // cairo took nothing: the mask is compressed as usual
+    return;
+  }
+  static const std::string kParameters = "Columns=" + std::to_string(kPageWidth) + " Rows=" +
+                                         std::to_string(kPageHeight) + " K=-1 BlackIs1=true";
+  cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
+                              reinterpret_cast<const unsigned char*>(kParameters.data()),
+                              kParameters.size(), nullptr, nullptr);
+}
+
 // Paints the page's dots black through the mask, one PDF unit per 1/72 inch
 // and one mask pixel per 1/300 inch, never smoothed, and ends the PDF page.
 cairo_status_t ShowMaskedPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
@@ -250,11 +267,17 @@ PdfDocument::PdfDocument(const std::string& path, const std::string& title, Pape
 PdfDocument::~PdfDocument() = default;
 
 void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_title) {
+  AddPage(page, outline_title, {});
+}
+
+void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_title,
+                          std::vector<std::uint8_t> ccitt_g4) {
   const SurfacePtr mask = PageMask(page);
   if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) {
     output_.Fail(std::string("cannot draw: ") +
                  cairo_status_to_string(cairo_surface_status(mask.get())));
   }
+  if (!ccitt_g4.empty()) AttachCcitt(mask.get(), std::move(ccitt_g4));
   ++pages_;
   const std::string destination = "page=" + std::to_string(pages_);
   cairo_pdf_surface_add_outline(surface_->pdf.get(), CAIRO_PDF_OUTLINE_ROOT, outline_title.c_str(),

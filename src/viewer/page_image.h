@@ -77,6 +77,12 @@ class PdfDocument {
 
   // `outline_title` names the page in the document outline: "Page 2".
   void AddPage(const PageBitmap& page, const std::string& outline_title);
+  // The same, with the page's dots already compressed by CompressCcittG4
+  // (viewer/ccitt_fax.h), which may run on another thread: the document
+  // embeds them as they are instead of compressing the page itself. Empty
+  // `ccitt_g4` leaves the compression to the document.
+  void AddPage(const PageBitmap& page, const std::string& outline_title,
+               std::vector<std::uint8_t> ccitt_g4);
   // Ends the document and puts it under its name. Without it, nothing
   // appears under the name.
   void Finish();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "viewer/ccitt_fax.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_test_support.h"
 
@@ -295,6 +296,29 @@ TEST_F(PageFileTest, PdfPrintsEachPageDotForDotOnALetterPageOfItsOwn) {
   for (int page = 1; page <= 2; ++page) {
     SCOPED_TRACE(page);
     ExpectPictureShowsPage(RenderedPdfPage("pages.pdf", page),
+                           pages[static_cast<std::size_t>(page - 1)]);
+  }
+}
+
+TEST_F(PageFileTest, PdfEmbedsDotsCompressedInGroup4AsTheyAre) {
+  // Dots compressed beforehand go into the document unchanged, as a CCITT
+  // stencil, and print exactly as the page.
+  const std::vector<PageBitmap> pages = {LandmarkPage(), testing::RandomPage(9, 0.3)};
+  {
+    PdfDocument document("g4.pdf", "TAMBLO.LST");
+    for (const PageBitmap& page : pages) {
+      std::vector<std::uint8_t> g4 = CompressCcittG4(page);
+      ASSERT_FALSE(g4.empty());
+      document.AddPage(page, "Page " + std::to_string(document.pages() + 1), std::move(g4));
+    }
+    document.Finish();
+  }
+  const testing::CommandResult images = testing::RunCommand("pdfimages -list g4.pdf | tail -n +3");
+  EXPECT_NE(images.output.find("stencil  3296  2550  -       1   1  ccitt"), std::string::npos)
+      << images.output;
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    ExpectPictureShowsPage(RenderedPdfPage("g4.pdf", page),
                            pages[static_cast<std::size_t>(page - 1)]);
   }
 }

@@ -1,0 +1,27 @@
+// The command line of tamblo-book: a set of maze pages, with answers and
+// plans if asked, as one PCL stream, one PDF and a PNG per page.
+//
+//   tamblo-book [OPTION]... SEED...
+//
+// The seeds are the SEED arguments, then those of --seeds=FILE, then those
+// of --random=N, in that order. Every message about a failure goes to `err`
+// as "tamblo-book: what is wrong"; the progress report, on a terminal only,
+// goes there too. Exit status: 0 done, 1 a file could not be read or
+// written, 2 the command line is wrong.
+#pragma once
+
+#include <ostream>
+#include <span>
+
+namespace tamblo {
+
+inline constexpr int kBookDone = 0;
+inline constexpr int kBookFileFailed = 1;
+inline constexpr int kBookUsage = 2;
+
+// `arguments` as main receives them, program name first; getopt_long
+// reorders them. `err_descriptor` is where `err` goes, to tell whether it is
+// a terminal.
+int RunBook(std::span<char*> arguments, std::ostream& out, std::ostream& err, int err_descriptor);
+
+}  // namespace tamblo

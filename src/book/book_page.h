@@ -1,0 +1,39 @@
+// The pages of a set: each puzzle, answer or plan page of one seed, drawn in
+// memory from start to end with nothing shared between two pages, so that
+// pages can be drawn on any thread in any order and come out the same.
+//
+// A puzzle page is the program's page of the seed; an answer page is the
+// same page with the answer line laid over the finished mesh in every band;
+// a plan page shows the maze from above. A page with a label has it in the
+// top margin, above every picture; without labels a puzzle page is, byte for
+// byte, the page the program writes for the seed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/page_label.h"
+#include "viewer/page_bitmap.h"
+
+namespace tamblo {
+
+struct PageRequest {
+  PageKind kind = PageKind::kPuzzle;
+  int number = 1;    // of the seed in the set, from 1
+  std::string seed;  // as the program takes it: at most kSeedLength characters
+  bool label = true;
+  bool bitmap = false;  // also keep the page's dots
+};
+
+struct DrawnPage {
+  std::string title;                   // what the label says, also without a label
+  std::vector<std::uint8_t> pcl;       // the page's PCL stream, as the program writes it
+  std::unique_ptr<PageBitmap> dots;    // when asked for
+  std::vector<std::uint8_t> ccitt_g4;  // the dots compressed for a PDF, once made
+};
+
+DrawnPage DrawBookPage(const PageRequest& request);
+
+}  // namespace tamblo

@@ -1,0 +1,146 @@
+#include "book/page_set.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+
+namespace tamblo {
+namespace {
+
+// How many pages each thread may draw ahead of the one being taken.
+constexpr std::size_t kPagesAheadPerThread = 2;
+
+// A drawn page or the exception that stopped it.
+using Outcome = std::variant<DrawnPage, std::exception_ptr>;
+
+class PagePool {
+ public:
+  PagePool(const std::vector<PageRequest>& requests, std::size_t threads, const PageStep& finish)
+      : requests_(requests),
+        finish_(finish),
+        window_(threads * kPagesAheadPerThread),
+        slots_(window_) {
+    workers_.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+  }
+  PagePool(const PagePool&) = delete;
+  PagePool& operator=(const PagePool&) = delete;
+  ~PagePool() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  // The outcome of page `index`, once drawn. REQUIRES: pages are taken in
+  // order, each once.
+  Outcome Take(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    std::optional<Outcome>& slot = slots_[index % window_];
+    done_.wait(lock, [&] { return slot.has_value(); });
+    Outcome outcome = std::move(*slot);
+    slot.reset();
+    ++taken_;
+    lock.unlock();
+    room_.notify_all();
+    return outcome;
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] {
+          return stopping_ || next_ >= requests_.size() || next_ < taken_ + window_;
+        });
+        if (stopping_ || next_ >= requests_.size()) return;
+        index = next_++;
+      }
+      Outcome outcome = Draw(index);
+      {
+        const std::lock_guard lock(mutex_);
+        slots_[index % window_] = std::move(outcome);
+      }
+      done_.notify_all();
+    }
+  }
+
+  Outcome Draw(std::size_t index) const {
+    try {
+      DrawnPage page = DrawBookPage(requests_[index]);
+      if (finish_) finish_(index, page);
+      return page;
+    } catch (...) {
+      return std::current_exception();
+    }
+  }
+
+  const std::vector<PageRequest>& requests_;
+  const PageStep& finish_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable room_;               // a page may be started, or the pool stops
+  std::condition_variable done_;               // a page is drawn
+  std::vector<std::optional<Outcome>> slots_;  // page i in slot i mod window
+  std::size_t next_ = 0;                       // the next page to start
+  std::size_t taken_ = 0;                      // pages handed on
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;  // last: they start once the rest is set
+};
+
+}  // namespace
+
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout) {
+  std::vector<PageKind> kinds = {PageKind::kPuzzle};
+  if (layout.answers) kinds.push_back(PageKind::kAnswer);
+  if (layout.plans) kinds.push_back(PageKind::kPlan);
+  const auto request = [&](PageKind kind, std::size_t seed) {
+    return PageRequest{.kind = kind,
+                       .number = static_cast<int>(seed + 1),
+                       .seed = seeds[seed],
+                       .label = layout.labels,
+                       .bitmap = layout.bitmaps};
+  };
+  std::vector<PageRequest> requests;
+  requests.reserve(seeds.size() * kinds.size());
+  if (layout.order == PageOrder::kPuzzlesFirst) {
+    for (const PageKind kind : kinds)
+      for (std::size_t seed = 0; seed < seeds.size(); ++seed)
+        requests.push_back(request(kind, seed));
+  } else {
+    for (std::size_t seed = 0; seed < seeds.size(); ++seed)
+      for (const PageKind kind : kinds) requests.push_back(request(kind, seed));
+  }
+  return requests;
+}
+
+void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
+             const PageStep& take) {
+  const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
+                                                      1, std::max<std::size_t>(requests.size(), 1));
+  PagePool pool(requests, threads, finish);
+  for (std::size_t index = 0; index < requests.size(); ++index) {
+    Outcome outcome = pool.Take(index);
+    if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*failure);
+    take(index, std::get<DrawnPage>(outcome));
+  }
+}
+
+int AvailableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+}  // namespace tamblo

@@ -1,0 +1,53 @@
+// A set of pages: which pages, in which order, and drawing them on many
+// threads while handing them on in order.
+//
+// The pages of different seeds share nothing (book/book_page.h), so a pool
+// of worker threads draws them, each page from start to end on one thread
+// with its own band rows and records in memory. The pages are handed to the
+// caller one after the other in the set's order, whatever the number of
+// threads and whichever finishes first, so every output is the same with one
+// thread or many. At most a window of pages is drawn ahead of the one the
+// caller is waiting for, so memory stays bounded however long the set is.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "book/book_page.h"
+
+namespace tamblo {
+
+enum class PageOrder : std::uint8_t {
+  kPuzzlesFirst,  // every puzzle, then every answer, then every plan
+  kInterleaved,   // for each seed its puzzle, its answer, its plan
+};
+
+struct SetLayout {
+  bool answers = false;
+  bool plans = false;
+  PageOrder order = PageOrder::kPuzzlesFirst;
+  bool labels = true;
+  bool bitmaps = false;
+};
+
+// The pages of `seeds`, numbered from 1 in the order of the seeds.
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout);
+
+// What is done with each page: `finish` on the thread that drew it, for
+// work that concerns that page alone (its own file, say); then `take` on
+// the calling thread, in the set's order.
+using PageStep = std::function<void(std::size_t, DrawnPage&)>;
+
+// Draws every page on `jobs` threads (at least 1), finishes it there and
+// takes it in order. A page that fails to draw or finish, or a take that
+// throws, ends the set with that exception once the pages before it have
+// been taken; the threads are stopped and joined first.
+void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
+             const PageStep& take);
+
+// The number of processors this process may run on.
+int AvailableProcessors();
+
+}  // namespace tamblo

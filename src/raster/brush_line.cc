@@ -1,0 +1,61 @@
+#include "raster/brush_line.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace tamblo {
+void PaintRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to, std::uint8_t pattern) {
+  const std::int32_t first = from < 0 ? 0 : from;
+  const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
+  if (last < first) return;
+  const auto first_byte = static_cast<std::size_t>(first >> 3);
+  const auto last_byte = static_cast<std::size_t>(last >> 3);
+  const auto from_first = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto up_to_last = static_cast<std::uint8_t>(~(0xFFu >> ((last & 7) + 1)));
+  if (first_byte == last_byte) {
+    row[first_byte] |= static_cast<std::uint8_t>(from_first & up_to_last & pattern);
+    return;
+  }
+  row[first_byte] |= static_cast<std::uint8_t>(from_first & pattern);
+  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] |= pattern;
+  row[last_byte] |= static_cast<std::uint8_t>(up_to_last & pattern);
+}
+
+RoundBrush::RoundBrush(int diameter, bool black) : radius_((diameter - 1) / 2), black_(black) {
+  assert(diameter % 2 == 1 && diameter >= 1 && diameter <= kMaxDiameter);
+  const int reach = radius_ * (radius_ + 1);
+  for (int dy = -radius_; dy <= radius_; ++dy) {
+    int half = 0;
+    while ((half + 1) * (half + 1) + dy * dy <= reach) ++half;
+    half_width_[static_cast<std::size_t>(dy + radius_)] = half;
+  }
+}
+
+void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::int32_t y) {
+  const int radius = brush.radius();
+  // Most stamps of a page miss the band: two comparisons reject them.
+  if (y + radius < band.BandStart() || y - radius > band.BandEnd()) return;
+  for (int dy = -radius; dy <= radius; ++dy) {
+    std::uint8_t* row = band.RowInBand(y + dy);
+    if (row == nullptr) continue;
+    const int half = brush.HalfWidth(dy);
+    const BandBuffer::Row span(row, static_cast<std::size_t>(RowBytes));
+    if (brush.black()) {
+      PaintRunInRow(span, x - half, x + half, 0xFF);
+    } else {
+      WhitenRunInRow(span, x - half, x + half);
+    }
+  }
+}
+
+void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, std::int32_t y1,
+                   std::int32_t x2, std::int32_t y2) {
+  // A line wholly above or below the band leaves it alone.
+  const int radius = brush.radius();
+  if (std::max(y1, y2) + radius < band.BandStart() || std::min(y1, y2) - radius > band.BandEnd())
+    return;
+  // The centre's path is DrawLine's.
+  WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) { StampBrush(band, brush, x, y); });
+}
+
+}  // namespace tamblo
