@@ -78,9 +78,6 @@ bool ReadThroughPipe(const std::uint8_t* bytes, std::size_t size, std::string& l
 }  // namespace
 }  // namespace tamblo
 
-// The entry point, declared as libFuzzer's runtime declares it.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line = tamblo::EditLine(data, size);
   tamblo::Check(line.size() <= tamblo::Console::kLineLimit);

@@ -25,9 +25,6 @@ void Check(bool holds) {
 
 }  // namespace
 
-// The entry point, declared as libFuzzer's runtime declares it.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> stream(data, size);
   try {
