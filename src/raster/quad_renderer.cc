@@ -174,18 +174,19 @@ PageMapping::PageMapping(const PageFit& page_fit, const ViewBounds& bounds, std:
     : fit(page_fit),
       AcrossMin(bounds.AcrossMin),
       UpMin(bounds.UpMin),
-      row_base(page_fit.RowOffset + Real48::FromInt(PageMaxY)) {}
+      row_base(page_fit.RowOffset + Real48::FromInt(PageMaxY)),
+      row_scale(-page_fit.PageScale) {}
 
 std::int16_t ColumnOf(const PageMapping& mapping, Real48 ProjAcross) {
   const PageFit& fit = mapping.fit;
-  const Real48 column = (ProjAcross - mapping.AcrossMin) * fit.PageScale + fit.ColumnOffset;
   // A page coordinate is 16 bits wide; the fit keeps every corner on the page.
-  return static_cast<std::int16_t>(column.Trunc());
+  return static_cast<std::int16_t>(
+      TruncOfScaled(ProjAcross, mapping.AcrossMin, fit.PageScale, fit.ColumnOffset));
 }
 
 std::int16_t RowOf(const PageMapping& mapping, Real48 ProjUp) {
-  const Real48 row = mapping.row_base - (ProjUp - mapping.UpMin) * mapping.fit.PageScale;
-  return static_cast<std::int16_t>(row.Trunc());
+  return static_cast<std::int16_t>(
+      TruncOfScaled(ProjUp, mapping.UpMin, mapping.row_scale, mapping.row_base));
 }
 
 QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp) {
