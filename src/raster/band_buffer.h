@@ -79,6 +79,13 @@ class BandBuffer {
   Row RowOfPage(std::int32_t y) noexcept {
     return RowAt(static_cast<std::int16_t>(y - band_start_ + 1));
   }
+  // The entry of the row table that holds page row y: the rows of page rows
+  // y + 1 and y - 1 are its neighbours in the table. REQUIRES:
+  // BandStart() <= y <= BandEnd().
+  std::uint8_t* const* RowEntryOfPage(std::int32_t y) noexcept {
+    assert(y >= band_start_ && y <= band_end_);
+    return &rows_[static_cast<std::size_t>(y - band_start_)];
+  }
   // The row that holds page row y, or nullptr when y lies outside the band.
   std::uint8_t* RowInBand(std::int32_t y) noexcept {
     const auto index = static_cast<std::uint32_t>(y - band_start_);
