@@ -94,6 +94,10 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
   std::array<std::int32_t, 4> corner_rows = {quad[0].row, quad[1].row, quad[2].row, quad[3].row};
   std::sort(corner_rows.begin(), corner_rows.end());
   if (corner_rows[3] < band.BandStart() || corner_rows[0] >= band.BandEnd()) return;
+  const auto column_on_page = [](const QuadCorner& corner) {
+    return corner.column >= 0 && corner.column <= kLastPageColumn;
+  };
+  const bool on_page = std::all_of(quad.begin(), quad.end(), column_on_page);
   std::array<EdgeCrossings, 4> edges = {
       EdgeCrossings(quad[0], quad[1]), EdgeCrossings(quad[1], quad[2]),
       EdgeCrossings(quad[2], quad[3]), EdgeCrossings(quad[3], quad[0])};
@@ -118,6 +122,19 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
       // are stepped in locals rather than through the table.
       EdgeCrossings left = *crossing[0];
       EdgeCrossings right = *crossing[1];
+      if (on_page) {
+        // Every crossing lies between its edge's end columns, so on the page
+        // too: the runs need no cutting to the row.
+        std::uint8_t* const* row = band.RowEntryOfPage(first);
+        for (std::int32_t y = first; y <= last; ++y, ++row) {
+          const std::int32_t a = left.Column();
+          const std::int32_t b = right.Column();
+          WhitenDotsOfRow(*row, std::min(a, b), std::max(a, b));
+          left.Advance();
+          right.Advance();
+        }
+        continue;
+      }
       for (std::int32_t y = first; y <= last; ++y) {
         const std::int32_t a = left.Column();
         const std::int32_t b = right.Column();
