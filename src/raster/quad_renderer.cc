@@ -33,12 +33,13 @@ Edge EdgeOf(const Quad& quad, std::size_t index) {
 // (the second is the first with t counted from the other end, a floor of a
 // decreasing count being a ceiling of the increasing one).
 //
-// The quotient is carried in 32.32 fixed point, one addition a row: with
+// The quotient is carried in 32.32 fixed point, one addition a row. With
 // S = M 2^32 / D rounded up, t S / 2^32 exceeds M t / D by less than
-// (t + 1) / 2^32, never more than 1 / D since t and D are below 2^16; a
-// quotient with a fraction has one of at least 1 / D, so the floor of t S is
-// the floor of M t / D. Rounded down instead, t S falls short by as little,
-// and its ceiling is the ceiling of M t / D the same way.
+// t / 2^32, which is below 1 / D since t and D are below 2^16; the fraction
+// of M t / D is a multiple of 1 / D, so adding less than 1 / D never reaches
+// the next integer, and the floor of t S / 2^32 is the floor of M t / D. With
+// S rounded down, t S / 2^32 falls short by as little, and its ceiling is the
+// ceiling of M t / D in the same way.
 class EdgeCrossings {
  public:
   explicit EdgeCrossings(QuadCorner first, QuadCorner second)
@@ -54,7 +55,7 @@ class EdgeCrossings {
     const std::uint64_t scaled = magnitude << 32;
     step_ = scaled / divisor;
     if (downward) {
-      step_ += scaled % divisor != 0 ? 1 : 0;
+      if (scaled % divisor != 0) ++step_;
     } else {
       ceiling_ = (std::uint64_t{1} << 32) - 1;
     }
