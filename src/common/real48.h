@@ -68,6 +68,7 @@ class Real48 {
   friend constexpr std::strong_ordering operator<=>(Real48 a, Real48 b) noexcept;
 
   friend constexpr Real48 Sqrt(Real48 a);
+  friend std::int32_t TruncOfScaled(Real48 x, Real48 origin, Real48 scale, Real48 offset);
   friend Real48 Sin(Real48 a);     // a in radians
   friend Real48 Cos(Real48 a);     // a in radians
   friend Real48 ArcTan(Real48 a);  // result in radians
@@ -173,6 +174,32 @@ constexpr Real48 Sqrt(Real48 a) {
 Real48 Sin(Real48 a);
 Real48 Cos(Real48 a);
 Real48 ArcTan(Real48 a);
+
+// ((x - origin) * scale + offset).Trunc(), every step rounded as the operators
+// round it and failing as they fail: the same integer, found without the
+// three roundings whenever it can be. The steps done in plain doubles differ
+// from the rounded ones by less than (|product| + |sum|) x 2^-38 (three
+// roundings to 40 bits against three to 53, each within half a unit of its
+// last place), so a double sum farther than four times that from every
+// integer truncates as the rounded sum does; only a sum that close to an
+// integer (an exact one above all) takes the three rounded steps.
+inline std::int32_t TruncOfScaled(Real48 x, Real48 origin, Real48 scale, Real48 offset) {
+  if (!real48_detail::OnIntegerKernels()) {
+    const double difference = x.value_ - origin.value_;
+    const double product = difference * scale.value_;
+    const double sum = product + offset.value_;
+    const double margin = ((product < 0 ? -product : product) + (sum < 0 ? -sum : sum)) * 0x1p-36;
+    // Within these bounds no step can overflow, and the sum's whole part is
+    // a 32-bit integer, so the fraction below is exact.
+    if (difference > -0x1p100 && difference < 0x1p100 && sum > -0x1p30 && sum < 0x1p30) {
+      const auto whole = static_cast<std::int32_t>(sum);
+      const double fraction = sum - whole;
+      const double distance = fraction < 0 ? -fraction : fraction;
+      if (distance > margin && distance < 1 - margin) return whole;
+    }
+  }
+  return ((x - origin) * scale + offset).Trunc();
+}
 
 // A Real48 constant written as a decimal literal: 3.4_r48, 2.0_r48. Converted
 // at compile time; a literal out of range does not compile.

@@ -756,6 +756,75 @@ TEST(Real48Trunc, TowardZeroWithinThirtyTwoBits) {
   }
 }
 
+// The truncated integer of (x - origin) * scale + offset, or the number of
+// the error that stops it.
+struct TruncOutcome {
+  bool failed = false;
+  std::int32_t value = 0;  // the integer, or the error number
+  bool operator==(const TruncOutcome&) const = default;
+};
+
+TruncOutcome TruncAttempt(const std::function<std::int32_t()>& truncate) {
+  try {
+    return {false, truncate()};
+  } catch (const RunError& failure) {
+    return {true, failure.number()};
+  }
+}
+
+void ExpectTruncOfScaledAsItsSteps(Real48 x, Real48 origin, Real48 scale, Real48 offset) {
+  EXPECT_EQ(TruncAttempt([&] { return TruncOfScaled(x, origin, scale, offset); }),
+            TruncAttempt([&] { return ((x - origin) * scale + offset).Trunc(); }))
+      << Describe(x) << " " << Describe(origin) << " " << Describe(scale) << " "
+      << Describe(offset);
+}
+
+// The neighbour of a nonzero value one unit of its last place away from zero
+// (+1) or toward it (-1).
+Real48 Neighbour(Real48 value, int direction) {
+  const std::uint64_t significand = SignificandOf(value);
+  if (direction < 0 && significand == kLeading)
+    return Make(IsNegative(value), ExponentOf(value) - 1, kAllOnes);
+  if (direction > 0 && significand == kAllOnes)
+    return Make(IsNegative(value), ExponentOf(value) + 1, kLeading);
+  return Make(IsNegative(value), ExponentOf(value), direction > 0 ? significand + 1 : significand - 1);
+}
+
+TEST(Real48Trunc, OfAScaledValueAsItsThreeRoundedSteps) {
+  Operands operands;
+  for (int i = 0; i < 20000; ++i) {
+    // Magnitudes of page coordinates, and wider.
+    const Real48 origin = operands.Real(110, 150);
+    const Real48 scale = operands.Real(100, 160);
+    const Real48 offset = operands.Coin() ? Real48() : operands.Real(110, 145);
+    const Real48 x = operands.Real(110, 150);
+    ExpectTruncOfScaledAsItsSteps(x, origin, scale, offset);
+    // An x whose sum lands on an integer, and its neighbours: the sums
+    // closest to where the truncation changes.
+    const Real48 target = Real48::FromInt(operands.Int(-4000, 4000));
+    Real48 near = origin + (target - offset) / scale;
+    for (int step = 0; step < 3 && near != Real48(); ++step) near = Neighbour(near, -1);
+    for (int step = 0; step < 7 && near != Real48(); ++step) {
+      ExpectTruncOfScaledAsItsSteps(near, origin, scale, offset);
+      near = Neighbour(near, 1);
+    }
+  }
+  // Exact values: the origin itself, integers, zero, sums that round to
+  // zero, a tie of the addition.
+  ExpectTruncOfScaledAsItsSteps(5.25_r48, 5.25_r48, 3.0_r48, 7.0_r48);
+  ExpectTruncOfScaledAsItsSteps(5.25_r48, 5.25_r48, 3.0_r48, Real48());
+  ExpectTruncOfScaledAsItsSteps(4.0_r48, 1.0_r48, -2.0_r48, 6.0_r48);
+  ExpectTruncOfScaledAsItsSteps(Make(false, 2, kLeading), Real48(), Make(false, 2, kLeading),
+                                Real48());
+  ExpectTruncOfScaledAsItsSteps(Make(false, 168, kLeading + 1), Real48(), 0.5_r48, Real48());
+  // Failures as the steps fail: overflow, and a sum beyond 32 bits.
+  ExpectTruncOfScaledAsItsSteps(Make(false, 255, kAllOnes), Make(true, 255, kAllOnes), 1.0_r48,
+                                Real48());
+  ExpectTruncOfScaledAsItsSteps(1e20_r48, Real48(), 1e20_r48, 1.0_r48);
+  ExpectTruncOfScaledAsItsSteps(3e9_r48, 1.0_r48, 1.0_r48, Real48());
+  ExpectTruncOfScaledAsItsSteps(-1e9_r48, Real48(), 3.0_r48, 0.5_r48);
+}
+
 // --- Square root ------------------------------------------------------------------
 
 TEST(Real48Sqrt, AsMpfr) {

@@ -90,12 +90,30 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   const std::int32_t step_y = y2 < y1 ? -1 : 1;
   const std::int32_t A = step_x * (std::int32_t{x2} - x1);
   const std::int32_t B = step_y * (std::int32_t{y2} - y1);
+  std::int32_t D = B - A;
+  if (std::min(y1, y2) >= band.BandStart() && std::max(y1, y2) <= band.BandEnd()) {
+    // Every dot lands in the band: the steps need no test but their own, and
+    // a step in y moves to the neighbouring entry of the row table.
+    std::uint8_t* const* row = band.RowEntryOfPage(y1);
+    std::int32_t x = x1;
+    (*row)[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
+    for (std::int32_t steps = A + B; steps > 0; --steps) {
+      if (D > 0) {
+        row += step_y;
+        D -= 2 * A;
+      } else {
+        x += step_x;
+        D += 2 * B;
+      }
+      (*row)[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
+    }
+    return;
+  }
   // Rows only move toward y2, so once past the band's far edge no later dot
   // can land in it.
   const std::int32_t beyond_band = step_y > 0 ? band.BandEnd() + 1 : band.BandStart() - 1;
   std::int32_t x = x1;
   std::int32_t y = y1;
-  std::int32_t D = B - A;
   std::uint8_t* row = band.RowInBand(y);
   if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
   for (std::int32_t steps = A + B; steps > 0; --steps) {

@@ -79,6 +79,13 @@ class BandBuffer {
   Row RowOfPage(std::int32_t y) noexcept {
     return RowAt(static_cast<std::int16_t>(y - band_start_ + 1));
   }
+  // The entry of the row table that holds page row y: the rows of page rows
+  // y + 1 and y - 1 are its neighbours in the table. REQUIRES:
+  // BandStart() <= y <= BandEnd().
+  std::uint8_t* const* RowEntryOfPage(std::int32_t y) noexcept {
+    assert(y >= band_start_ && y <= band_end_);
+    return &rows_[static_cast<std::size_t>(y - band_start_)];
+  }
   // The row that holds page row y, or nullptr when y lies outside the band.
   std::uint8_t* RowInBand(std::int32_t y) noexcept {
     const auto index = static_cast<std::uint32_t>(y - band_start_);
@@ -113,26 +120,24 @@ inline void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool bla
 // (nothing when to < from): the same dots as one PlotPixel(x, y, false) per
 // column, a byte at a time.
 void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to);
-// The same within one band row; columns off the page are left out.
-inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
-  const std::int32_t first = from < 0 ? 0 : from;
-  const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
-  if (last < first) return;
+// Whitens the dots of a band row from column `first` to column `last`.
+// REQUIRES: 0 <= first <= last <= 3295.
+inline void WhitenDotsOfRow(std::uint8_t* row, std::int32_t first, std::int32_t last) {
+  assert(0 <= first && first <= last && last <= kLastPageColumn);
   const auto first_byte = static_cast<std::size_t>(first >> 3);
   const auto last_byte = static_cast<std::size_t>(last >> 3);
   // Most runs of a picture are a few bytes long: a run within the eight
-  // bytes from its first one is whitened as one word, read in page order
-  // (the first byte most significant) whatever the host's byte order.
+  // bytes from its first one is whitened as one word. Its mask is made in
+  // page order (the first byte most significant) and brought to the host's
+  // byte order, so the word itself is stored as it was loaded.
   if (last_byte < first_byte + 8 && first_byte + 8 <= static_cast<std::size_t>(RowBytes)) {
-    std::uint64_t word;
-    std::memcpy(&word, &row[first_byte], sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     const auto last_bit = static_cast<unsigned>(last - static_cast<std::int32_t>(first_byte * 8));
-    const std::uint64_t run =
-        (~std::uint64_t{0} >> (first & 7)) & (~std::uint64_t{0} << (63 - last_bit));
+    std::uint64_t run = (~std::uint64_t{0} >> (first & 7)) & (~std::uint64_t{0} << (63 - last_bit));
+    if constexpr (std::endian::native == std::endian::little) run = __builtin_bswap64(run);
+    std::uint64_t word;
+    std::memcpy(&word, row + first_byte, sizeof word);
     word &= ~run;
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    std::memcpy(&row[first_byte], &word, sizeof word);
+    std::memcpy(row + first_byte, &word, sizeof word);
     return;
   }
   // Keep the dots left of `first` and right of `last` in their bytes.
@@ -143,8 +148,17 @@ inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t 
     return;
   }
   row[first_byte] &= keep_left;
-  std::memset(&row[first_byte + 1], 0, last_byte - first_byte - 1);
+  std::memset(row + first_byte + 1, 0, last_byte - first_byte - 1);
   row[last_byte] &= keep_right;
+}
+
+// The same within one band row; columns off the page are left out, and
+// nothing changes when to < from.
+inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
+  const std::int32_t first = from < 0 ? 0 : from;
+  const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
+  if (last < first) return;
+  WhitenDotsOfRow(row.data(), first, last);
 }
 
 // The dots of DrawLine's path from (x1, y1) to (x2, y2), in order, both ends

@@ -223,6 +223,37 @@ TEST_F(BandBufferTest, LineAcrossBandsMatchesTheLineDrawnInOnePiece) {
   EXPECT_EQ(banded, whole);
 }
 
+TEST_F(BandBufferTest, LinesSetTheDotsOfTheirPathThatTheBandKeeps) {
+  // Lines wholly inside the band, across either of its edges, outside it,
+  // off the page's columns, flat, steep and single dots, each against its
+  // path plotted dot by dot.
+  std::mt19937 random(20261223);
+  const auto in = [&](int low, int high) {
+    return static_cast<std::int16_t>(std::uniform_int_distribution<int>(low, high)(random));
+  };
+  BandBuffer reference;
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::int16_t start = in(-40, 1900);
+    const std::int16_t end = static_cast<std::int16_t>(start + in(-1, 637));
+    const int reach = trial % 3 == 0 ? 3400 : trial % 3 == 1 ? 60 : 4;
+    const std::int16_t x1 = in(trial % 5 == 0 ? -50 : 0, trial % 5 == 0 ? 3345 : 3295);
+    const std::int16_t y1 = in(start - 20, start + 660);
+    const std::int16_t x2 = std::clamp<std::int16_t>(in(x1 - reach, x1 + reach), -60, 3355);
+    const std::int16_t y2 = in(y1 - reach, y1 + reach);
+    SCOPED_TRACE(::testing::Message() << "band " << start << ".." << end << ": " << x1 << ","
+                                      << y1 << " to " << x2 << "," << y2);
+    band_.SetBand(start, end);
+    reference.SetBand(start, end);
+    band_.Clear();
+    reference.Clear();
+    DrawLine(band_, x1, y1, x2, y2);
+    WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) {
+      PlotPixel(reference, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true);
+    });
+    ASSERT_EQ(Snapshot(band_), Snapshot(reference));
+  }
+}
+
 // An allocator that hands out `budget` rows and then refuses.
 int allocations_left = 0;
 int allocations_made = 0;

@@ -29,22 +29,36 @@ Edge EdgeOf(const Quad& quad, std::size_t index) {
 // one column apart. Over the rows it crosses, (y - r1) / rise keeps one sign,
 // so with M = |run|, D = |rise| and t = y - min(r1, r2), running 1 to D:
 //   drawn downward (r2 > r1):  c1 + sign(run) x floor(M t / D)
-//   drawn upward (r2 < r1):    c2 - sign(run) x floor((M t + D - 1) / D)
+//   drawn upward (r2 < r1):    c2 - sign(run) x ceil(M t / D)
 // (the second is the first with t counted from the other end, a floor of a
-// decreasing count being a ceiling of the increasing one). Either way the
-// quotient follows t from one row to the next with a remainder, by additions.
+// decreasing count being a ceiling of the increasing one).
+//
+// The quotient is carried in 32.32 fixed point, one addition a row. With
+// S = M 2^32 / D rounded up, t S / 2^32 exceeds M t / D by less than
+// t / 2^32, which is below 1 / D since t and D are below 2^16; the fraction
+// of M t / D is a multiple of 1 / D, so adding less than 1 / D never reaches
+// the next integer, and the floor of t S / 2^32 is the floor of M t / D. With
+// S rounded down, t S / 2^32 falls short by as little, and its ceiling is the
+// ceiling of M t / D in the same way.
 class EdgeCrossings {
  public:
   explicit EdgeCrossings(QuadCorner first, QuadCorner second)
       : low_(std::min(first.row, second.row)), high_(std::max(first.row, second.row)) {
     const std::int32_t run = std::int32_t{second.column} - first.column;
     const bool downward = second.row > first.row;
-    const std::int32_t direction = (run < 0) == downward ? -1 : 1;
     base_ = downward ? first.column : second.column;
-    magnitude_ = run < 0 ? -run : run;
-    divisor_ = high_ - low_;
-    bias_ = downward ? 0 : divisor_ - 1;
-    carry_ = direction;
+    // Subtracted rather than added (all ones) when the column falls as t grows.
+    negate_ = (run < 0) == downward ? -1 : 0;
+    if (high_ == low_) return;  // crosses no row: never started
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(run < 0 ? -run : run);
+    const auto divisor = static_cast<std::uint64_t>(high_ - low_);
+    const std::uint64_t scaled = magnitude << 32;
+    step_ = scaled / divisor;
+    if (downward) {
+      if (scaled % divisor != 0) ++step_;
+    } else {
+      ceiling_ = (std::uint64_t{1} << 32) - 1;
+    }
   }
 
   std::int32_t low() const { return low_; }
@@ -52,42 +66,23 @@ class EdgeCrossings {
 
   // The crossing of row y. REQUIRES: low() < y <= high().
   void StartAt(std::int32_t y) {
-    // Unsigned 32 bits hold it: each factor is below 2^16 and the bias below
-    // the divisor, and a 32-bit division is the faster by far.
-    const std::uint32_t numerator = static_cast<std::uint32_t>(magnitude_) *
-                                        static_cast<std::uint32_t>(y - low_) +
-                                    static_cast<std::uint32_t>(bias_);
-    const auto divisor = static_cast<std::uint32_t>(divisor_);
-    offset_ = carry_ * static_cast<std::int32_t>(numerator / divisor);
-    remainder_ = static_cast<std::int32_t>(numerator % divisor);
-    // The step from row to row, worked out only for edges that cross rows
-    // of the band.
-    const auto magnitude = static_cast<std::uint32_t>(magnitude_);
-    whole_step_ = carry_ * static_cast<std::int32_t>(magnitude / divisor);
-    part_step_ = static_cast<std::int32_t>(magnitude % divisor);
+    fraction_ = static_cast<std::uint64_t>(y - low_) * step_ + ceiling_;
   }
-  std::int32_t Column() const { return base_ + offset_; }
+  std::int32_t Column() const {
+    const auto quotient = static_cast<std::int32_t>(fraction_ >> 32);
+    return base_ + ((quotient ^ negate_) - negate_);
+  }
   // On to the row below.
-  void Advance() {
-    // The carry comes as often as not: taken by arithmetic, not a branch.
-    remainder_ += part_step_;
-    const std::int32_t carried = remainder_ >= divisor_ ? 1 : 0;
-    offset_ += whole_step_ + carry_ * carried;
-    remainder_ -= divisor_ * carried;
-  }
+  void Advance() { fraction_ += step_; }
 
  private:
   std::int32_t low_;
   std::int32_t high_;
   std::int32_t base_ = 0;
-  std::int32_t magnitude_ = 0;
-  std::int32_t divisor_ = 0;
-  std::int32_t bias_ = 0;
-  std::int32_t whole_step_ = 0;
-  std::int32_t part_step_ = 0;
-  std::int32_t carry_ = 1;
-  std::int32_t offset_ = 0;     // from base_ to the crossing column
-  std::int32_t remainder_ = 0;  // 0 <= remainder < divisor
+  std::int32_t negate_ = 0;     // 0 or -1
+  std::uint64_t step_ = 0;      // M / D in 32.32 fixed point, rounded as above
+  std::uint64_t ceiling_ = 0;   // added for a ceiling rather than a floor
+  std::uint64_t fraction_ = 0;  // t M / D in 32.32 fixed point
 };
 
 }  // namespace
@@ -100,6 +95,10 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
   std::array<std::int32_t, 4> corner_rows = {quad[0].row, quad[1].row, quad[2].row, quad[3].row};
   std::sort(corner_rows.begin(), corner_rows.end());
   if (corner_rows[3] < band.BandStart() || corner_rows[0] >= band.BandEnd()) return;
+  const auto column_on_page = [](const QuadCorner& corner) {
+    return corner.column >= 0 && corner.column <= kLastPageColumn;
+  };
+  const bool on_page = std::all_of(quad.begin(), quad.end(), column_on_page);
   std::array<EdgeCrossings, 4> edges = {
       EdgeCrossings(quad[0], quad[1]), EdgeCrossings(quad[1], quad[2]),
       EdgeCrossings(quad[2], quad[3]), EdgeCrossings(quad[3], quad[0])};
@@ -124,6 +123,19 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
       // are stepped in locals rather than through the table.
       EdgeCrossings left = *crossing[0];
       EdgeCrossings right = *crossing[1];
+      if (on_page) {
+        // Every crossing lies between its edge's end columns, so on the page
+        // too: the runs need no cutting to the row.
+        std::uint8_t* const* row = band.RowEntryOfPage(first);
+        for (std::int32_t y = first; y <= last; ++y, ++row) {
+          const std::int32_t a = left.Column();
+          const std::int32_t b = right.Column();
+          WhitenDotsOfRow(*row, std::min(a, b), std::max(a, b));
+          left.Advance();
+          right.Advance();
+        }
+        continue;
+      }
       for (std::int32_t y = first; y <= last; ++y) {
         const std::int32_t a = left.Column();
         const std::int32_t b = right.Column();
@@ -174,18 +186,19 @@ PageMapping::PageMapping(const PageFit& page_fit, const ViewBounds& bounds, std:
     : fit(page_fit),
       AcrossMin(bounds.AcrossMin),
       UpMin(bounds.UpMin),
-      row_base(page_fit.RowOffset + Real48::FromInt(PageMaxY)) {}
+      row_base(page_fit.RowOffset + Real48::FromInt(PageMaxY)),
+      row_scale(-page_fit.PageScale) {}
 
 std::int16_t ColumnOf(const PageMapping& mapping, Real48 ProjAcross) {
   const PageFit& fit = mapping.fit;
-  const Real48 column = (ProjAcross - mapping.AcrossMin) * fit.PageScale + fit.ColumnOffset;
   // A page coordinate is 16 bits wide; the fit keeps every corner on the page.
-  return static_cast<std::int16_t>(column.Trunc());
+  return static_cast<std::int16_t>(
+      TruncOfScaled(ProjAcross, mapping.AcrossMin, fit.PageScale, fit.ColumnOffset));
 }
 
 std::int16_t RowOf(const PageMapping& mapping, Real48 ProjUp) {
-  const Real48 row = mapping.row_base - (ProjUp - mapping.UpMin) * mapping.fit.PageScale;
-  return static_cast<std::int16_t>(row.Trunc());
+  return static_cast<std::int16_t>(
+      TruncOfScaled(ProjUp, mapping.UpMin, mapping.row_scale, mapping.row_base));
 }
 
 QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp) {

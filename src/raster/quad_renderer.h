@@ -67,6 +67,9 @@ struct PageMapping {
   Real48 AcrossMin;
   Real48 UpMin;
   Real48 row_base;  // RowOffset + PageMaxY, the row of UpMin
+  // -PageScale: row_base - (ProjUp - UpMin) x PageScale is row_base +
+  // (ProjUp - UpMin) x -PageScale, rounding being symmetric about zero.
+  Real48 row_scale;
 };
 
 // The page dot of a projected point: Across to the right, Up toward row 0.
