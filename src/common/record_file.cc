@@ -145,11 +145,14 @@ void RecordFile::Reserve(std::size_t bytes) {
   // reported here rather than met later as a fault on a page.
   const int refused = ::posix_fallocate(descriptor_, 0, static_cast<off_t>(bytes));
   if (refused != 0) throw RunError(WriteErrorNumber(refused), unit_, Operation::Write);
-  void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0);
+  // A mapping grows in place or moves with its pages, so the pages already
+  // touched need not fault in again.
+  void* mapped = bytes_ == nullptr
+                     ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0)
+                     : ::mremap(bytes_, capacity_, bytes, MREMAP_MAYMOVE);
   if (mapped == MAP_FAILED) {
     throw RunError(errno == ENOMEM ? error::OutOfMemory : errno, unit_, Operation::Allocate);
   }
-  Unmap();
   bytes_ = static_cast<std::uint8_t*>(mapped);
   capacity_ = bytes;
   WatchMapping(bytes_, capacity_, unit_);

@@ -322,8 +322,10 @@ TEST_F(FailureTest, AScratchFileFailingDuringTheBuildKeepsItsRecords) {
       {"fallocate:TAMBLO.TMP:2:EDQUOT", "Runtime error 101 at 0002:0004.", 2},
       {"fallocate:TAMBLO.TMP:3:EFBIG", "Runtime error 101 at 0002:0004.", 3},
       {"fallocate:TAMBLO.TMP:2:EIO", "Runtime error 005 at 0002:0004.", 2},
-      {"mmap:TAMBLO.TMP:3:ENOMEM", "Runtime error 203 at 0002:0007.", 3},
-      {"mmap:TAMBLO.TMP:2:EACCES", "Runtime error 013 at 0002:0007.", 2},
+      // The first reservation maps the file, each later one grows the mapping.
+      {"mmap:TAMBLO.TMP:1:ENOMEM", "Runtime error 203 at 0002:0007.", 1},
+      {"mremap:TAMBLO.TMP:2:ENOMEM", "Runtime error 203 at 0002:0007.", 3},
+      {"mremap:TAMBLO.TMP:1:EAGAIN", "Runtime error 011 at 0002:0007.", 2},
       // Cut at a page boundary: every record past it is gone, none reads
       // as zeros.
       {"fallocate:TAMBLO.TMP:2:cut:TAMBLO.TMP:0", "Runtime error 100 at 0002:0003.", 2, 0},

@@ -37,13 +37,14 @@ enum class Operation {
   kFtruncate,
   kFallocate,
   kMmap,
+  kMremap,
   kMunmap,
   kMalloc,
 };
 
-constexpr std::string_view kOperationNames[] = {"open",   "read",      "write",     "close",
-                                                "unlink", "ftruncate", "fallocate", "mmap",
-                                                "munmap", "malloc"};
+constexpr std::string_view kOperationNames[] = {
+    "open", "read", "write", "close", "unlink", "ftruncate", "fallocate", "mmap", "mremap",
+    "munmap", "malloc"};
 
 constexpr std::size_t kNameBytes = 64;
 constexpr int kMaxRules = 16;
@@ -97,6 +98,7 @@ using UnlinkFunction = int (*)(const char*);
 using FtruncateFunction = int (*)(int, off_t);
 using FallocateFunction = int (*)(int, off_t, off_t);
 using MmapFunction = void* (*)(void*, std::size_t, int, int, int, off_t);
+using MremapFunction = void* (*)(void*, std::size_t, std::size_t, int, ...);
 using MunmapFunction = int (*)(void*, std::size_t);
 
 OpenFunction next_open = nullptr;
@@ -107,6 +109,7 @@ UnlinkFunction next_unlink = nullptr;
 FtruncateFunction next_ftruncate = nullptr;
 FallocateFunction next_fallocate = nullptr;
 MmapFunction next_mmap = nullptr;
+MremapFunction next_mremap = nullptr;
 MunmapFunction next_munmap = nullptr;
 
 // ------------------------------------------------------------------ messages
@@ -515,6 +518,32 @@ void* mmap(void* address, std::size_t length, int protection, int flags, int des
 void* mmap64(void* address, std::size_t length, int protection, int flags, int descriptor,
              off_t offset) {
   return mmap(address, length, protection, flags, descriptor, offset);
+}
+
+// Grows or moves a mapping; the program never asks for a fixed new address,
+// so the fifth argument is never passed on.
+void* mremap(void* address, std::size_t old_length, std::size_t new_length, int flags, ...) {
+  fault::Mapping* found = nullptr;
+  for (fault::Mapping& mapping : fault::mappings) {
+    if (mapping.address != nullptr && mapping.address == address) found = &mapping;
+  }
+  const char* target = found != nullptr ? found->name : nullptr;
+  const fault::Decision decision = fault::Decide(fault::Operation::kMremap, target);
+  if (decision.fail) {
+    return fault::Refuse(fault::Operation::kMremap, target, static_cast<long long>(new_length),
+                         decision.error, MAP_FAILED);
+  }
+  void* moved =
+      fault::Next(fault::next_mremap, "mremap")(address, old_length, new_length, flags);
+  if (target != nullptr) {
+    const int error = errno;
+    fault::Log(fault::Operation::kMremap, target, static_cast<long long>(new_length),
+               moved == MAP_FAILED ? -1 : 0, error);
+    if (moved != MAP_FAILED) found->address = moved;
+    errno = error;
+  }
+  fault::Follow(decision);
+  return moved;
 }
 
 int munmap(void* address, std::size_t length) {

@@ -5,7 +5,7 @@
 // binary with LD_PRELOAD by the tests only; it is never installed and the
 // program itself carries no hook. It stands between the program and the C
 // library for open, read, write, close, unlink, ftruncate, posix_fallocate,
-// mmap, munmap and malloc, and does what the rules in the environment
+// mmap, mremap, munmap and malloc, and does what the rules in the environment
 // variable kFaultRulesVariable ask; with no rule every call goes straight
 // through.
 //
@@ -25,7 +25,7 @@
 //       The N-th call goes through, then FILE is removed.
 //
 // OPERATION is one of open, read, write, close, unlink, ftruncate,
-// fallocate, mmap, munmap, malloc. TARGET is a file in the current
+// fallocate, mmap, mremap, munmap, malloc. TARGET is a file in the current
 // directory by its name (TAMBLO.LST), "stdin" or "stdout"; for malloc it is
 // the size of the block asked for, and a failing malloc returns nullptr.
 //
