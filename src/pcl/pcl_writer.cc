@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace tamblo {
@@ -51,7 +54,8 @@ class RowBlock {
     }
   }
 
-  std::array<std::uint8_t, kMaxRowBlockBytes> bytes_{};
+  // Left unset: only the bytes appended are ever read.
+  std::array<std::uint8_t, kMaxRowBlockBytes> bytes_;
   std::size_t size_ = 0;
 };
 
@@ -63,13 +67,60 @@ constexpr std::array<std::uint8_t, 17> kPageSetup = {
 constexpr std::array<std::uint8_t, 5> kStartRaster = {kEscape, '*', 'r', '1', 'A'};
 constexpr std::array<std::uint8_t, 4> kEndRaster = {kEscape, '*', 'r', 'B'};
 
+// Rows are scanned for ink eight bytes at a time: most of a row, and every
+// byte of most rows, is blank. A word's bytes are in page order in memory, so
+// the first byte of the page is its least significant byte on a
+// little-endian host and its most significant on a big-endian one.
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+
+std::uint64_t WordAt(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// How many of a non-zero word's bytes come before its first inked one, and
+// after its last one, in page order.
+int BlankBytesBefore(std::uint64_t word) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                     : std::countl_zero(word)) /
+         8;
+}
+int BlankBytesAfter(std::uint64_t word) {
+  return (std::endian::native == std::endian::little ? std::countl_zero(word)
+                                                     : std::countr_zero(word)) /
+         8;
+}
+
+// The index of the row's first non-zero byte, or RowBytes for a blank row.
+std::size_t FirstInkedByte(const std::uint8_t* row) {
+  constexpr auto kRowBytes = static_cast<std::size_t>(RowBytes);
+  std::size_t k = 0;
+  for (; k + kWordBytes <= kRowBytes; k += kWordBytes) {
+    const std::uint64_t word = WordAt(row + k);
+    if (word != 0) return k + static_cast<std::size_t>(BlankBytesBefore(word));
+  }
+  while (k < kRowBytes && row[k] == 0) ++k;
+  return k;
+}
+
+// The index one past the row's last non-zero byte. REQUIRES: the row is not
+// blank.
+std::size_t EndOfInkedBytes(const std::uint8_t* row) {
+  std::size_t end = static_cast<std::size_t>(RowBytes);
+  for (; end >= kWordBytes; end -= kWordBytes) {
+    const std::uint64_t word = WordAt(row + end - kWordBytes);
+    if (word != 0) return end - static_cast<std::size_t>(BlankBytesAfter(word));
+  }
+  while (row[end - 1] == 0) --end;
+  return end;
+}
+
 // The bytes from the first non-zero byte to the last; empty for a blank row.
 std::span<const std::uint8_t> InkedBytes(BandBuffer::ConstRow row) {
-  const auto is_inked = [](std::uint8_t byte) { return byte != 0; };
-  const auto first = std::find_if(row.begin(), row.end(), is_inked);
-  if (first == row.end()) return {};
-  const auto last = std::find_if(row.rbegin(), row.rend(), is_inked).base();
-  return {first, last};
+  const std::size_t first = FirstInkedByte(row.data());
+  if (first == row.size()) return {};
+  return row.subspan(first, EndOfInkedBytes(row.data()) - first);
 }
 
 void WriteRow(ByteSink& output, std::int32_t page_row, BandBuffer::ConstRow row) {

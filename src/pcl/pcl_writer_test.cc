@@ -77,6 +77,29 @@ TEST_F(PclWriterTest, RowEndsGivePositionAndCount) {
   }
 }
 
+// The rows are scanned a word at a time: ink at every place in a word, at
+// the row's ends and in its tail of four bytes past the last whole word, with
+// a single dot at either end of the byte, must give the same bytes as a
+// plain search.
+TEST_F(PclWriterTest, InkAnywhereInTheRowIsFound) {
+  const std::vector<std::uint8_t> dots = {0x80, 0x01};
+  for (std::size_t first = 0; first < static_cast<std::size_t>(RowBytes); ++first) {
+    for (const std::size_t last : {first, first + 1, first + 9, std::size_t{411}}) {
+      if (last >= static_cast<std::size_t>(RowBytes)) continue;
+      for (const std::uint8_t dot : dots) {
+        SCOPED_TRACE(::testing::Message() << first << ".." << last << " dot " << int{dot});
+        band_.Clear();
+        Put(7, first, dot);
+        Put(7, last, dot);
+        std::string data(last - first + 1, '\0');
+        data.front() = static_cast<char>(dot);
+        data.back() = static_cast<char>(dot);
+        ASSERT_EQ(Written(0, 637), Bytes(Block(static_cast<int>(first) * 8, 6, data)));
+      }
+    }
+  }
+}
+
 TEST_F(PclWriterTest, BlankBandAddsNothing) { EXPECT_TRUE(Written(0, 637).empty()); }
 
 TEST_F(PclWriterTest, RowsArePlacedAtTheirPageRow) {
