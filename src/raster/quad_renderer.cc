@@ -85,6 +85,23 @@ class EdgeCrossings {
   std::uint64_t fraction_ = 0;  // t M / D in 32.32 fixed point
 };
 
+// The rows of the four corners in ascending order, by a network of five
+// compare-exchanges: no branches, no calls.
+std::array<std::int32_t, 4> SortedRows(const Quad& quad) {
+  std::array<std::int32_t, 4> rows = {quad[0].row, quad[1].row, quad[2].row, quad[3].row};
+  const auto order = [&rows](std::size_t low, std::size_t high) {
+    const std::int32_t smaller = std::min(rows[low], rows[high]);
+    rows[high] = std::max(rows[low], rows[high]);
+    rows[low] = smaller;
+  };
+  order(0, 1);
+  order(2, 3);
+  order(0, 2);
+  order(1, 3);
+  order(1, 2);
+  return rows;
+}
+
 }  // namespace
 
 void FillQuad(BandBuffer& band, const Quad& quad) {
@@ -92,8 +109,7 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
   // the rows are filled in up to three stretches, each with its crossing
   // edges found once. Rows outside the band are skipped: none of their dots
   // would be kept. The top row is crossed by no edge.
-  std::array<std::int32_t, 4> corner_rows = {quad[0].row, quad[1].row, quad[2].row, quad[3].row};
-  std::sort(corner_rows.begin(), corner_rows.end());
+  const std::array<std::int32_t, 4> corner_rows = SortedRows(quad);
   if (corner_rows[3] < band.BandStart() || corner_rows[0] >= band.BandEnd()) return;
   const auto column_on_page = [](const QuadCorner& corner) {
     return corner.column >= 0 && corner.column <= kLastPageColumn;
