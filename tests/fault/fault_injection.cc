@@ -82,6 +82,15 @@ struct Mapping {
 };
 Mapping mappings[kMaxMappings];
 
+// The mapping of a file the program made at `address`, or nullptr.
+Mapping* MappingAt(const void* address) {
+  Mapping* found = nullptr;
+  for (Mapping& mapping : mappings) {
+    if (mapping.address != nullptr && mapping.address == address) found = &mapping;
+  }
+  return found;
+}
+
 // ---------------------------------------------------------------- next calls
 
 template <typename Function>
@@ -523,10 +532,7 @@ void* mmap64(void* address, std::size_t length, int protection, int flags, int d
 // Grows or moves a mapping; the program never asks for a fixed new address,
 // so the fifth argument is never passed on.
 void* mremap(void* address, std::size_t old_length, std::size_t new_length, int flags, ...) {
-  fault::Mapping* found = nullptr;
-  for (fault::Mapping& mapping : fault::mappings) {
-    if (mapping.address != nullptr && mapping.address == address) found = &mapping;
-  }
+  fault::Mapping* found = fault::MappingAt(address);
   const char* target = found != nullptr ? found->name : nullptr;
   const fault::Decision decision = fault::Decide(fault::Operation::kMremap, target);
   if (decision.fail) {
@@ -547,10 +553,7 @@ void* mremap(void* address, std::size_t old_length, std::size_t new_length, int 
 }
 
 int munmap(void* address, std::size_t length) {
-  fault::Mapping* found = nullptr;
-  for (fault::Mapping& mapping : fault::mappings) {
-    if (mapping.address != nullptr && mapping.address == address) found = &mapping;
-  }
+  fault::Mapping* found = fault::MappingAt(address);
   const int result =
       fault::Simple(fault::Operation::kMunmap, found != nullptr ? found->name : nullptr,
                     static_cast<long long>(length),
