@@ -121,7 +121,7 @@ inline void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool bla
 // column, a byte at a time.
 void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to);
 // Whitens the dots of a band row from column `first` to column `last`.
-// REQUIRES: 0 <= first <= last <= 3295.
+// REQUIRES: 0 <= first <= last <= kLastPageColumn.
 inline void WhitenDotsOfRow(std::uint8_t* row, std::int32_t first, std::int32_t last) {
   assert(0 <= first && first <= last && last <= kLastPageColumn);
   const auto first_byte = static_cast<std::size_t>(first >> 3);
