@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/test_support.h"
 #include "support/tamblo_facts.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {
