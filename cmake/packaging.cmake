@@ -5,6 +5,7 @@
 # Name, version and description come from project(); the dependencies on the
 # shared libraries the programs link are found by dpkg-shlibdeps (dpkg-dev).
 include(GNUInstallDirs)
+find_program(GZIP_PROGRAM gzip REQUIRED)
 
 set(TAMBLO_PACKAGE_MAINTAINER "tamblo maintainers <tamblo@example.org>"
   CACHE STRING "Maintainer named in the Debian package")

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/test_support.h"
 #include "support/tamblo_facts.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "support/tamblo_facts.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "support/tamblo_facts.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {
@@ -222,15 +222,11 @@ StartedRun Start(const std::string& typed, const fs::path& directory) {
 
 ProgramRun Finish(const StartedRun& started) {
   ProgramRun run;
-  char chunk[4096];
-  ssize_t got;
-  while ((got = ::read(started.output, chunk, sizeof chunk)) > 0) {
-    run.output.append(chunk, static_cast<std::size_t>(got));
-  }
+  run.output = testing::ReadAllFrom(started.output);
   ::close(started.output);
   int status = 0;
   ::waitpid(started.pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exit_code = testing::ExitCodeOf(status);
   return run;
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "support/tamblo_facts.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {
@@ -44,9 +44,9 @@ TEST(HostileInput, TheSeedIsTakenByTheConsoleRulesWhateverTheBytes) {
     std::string input;
     const char* seed;  // the seed the console takes from it
   } const cases[] = {
-      {"", ""},                       // end of input at once
-      {"\x01\x02\x1b\t\x04\n", ""},   // control codes only
-      {"\b\x7f\b\n", ""},             // backspaces on an empty line
+      {"", ""},                                // end of input at once
+      {"\x01\x02\x1b\t\x04\n", ""},            // control codes only
+      {"\b\x7f\b\n", ""},                      // backspaces on an empty line
       {"abc\r\n", "abc"},                      // CR LF
       {std::string("a\0b\0c\0\n", 7), "abc"},  // NUL
       {"\x01"

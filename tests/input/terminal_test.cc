@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/test_support.h"
 #include "support/tamblo_facts.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {
@@ -119,7 +119,7 @@ class TerminalTest : public ::testing::Test {
     int status = 0;
     EXPECT_EQ(::waitpid(program_, &status, 0), program_);
     ended_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testing::ExitCodeOf(status);
   }
 
   void ExpectSettingsRestored() {

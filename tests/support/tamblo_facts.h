@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/test_support.h"
 #include "fault/fault_injection.h"
+#include "support/test_support.h"
 
 namespace tamblo::testing {
 

@@ -253,6 +253,23 @@ inline bool WriteAllTo(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// Everything `descriptor` gives until its end (or an error).
+inline std::string ReadAllFrom(int descriptor) {
+  std::string bytes;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// How a program that was waited for ended: its exit code, or 128 + the
+// signal that ended it.
+inline int ExitCodeOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs `program` in the current directory with `input` on its standard input.
 inline ProgramRun RunProgram(const std::string& program, const std::string& input,
                              const ProgramOptions& options) {
@@ -299,16 +316,12 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& inpu
   }
   ::close(to_child[1]);
   ProgramRun run;
-  char chunk[4096];
-  ssize_t got;
-  while ((got = ::read(from_child[0], chunk, sizeof chunk)) > 0) {
-    run.output.append(chunk, static_cast<std::size_t>(got));
-  }
+  run.output = ReadAllFrom(from_child[0]);
   ::close(from_child[0]);
   int status = 0;
   struct rusage usage = {};
   ::wait4(child, &status, 0, &usage);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exit_code = ExitCodeOf(status);
   run.peak_memory_kib = usage.ru_maxrss;
   return run;
 }
