@@ -12,14 +12,6 @@ namespace {
 // the two units from 2n + 2 along each axis.
 Real48 CentreOf(int index) { return Real48::FromInt(static_cast<std::int16_t>(2 * index + 3)); }
 
-void SweepLine(BandBuffer& band, std::span<const QuadCorner> points, const RoundBrush& brush) {
-  if (points.size() == 1) StampBrush(band, brush, points[0].column, points[0].row);
-  for (std::size_t k = 1; k < points.size(); ++k) {
-    DrawBrushLine(band, brush, points[k - 1].column, points[k - 1].row, points[k].column,
-                  points[k].row);
-  }
-}
-
 }  // namespace
 
 PagePointMapper::PagePointMapper(const SceneParams& params, const ViewBounds& bounds)
@@ -49,8 +41,8 @@ std::vector<QuadCorner> ProjectAnswerLine(const SceneParams& params, const ViewB
 }
 
 void PaintAnswerLine(BandBuffer& band, std::span<const QuadCorner> points) {
-  SweepLine(band, points, RoundBrush(kAnswerMarginDiameter, false));
-  SweepLine(band, points, RoundBrush(kAnswerLineDiameter, true));
+  DrawBrushPath(band, RoundBrush(kAnswerMarginDiameter, false), points);
+  DrawBrushPath(band, RoundBrush(kAnswerLineDiameter, true), points);
 }
 
 }  // namespace tamblo

@@ -49,11 +49,7 @@ void PlanPage::Paint(BandBuffer& band) const {
       column = end + 1;
     }
   }
-  const RoundBrush brush(kPlanLineDiameter, true);
-  for (std::size_t k = 1; k < line_.size(); ++k) {
-    DrawBrushLine(band, brush, line_[k - 1].column, line_[k - 1].row, line_[k].column,
-                  line_[k].row);
-  }
+  DrawBrushPath(band, RoundBrush(kPlanLineDiameter, true), line_);
 }
 
 }  // namespace tamblo
