@@ -27,16 +27,13 @@ QuadCorner PagePointMapper::Map(Real48 X, Real48 Y, Real48 h) const {
 
 std::vector<QuadCorner> ProjectAnswerLine(const SceneParams& params, const ViewBounds& bounds,
                                           std::span<const GridPosition> path) {
-  if (path.empty()) return {};
+  const std::vector<GridPosition> drawn = PathThroughTheDoors(path);
+  if (drawn.empty()) return {};
   const PagePointMapper mapper(params, bounds);
-  const auto project = [&](Real48 X, Real48 Y) { return mapper.Map(X, Y, WallHeight); };
   std::vector<QuadCorner> points;
-  points.reserve(path.size() + 2);
-  // One position before the entrance, in the margin above the first row.
-  points.push_back(project(CentreOf(path.front().row - 1), CentreOf(path.front().column)));
-  for (const GridPosition at : path)
-    points.push_back(project(CentreOf(at.row), CentreOf(at.column)));
-  points.push_back(project(CentreOf(path.back().row + 1), CentreOf(path.back().column)));
+  points.reserve(drawn.size());
+  for (const GridPosition at : drawn)
+    points.push_back(mapper.Map(CentreOf(at.row), CentreOf(at.column), WallHeight));
   return points;
 }
 
