@@ -12,14 +12,6 @@ namespace {
 // the two units from 2n + 2 along each axis.
 Real48 CentreOf(int index) { return Real48::FromInt(static_cast<std::int16_t>(2 * index + 3)); }
 
-void SweepLine(BandBuffer& band, std::span<const QuadCorner> points, const RoundBrush& brush) {
-  if (points.size() == 1) StampBrush(band, brush, points[0].column, points[0].row);
-  for (std::size_t k = 1; k < points.size(); ++k) {
-    DrawBrushLine(band, brush, points[k - 1].column, points[k - 1].row, points[k].column,
-                  points[k].row);
-  }
-}
-
 }  // namespace
 
 PagePointMapper::PagePointMapper(const SceneParams& params, const ViewBounds& bounds)
@@ -35,22 +27,19 @@ QuadCorner PagePointMapper::Map(Real48 X, Real48 Y, Real48 h) const {
 
 std::vector<QuadCorner> ProjectAnswerLine(const SceneParams& params, const ViewBounds& bounds,
                                           std::span<const GridPosition> path) {
-  if (path.empty()) return {};
+  const std::vector<GridPosition> drawn = PathThroughTheDoors(path);
+  if (drawn.empty()) return {};
   const PagePointMapper mapper(params, bounds);
-  const auto project = [&](Real48 X, Real48 Y) { return mapper.Map(X, Y, WallHeight); };
   std::vector<QuadCorner> points;
-  points.reserve(path.size() + 2);
-  // One position before the entrance, in the margin above the first row.
-  points.push_back(project(CentreOf(path.front().row - 1), CentreOf(path.front().column)));
-  for (const GridPosition at : path)
-    points.push_back(project(CentreOf(at.row), CentreOf(at.column)));
-  points.push_back(project(CentreOf(path.back().row + 1), CentreOf(path.back().column)));
+  points.reserve(drawn.size());
+  for (const GridPosition at : drawn)
+    points.push_back(mapper.Map(CentreOf(at.row), CentreOf(at.column), WallHeight));
   return points;
 }
 
 void PaintAnswerLine(BandBuffer& band, std::span<const QuadCorner> points) {
-  SweepLine(band, points, RoundBrush(kAnswerMarginDiameter, false));
-  SweepLine(band, points, RoundBrush(kAnswerLineDiameter, true));
+  DrawBrushPath(band, RoundBrush(kAnswerMarginDiameter, false), points);
+  DrawBrushPath(band, RoundBrush(kAnswerLineDiameter, true), points);
 }
 
 }  // namespace tamblo

@@ -19,7 +19,6 @@
 #include "book/page_set.h"
 #include "book/seed_list.h"
 #include "viewer/ccitt_fax.h"
-#include "viewer/viewer_error.h"
 
 #ifndef TAMBLO_VERSION
 #define TAMBLO_VERSION "unknown"
@@ -331,12 +330,6 @@ int RunBook(std::span<char*> arguments, std::ostream& out, std::ostream& err, in
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return 128 + signal;
-  } catch (const SeedFileError& error) {
-    err << kProgram << ": " << error.what() << "\n";
-    return kBookFileFailed;
-  } catch (const ViewerError& error) {
-    err << kProgram << ": " << error.what() << "\n";
-    return kBookFileFailed;
   } catch (const std::bad_alloc&) {
     err << kProgram << ": not enough memory for the set\n";
     return kBookFileFailed;

@@ -2,10 +2,11 @@
 
 #include <cairo.h>
 
-#include <array>
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include "viewer/page_image.h"
 
 namespace tamblo {
 namespace {
@@ -38,18 +39,6 @@ const char* KindName(PageKind kind) {
   }
   return "Page";
 }
-
-// Reverses the bit order of a byte: cairo's A1 pixels run from the least
-// significant bit, the page's from the most significant.
-constexpr std::array<std::uint8_t, 256> kReversed = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (unsigned value = 0; value < 256; ++value) {
-    unsigned reversed = 0;
-    for (unsigned bit = 0; bit < 8; ++bit) reversed |= ((value >> bit) & 1u) << (7 - bit);
-    table[value] = static_cast<std::uint8_t>(reversed);
-  }
-  return table;
-}();
 
 void Check(cairo_status_t status) {
   if (status != CAIRO_STATUS_SUCCESS) {
@@ -109,19 +98,11 @@ PageLabel::PageLabel(const std::string& text)
   Check(cairo_status(cr));
   cairo_surface_flush(surface.get());
 
-  // An A1 row is 32-bit words in the machine's order, the first pixel of a
-  // word in its least significant bit.
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
   const std::uint8_t* data = cairo_image_surface_get_data(surface.get());
   for (std::size_t y = 0; y < static_cast<std::size_t>(kLabelRows); ++y) {
-    std::uint8_t* row = &rows_[y * RowBytes];
-    for (std::size_t word = 0; word * 4 < static_cast<std::size_t>(RowBytes); ++word) {
-      std::uint32_t pixels = 0;
-      std::memcpy(&pixels, data + y * stride + word * 4, sizeof pixels);
-      for (std::size_t k = 0; k < 4 && word * 4 + k < static_cast<std::size_t>(RowBytes); ++k) {
-        row[word * 4 + k] = kReversed[(pixels >> (8 * k)) & 0xFFu];
-      }
-    }
+    std::transform(data + y * stride, data + y * stride + RowBytes, &rows_[y * RowBytes],
+                   CairoA1Byte);
   }
 }
 

@@ -14,11 +14,8 @@ constexpr std::uint8_t kGreyOddRow = 0x55;
 }  // namespace
 
 PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path) : maze_(maze) {
-  if (path.empty()) return;
-  line_.reserve(path.size() + 2);
-  line_.push_back(CentreOf(path.front().row - 1, path.front().column));
-  for (const GridPosition at : path) line_.push_back(CentreOf(at.row, at.column));
-  line_.push_back(CentreOf(path.back().row + 1, path.back().column));
+  for (const GridPosition at : PathThroughTheDoors(path))
+    line_.push_back(CentreOf(at.row, at.column));
 }
 
 QuadCorner PlanPage::CentreOf(int row, int column) {
@@ -49,11 +46,7 @@ void PlanPage::Paint(BandBuffer& band) const {
       column = end + 1;
     }
   }
-  const RoundBrush brush(kPlanLineDiameter, true);
-  for (std::size_t k = 1; k < line_.size(); ++k) {
-    DrawBrushLine(band, brush, line_[k - 1].column, line_[k - 1].row, line_[k].column,
-                  line_[k].row);
-  }
+  DrawBrushPath(band, RoundBrush(kPlanLineDiameter, true), line_);
 }
 
 }  // namespace tamblo

@@ -56,4 +56,14 @@ std::vector<GridPosition> Solve(const MazeGrid& maze) {
   return path;
 }
 
+std::vector<GridPosition> PathThroughTheDoors(std::span<const GridPosition> path) {
+  if (path.empty()) return {};
+  std::vector<GridPosition> drawn;
+  drawn.reserve(path.size() + 2);
+  drawn.push_back({path.front().row - 1, path.front().column});
+  drawn.insert(drawn.end(), path.begin(), path.end());
+  drawn.push_back({path.back().row + 1, path.back().column});
+  return drawn;
+}
+
 }  // namespace tamblo

@@ -7,6 +7,7 @@
 // reaches every position along the only path there is.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "maze/maze_carving.h"
@@ -26,5 +27,10 @@ inline constexpr GridPosition kMazeExit = {MazeRows - 1, MazeColumns - 2};
 // each a four-neighbour of the one before. Empty when the exit cannot be
 // reached from the entrance (never for a maze GenerateMaze made).
 std::vector<GridPosition> Solve(const MazeGrid& maze);
+
+// The path as a page draws it: from the position just outside the entrance,
+// above the first row, through `path` to the one just outside the exit,
+// below the last row. Nothing for no path.
+std::vector<GridPosition> PathThroughTheDoors(std::span<const GridPosition> path);
 
 }  // namespace tamblo

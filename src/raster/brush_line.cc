@@ -58,4 +58,12 @@ void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, s
   WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) { StampBrush(band, brush, x, y); });
 }
 
+void DrawBrushPath(BandBuffer& band, const RoundBrush& brush, std::span<const QuadCorner> points) {
+  if (points.size() == 1) StampBrush(band, brush, points[0].column, points[0].row);
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    DrawBrushLine(band, brush, points[k - 1].column, points[k - 1].row, points[k].column,
+                  points[k].row);
+  }
+}
+
 }  // namespace tamblo

@@ -14,8 +14,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "raster/band_buffer.h"
+#include "raster/quad_renderer.h"
 
 namespace tamblo {
 
@@ -52,5 +54,10 @@ void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::
 // (x2, y2), both ends included.
 void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, std::int32_t y1,
                    std::int32_t x2, std::int32_t y2);
+
+// Marks every dot the brush covers as its centre moves through `points` in
+// turn: a brush line from each point to the next, one stamp for a single
+// point, nothing for none.
+void DrawBrushPath(BandBuffer& band, const RoundBrush& brush, std::span<const QuadCorner> points);
 
 }  // namespace tamblo

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <csetjmp>
@@ -102,17 +103,16 @@ struct AxisScale {
 
 // ---- PDF -------------------------------------------------------------
 
-// cairo's A1 format keeps the first pixel of each 32-bit word in its least
-// significant bit, so on a little-endian machine every byte is the page
-// byte mirrored.
-std::uint8_t ToCairoA1(std::uint8_t byte) noexcept {
-  if constexpr (std::endian::native == std::endian::big) return byte;
-  std::uint8_t mirrored = 0;
-  for (int bit = 0; bit < 8; ++bit) {
-    if ((byte & (1u << bit)) != 0) mirrored = static_cast<std::uint8_t>(mirrored | (0x80u >> bit));
+// Each byte with its bits in the opposite order.
+constexpr std::array<std::uint8_t, 256> kMirrored = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    unsigned mirrored = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) mirrored |= ((value >> bit) & 1u) << (7 - bit);
+    table[value] = static_cast<std::uint8_t>(mirrored);
   }
-  return mirrored;
-}
+  return table;
+}();
 
 struct CairoSurfaceDeleter {
   void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
@@ -137,7 +137,7 @@ SurfacePtr PageMask(const PageBitmap& page) {
   for (std::int32_t y = 0; y < kPageHeight; ++y) {
     std::uint8_t* out = data + static_cast<std::size_t>(y) * stride;
     std::fill_n(out, stride, std::uint8_t{0});
-    std::transform(page.RowAt(y).begin(), page.RowAt(y).end(), out, ToCairoA1);
+    std::transform(page.RowAt(y).begin(), page.RowAt(y).end(), out, CairoA1Byte);
   }
   cairo_surface_mark_dirty(mask.get());
   return mask;
@@ -182,6 +182,11 @@ cairo_status_t ShowMaskedPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
 }
 
 }  // namespace
+
+std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept {
+  if constexpr (std::endian::native == std::endian::big) return byte;
+  return kMirrored[byte];
+}
 
 std::int32_t PreviewHeight(std::int32_t width) {
   const std::int64_t height = (std::int64_t{width} * kPageHeight + kPageWidth / 2) / kPageWidth;

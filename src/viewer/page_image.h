@@ -55,6 +55,12 @@ GreyImage MakePreview(const PageBitmap& page, std::int32_t width);
 void WritePagePng(const PageBitmap& page, ImageFile& output);
 void WritePreviewPng(const GreyImage& image, ImageFile& output);
 
+// A byte of a cairo A1 image row as a byte of a page row, and back. cairo
+// keeps the first pixel of each 32-bit word in its least significant bit on
+// a little-endian machine and in its most significant on a big-endian one,
+// so the two bytes are mirror images on the first and equal on the second.
+std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept;
+
 // A sheet in landscape, in PDF points of 1/72 inch.
 struct PaperSize {
   double width_points;
