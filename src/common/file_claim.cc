@@ -1,7 +1,9 @@
 #include "common/file_claim.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,12 +22,12 @@ int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
   return descriptor;
 }
 
-[[noreturn]] void FailToCreate(int os_error, Unit unit) {
-  throw RunError(CreateErrorNumber(os_error), unit, Operation::Create);
+[[noreturn]] void FailToCreate(int os_error, Unit unit, Operation operation = Operation::Create) {
+  throw RunError(CreateErrorNumber(os_error), unit, operation);
 }
 
-[[noreturn]] void DenyAccess(Unit unit) {
-  throw RunError(error::AccessDenied, unit, Operation::Create);
+[[noreturn]] void DenyAccess(Unit unit, Operation operation = Operation::Create) {
+  throw RunError(error::AccessDenied, unit, operation);
 }
 
 // A descriptor closed when a refusal leaves the function that opened it.
@@ -45,6 +47,7 @@ class OpenedFile {
 };
 
 constexpr int kFreshFile = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+constexpr int kFreshPage = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY;
 
 // Removes what stands under `name` so that a fresh file can take it. The user
 // must be able to write it, as emptying it would need: opening it (without
@@ -60,13 +63,14 @@ void ClearName(const char* name, Unit unit) {
   if (::unlink(name) != 0 && errno != ENOENT) FailToCreate(errno, unit);
 }
 
-// Whether the symbolic link described by `link`, in the directory
-// `directory`, may be followed: it is the user's own or the directory's
-// owner's.
-bool TrustedLink(const struct stat& link, const std::string& directory) {
-  if (link.st_uid == ::geteuid()) return true;
+// Whether the name described by `status` (a symbolic link, a file or a
+// pipe), in the directory `directory`, may be used: it is the user's own or
+// the directory's owner's, who could put anything under the name anyway (as
+// root's /dev/stdout in root's /dev). Anyone else's was planted.
+bool TrustedOwner(const struct stat& status, const std::string& directory) {
+  if (status.st_uid == ::geteuid()) return true;
   struct stat holder;
-  return ::stat(directory.c_str(), &holder) == 0 && link.st_uid == holder.st_uid;
+  return ::stat(directory.c_str(), &holder) == 0 && status.st_uid == holder.st_uid;
 }
 
 // The directory part of `path`, "." for a name without one.
@@ -76,30 +80,133 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Where a trusted symbolic link leads. A link in /proc (/proc/self/fd/1, and
+// through /dev/fd or /dev/stdout) names no path: the kernel resolves it to
+// the descriptor's own file, a pipe say, whose link text ("pipe:[4711]") is
+// no name at all; such a link is opened as the kernel opens it.
+struct LinkTarget {
+  std::string path;
+  bool resolved_by_the_kernel = false;
+};
+
 // Where the symbolic link at `path` leads, once it is known to be one that
 // may be followed; `path` itself when it is no longer a link. The link is
 // held open as itself while it is looked at, so what is read is the target
 // of the very link whose owner was checked, whatever is done to the name
 // meanwhile.
-std::string TargetOfTrustedLink(const std::string& path, Unit unit) {
+LinkTarget TargetOfTrustedLink(const std::string& path, Unit unit) {
   OpenedFile link(OpenRetrying(path.c_str(), O_PATH | O_NOFOLLOW));
   if (link.get() < 0) FailToCreate(errno, unit);
   struct stat status;
   if (::fstat(link.get(), &status) != 0) FailToCreate(errno, unit);
-  if (!S_ISLNK(status.st_mode)) return path;
+  if (!S_ISLNK(status.st_mode)) return {path};
   const std::string directory = DirectoryOf(path);
-  if (!TrustedLink(status, directory)) DenyAccess(unit);
+  if (!TrustedOwner(status, directory)) DenyAccess(unit);
+  struct statfs file_system;
+  if (::fstatfs(link.get(), &file_system) != 0) FailToCreate(errno, unit);
+  if (file_system.f_type == PROC_SUPER_MAGIC) return {path, true};
   char target[PATH_MAX];
   const ssize_t length = ::readlinkat(link.get(), "", target, sizeof target);
   if (length < 0) FailToCreate(errno, unit);
   if (static_cast<std::size_t>(length) == sizeof target) FailToCreate(ENAMETOOLONG, unit);
   const std::string to(target, static_cast<std::size_t>(length));
-  if (to.starts_with('/') || directory == ".") return to;
-  return directory + "/" + to;
+  if (to.starts_with('/') || directory == ".") return {to};
+  return {directory + "/" + to};
 }
+
+// A lock file of the user's: a regular file that only the user may open, so
+// that no one else can hold its lock.
+bool IsOwnLockFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+         (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// How often a lock file is made afresh before the name counts as taken by
+// someone who puts something there again each time.
+constexpr int kLockFileTries = 10;
 
 // As many links in a row as the kernel follows before it gives up.
 constexpr int kMostLinksFollowed = 40;
+
+// The page opened for writing and still without any byte written: closed
+// unless it passes the checks of OpenPageFile.
+void RefusePageUnlessSound(const struct stat& page, std::optional<FileIdentity> not_the_same_as,
+                           Unit unit) {
+  if (S_ISREG(page.st_mode) && page.st_nlink > 1) DenyAccess(unit);
+  if (not_the_same_as && *not_the_same_as == FileIdentity{page.st_dev, page.st_ino}) {
+    DenyAccess(unit);
+  }
+}
+
+// Empties the page when it is a regular file that holds anything, and hands
+// its descriptor over.
+int EmptiedPage(OpenedFile& opened, const struct stat& page, Unit unit) {
+  if (S_ISREG(page.st_mode) && page.st_size > 0 && ::ftruncate(opened.get(), 0) != 0) {
+    FailToCreate(errno, unit);
+  }
+  return opened.release();
+}
+
+// Opens for writing, once a reader has come, the very pipe `checked` that the
+// name `path` was found to be: through /proc/self/fd, where what was looked
+// at is held, so that nothing put under the name meanwhile can keep the run
+// waiting; by the name where /proc is not there, and then only if it still
+// is that pipe.
+int OpenPipeOnceRead(const std::string& path, const struct stat& checked, Unit unit) {
+  OpenedFile held(OpenRetrying(path.c_str(), O_PATH | O_NOFOLLOW));
+  if (held.get() < 0) FailToCreate(errno, unit);
+  struct stat status;
+  if (::fstat(held.get(), &status) != 0) FailToCreate(errno, unit);
+  if (status.st_dev != checked.st_dev || status.st_ino != checked.st_ino) DenyAccess(unit);
+  const std::string as_held = "/proc/self/fd/" + std::to_string(held.get());
+  int descriptor = OpenRetrying(as_held.c_str(), O_WRONLY | O_NOCTTY);
+  if (descriptor < 0 && errno == ENOENT) {
+    descriptor = OpenRetrying(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY);
+  }
+  if (descriptor < 0) FailToCreate(errno, unit);
+  return descriptor;
+}
+
+// Opens the page `path`, which is not a symbolic link and was found as
+// `found`; refuses what the rules of OpenPageFile refuse before it is opened,
+// so that a pipe of someone else's never has the run wait for its reader.
+// The name is opened without waiting for a reader; only the user's own pipe,
+// or the directory owner's, is then waited for.
+int OpenFoundPage(const std::string& path, const struct stat& found,
+                  std::optional<FileIdentity> not_the_same_as, Unit unit) {
+  const bool file_or_pipe = S_ISREG(found.st_mode) || S_ISFIFO(found.st_mode);
+  if (file_or_pipe && !TrustedOwner(found, DirectoryOf(path))) DenyAccess(unit);
+  RefusePageUnlessSound(found, not_the_same_as, unit);
+  int descriptor = OpenRetrying(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0 && errno == ENXIO && S_ISFIFO(found.st_mode)) {
+    descriptor = OpenPipeOnceRead(path, found, unit);
+  } else if (descriptor < 0) {
+    FailToCreate(errno, unit);
+  }
+  OpenedFile opened(descriptor);
+  struct stat page;
+  if (::fstat(opened.get(), &page) != 0) FailToCreate(errno, unit);
+  // Whatever was put under the name since it was looked at is not the page.
+  if (page.st_dev != found.st_dev || page.st_ino != found.st_ino) DenyAccess(unit);
+  RefusePageUnlessSound(page, not_the_same_as, unit);
+  const int flags = ::fcntl(opened.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    FailToCreate(errno, unit);
+  }
+  return EmptiedPage(opened, page, unit);
+}
+
+// Opens the page through a link in /proc as the kernel resolves it: the
+// file behind one of the process's own descriptors, which the user opened.
+int OpenThroughDescriptorLink(const std::string& path,
+                              std::optional<FileIdentity> not_the_same_as, Unit unit) {
+  OpenedFile opened(OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY));
+  if (opened.get() < 0) FailToCreate(errno, unit);
+  struct stat page;
+  if (::fstat(opened.get(), &page) != 0) FailToCreate(errno, unit);
+  RefusePageUnlessSound(page, not_the_same_as, unit);
+  return EmptiedPage(opened, page, unit);
+}
 
 }  // namespace
 
@@ -121,29 +228,52 @@ int CreatePrivateFile(const char* name, Unit unit) {
   return descriptor;
 }
 
+int OpenLockFile(const char* name, Unit unit, Operation operation) {
+  for (int tries = 0; tries < kLockFileTries; ++tries) {
+    // Read only, as nothing is written to it; a pipe under the name does not
+    // wait for a writer, and a link is not followed.
+    OpenedFile lock(
+        OpenRetrying(name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+    struct stat status;
+    if (lock.get() >= 0) {
+      if (::fstat(lock.get(), &status) != 0) FailToCreate(errno, unit, operation);
+      if (IsOwnLockFile(status)) return lock.release();
+    } else {
+      // Refused: by the directory, or by what stands under the name.
+      const int refusal = errno;
+      if (::lstat(name, &status) != 0 || IsOwnLockFile(status)) {
+        FailToCreate(refusal, unit, operation);
+      }
+    }
+    // Someone else's file, a link, a pipe: the name goes, what it led to
+    // keeps its bytes, and the next try makes the user's own file.
+    if (::unlink(name) != 0 && errno != ENOENT) FailToCreate(errno, unit, operation);
+  }
+  DenyAccess(unit, operation);
+}
+
 int OpenPageFile(const char* name, Unit unit, std::optional<FileIdentity> not_the_same_as) {
-  // Each link on the way is followed by hand, after its owner is checked. A
-  // pipe at the end waits for its reader, as a printer queue's does.
+  // Each link on the way is followed by hand, after its owner is checked.
   std::string path = name;
-  int descriptor;
   for (int links = 0;; ++links) {
-    descriptor = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0666);
-    if (descriptor >= 0) break;
-    if (errno != ELOOP || links == kMostLinksFollowed) FailToCreate(errno, unit);
-    path = TargetOfTrustedLink(path, unit);
+    struct stat found;
+    if (::lstat(path.c_str(), &found) != 0) {
+      if (errno != ENOENT) FailToCreate(errno, unit);
+      // Nothing there: a file of the user's own is made, never one that
+      // someone put there in between.
+      const int made = OpenRetrying(path.c_str(), kFreshPage, 0666);
+      if (made >= 0) return made;
+      if (errno != EEXIST || links == kMostLinksFollowed) FailToCreate(errno, unit);
+      continue;
+    }
+    if (!S_ISLNK(found.st_mode)) return OpenFoundPage(path, found, not_the_same_as, unit);
+    if (links == kMostLinksFollowed) FailToCreate(ELOOP, unit);
+    const LinkTarget target = TargetOfTrustedLink(path, unit);
+    if (target.resolved_by_the_kernel) {
+      return OpenThroughDescriptorLink(path, not_the_same_as, unit);
+    }
+    path = target.path;
   }
-  OpenedFile opened(descriptor);
-  struct stat page;
-  if (::fstat(opened.get(), &page) != 0) FailToCreate(errno, unit);
-  const bool regular = S_ISREG(page.st_mode);
-  if (regular && page.st_nlink > 1) DenyAccess(unit);
-  if (not_the_same_as && *not_the_same_as == FileIdentity{page.st_dev, page.st_ino}) {
-    DenyAccess(unit);
-  }
-  if (regular && page.st_size > 0 && ::ftruncate(opened.get(), 0) != 0) {
-    FailToCreate(errno, unit);
-  }
-  return opened.release();
 }
 
 }  // namespace tamblo

@@ -9,17 +9,27 @@
 // emptied" holds for the name.
 //
 // The page may go through a link, since a link to a printer device or a pipe
-// is how a page goes straight to the printer. OpenPageFile follows a symbolic
-// link only when it belongs to the running user or to the owner of the
-// directory it is in (the rule the kernel applies in sticky directories, here
-// applied everywhere), each link of a chain in turn; it refuses a regular file
-// that has other names (a hard link), and the file the scratch file is. Only
-// then is an existing regular file emptied: whatever it refuses is left as it
-// was.
+// is how a page goes straight to the printer. OpenPageFile uses a name (a
+// symbolic link, a regular file, a pipe) only when it belongs to the running
+// user or to the owner of the directory it is in (the rule the kernel applies
+// in sticky directories, here applied everywhere), each link of a chain in
+// turn; someone else's pipe is refused before it is opened, so it can never
+// keep the run waiting for a reader. A link in /proc (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N lead there) is opened as the kernel resolves it, to the
+// file behind the descriptor, a pipe as well. OpenPageFile refuses a regular
+// file that has other names (a hard link), and the file the scratch file is.
+// Only then is an existing regular file emptied: whatever it refuses is left
+// as it was. A pipe of the user's own waits for its reader.
 //
-// Every refusal throws RunError with the caller's Unit and Operation::Create:
-// path not found 3, too many open files 4, access denied 5 (also for each
-// refusal above), any other the operating system's own number.
+// A run's lock file (driver/run_lock.h) is the user's own from the start:
+// OpenLockFile takes an existing one only when it is a regular file of the
+// user's that no one else may open, so no one else can take its lock, and
+// otherwise removes what stands under the name and makes it afresh.
+//
+// Every refusal throws RunError with the caller's Unit, and Operation::Create
+// unless the caller names another: path not found 3, too many open files 4,
+// access denied 5 (also for each refusal above), any other the operating
+// system's own number.
 #pragma once
 
 #include <sys/types.h>
@@ -47,6 +57,10 @@ FileIdentity IdentityOf(int descriptor, Unit unit);
 // when the user could have emptied it: a file the user may not write (a
 // read-only or immutable file, a directory) refuses the creation.
 int CreatePrivateFile(const char* name, Unit unit);
+
+// Opens the user's own lock file `name` for reading only (nothing is
+// written to it), making it with mode 0600 when it is not there; see above.
+int OpenLockFile(const char* name, Unit unit, Operation operation);
 
 // Opens `name` for writing, creating it when it is not there, and returns its
 // descriptor once every rule above holds; an existing regular file is then

@@ -17,8 +17,10 @@
 namespace tamblo {
 namespace {
 
-// The file grows in steps of at least this much, doubling, so a run of
-// appends costs a few system calls, not one per record.
+// The file grows in steps of at least this much, doubling up to the records
+// it is to hold, so a run of appends costs a few system calls, not one per
+// record, and a full disk is met at a step, before the records that would not
+// fit are written.
 constexpr std::size_t kFirstReservation = 64 * 1024;
 
 // A file cut short by someone else while it is mapped: its pages past the new
@@ -123,12 +125,21 @@ void RecordFile::FailToRead(std::int32_t number) const {
 void RecordFile::Extend(std::int32_t number) {
   if (number < 0) throw RunError(EINVAL, unit_, Operation::Position);
   const std::size_t needed = (static_cast<std::size_t>(number) + 1) * record_size_;
-  if (needed > capacity_) Reserve(std::max(needed, std::max(2 * capacity_, kFirstReservation)));
+  if (needed > capacity_) Reserve(NextCapacity(needed));
   // Records skipped over read as zeros, as a file extended past its end does.
   std::memset(
       RecordAt(static_cast<std::int32_t>(record_count_)), 0,
       (static_cast<std::size_t>(number) - static_cast<std::size_t>(record_count_)) * record_size_);
   record_count_ = std::int64_t{number} + 1;
+}
+
+void RecordFile::ExpectRecords(std::int64_t count) noexcept {
+  expected_bytes_ = static_cast<std::size_t>(std::max<std::int64_t>(count, 0)) * record_size_;
+}
+
+std::size_t RecordFile::NextCapacity(std::size_t needed) const noexcept {
+  const std::size_t doubled = std::max(needed, std::max(2 * capacity_, kFirstReservation));
+  return needed <= expected_bytes_ ? std::min(doubled, expected_bytes_) : doubled;
 }
 
 void RecordFile::Reserve(std::size_t bytes) {

@@ -7,8 +7,9 @@
 // records. Every write goes straight into the file's pages, so the
 // file holds each record as soon as it is written. While the file is being
 // appended to it is extended ahead of the records in steps (zeros beyond the
-// last record); closing it, or the failure that ends the run, cuts it back to
-// exactly its records.
+// last record), doubling, but never past the records it is told to expect
+// (ExpectRecords), so a disk with room for them is enough; closing it, or the
+// failure that ends the run, cuts it back to exactly its records.
 //
 // Every operating-system call is checked where it is made. A failure throws
 // RunError with the file's Unit and the failing Operation, and the error
@@ -93,6 +94,11 @@ class RecordFile {
     ++records_written_;
   }
 
+  // The file is to hold `count` records: its steps of growth end there,
+  // rounded up to a page, rather than at the next doubling. Records past
+  // them may still be written; the file then grows as before.
+  void ExpectRecords(std::int64_t count) noexcept;
+
   void Close();
 
   // How many records have been read and written through this file.
@@ -110,6 +116,7 @@ class RecordFile {
   }
   [[noreturn]] void FailToRead(std::int32_t number) const;
   void Extend(std::int32_t number);
+  std::size_t NextCapacity(std::size_t needed) const noexcept;
   void Reserve(std::size_t bytes);
   void Unmap() noexcept;
 
@@ -119,6 +126,7 @@ class RecordFile {
   std::optional<FileIdentity> identity_;
   std::uint8_t* bytes_ = nullptr;
   std::size_t capacity_ = 0;  // bytes mapped (and allocated in the file)
+  std::size_t expected_bytes_ = 0;  // 0: not told
   std::int64_t record_count_ = 0;
   std::int64_t records_read_ = 0;
   std::int64_t records_written_ = 0;

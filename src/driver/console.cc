@@ -1,5 +1,6 @@
 #include "driver/console.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -128,6 +129,87 @@ class RawTerminal {
   std::array<struct sigaction, kEndingSignals.size()> previous_ = {};
 };
 
+// The keys of a terminal that send an escape sequence rather than a
+// character (the cursor keys, Home, End, Insert, Delete, the function keys,
+// each also with Shift, Ctrl or Alt): the whole sequence is dropped, since
+// the key puts nothing on the screen, and a seed taken from what was not
+// shown would draw another maze than the user sees. ESC starts a sequence;
+// "ESC [" (a control sequence) runs to its final byte, 40 to 7E, through any
+// parameters 20 to 3F; "ESC O" likewise (keypad and F1 to F4); "ESC [ ["
+// takes one more byte (F1 to F5 of the Linux console). ESC before any other
+// byte (Alt with a key) drops only the ESC. A control code or a byte from 80
+// ends a sequence and counts by the line's own rules. Off a terminal none of
+// this applies: the bytes are the line's.
+class KeySequences {
+ public:
+  // Whether `byte` belongs to a key's sequence, and is dropped.
+  bool Drops(unsigned char byte) {
+    switch (state_) {
+      case State::kText:
+        if (byte != kEscape) return false;
+        state_ = State::kEscape;
+        return true;
+      case State::kEscape:
+        if (byte == '[') {
+          state_ = State::kControlSequence;
+        } else if (byte == 'O') {
+          state_ = State::kSequenceBody;
+        } else if (byte != kEscape) {
+          state_ = State::kText;
+          return false;
+        }
+        return true;
+      case State::kControlSequence:
+        if (byte == '[') {
+          state_ = State::kLinuxFunctionKey;
+          return true;
+        }
+        return InSequence(byte);
+      case State::kSequenceBody:
+        return InSequence(byte);
+      case State::kLinuxFunctionKey:
+        state_ = State::kText;
+        return IsFinalByte(byte);
+    }
+    return false;
+  }
+
+  // Whether an ESC came last, with nothing after it yet.
+  bool AfterEscape() const noexcept { return state_ == State::kEscape; }
+  // Nothing followed the ESC in time: it was the Esc key on its own, and
+  // what comes next is typed text.
+  void EndEscape() noexcept { state_ = State::kText; }
+
+ private:
+  enum class State { kText, kEscape, kControlSequence, kSequenceBody, kLinuxFunctionKey };
+
+  static constexpr unsigned char kEscape = 0x1B;
+
+  static bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+  bool InSequence(unsigned char byte) {
+    const bool parameter = byte >= 0x20 && byte <= 0x3F;
+    state_ = parameter ? State::kSequenceBody : State::kText;
+    return parameter || IsFinalByte(byte);
+  }
+
+  State state_ = State::kText;
+};
+
+// How long the bytes after an ESC may take to come and still be taken as the
+// rest of one key's sequence: a terminal sends a key's sequence at once.
+constexpr int kEscapeSequenceMilliseconds = 100;
+
+// Whether input comes on `descriptor` within `milliseconds`.
+bool InputWithin(int descriptor, int milliseconds) {
+  pollfd ready = {descriptor, POLLIN, 0};
+  while (true) {
+    const int polled = ::poll(&ready, 1, milliseconds);
+    if (polled >= 0) return polled > 0;
+    if (errno != EINTR) throw RunError(errno, Unit::Console, Operation::Read);
+  }
+}
+
 // Reads what is available, at most `size` bytes; 0 at the end of input.
 std::size_t ReadSome(int descriptor, unsigned char* buffer, std::size_t size) {
   while (true) {
@@ -188,6 +270,7 @@ std::string Console::ReadLine() {
   if (on_terminal) raw.emplace(input_);
 
   LineEditor editor;
+  KeySequences keys;
   std::array<unsigned char, 512> buffer;
   std::string echo;
   while (true) {
@@ -198,10 +281,12 @@ std::string Console::ReadLine() {
     bool ended = false;
     echo.clear();
     for (std::size_t i = 0; i < got && !ended; ++i) {
+      if (on_terminal && keys.Drops(buffer[i])) continue;
       ended = editor.Take(buffer[i], echo);
     }
     if (on_terminal) Write(echo);
     if (ended) break;
+    if (keys.AfterEscape() && !InputWithin(input_, kEscapeSequenceMilliseconds)) keys.EndEscape();
   }
   return editor.TakeLine();
 }

@@ -6,7 +6,7 @@
 // Every write and read is checked: a failure throws RunError with Unit::Console (a full device is
 // error 101, any other refusal the operating system's own number).
 //
-// Reading a line follows the same rules on a terminal and off one:
+// Reading a line follows these rules on a terminal and off one:
 //   - bytes with codes 32 to 255 are characters of the line;
 //   - Backspace (08 or 7F) removes the last character, where a character is a
 //     byte or a complete UTF-8 sequence (what one key put on the screen);
@@ -14,6 +14,8 @@
 //   - the line ends at CR, LF or the end of input;
 //   - at most kLineLimit characters are kept: further typing is ignored, so an
 //     endless line never exhausts memory.
+// On a terminal, moreover, a key that sends an escape sequence (a cursor or
+// function key) is dropped whole: it shows nothing, so it adds nothing.
 // On a terminal the line is read in raw mode with its own echo; the terminal's
 // settings are restored when the read ends, also when a signal (Ctrl-C, a
 // hang-up, termination) ends the process meanwhile. Off a terminal nothing is

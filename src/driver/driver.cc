@@ -39,10 +39,11 @@ void ProgramPageEnds::Finish() {
 
 void RunTamblo(Console& console) {
   const std::string seed = ReadSeedText(console);
-  const RunLock one_run_here;
+  RunLock one_run_here(console);
   const PageScene scene = SceneOf(seed);
   ProgramPageEnds ends;
   DrawPage(scene, ends);
+  one_run_here.Release();
 }
 
 }  // namespace tamblo

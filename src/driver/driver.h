@@ -4,7 +4,8 @@
 // RunTamblo does the program's whole job once: it asks for the seed and
 // draws its page into TAMBLO.LST in the current directory, using TAMBLO.TMP
 // there as its scratch file. From the end of the dialogue to its own end it
-// holds the directory (driver/run_lock.h), so that runs there take turns. A
+// holds the directory (driver/run_lock.h), so that the user's runs there take
+// turns; a run that has to wait says so on the console. A
 // failure ends it at once with a RunError; whatever was already written stays
 // as it is, and the scratch file is then not erased.
 #pragma once

@@ -295,6 +295,9 @@ void BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const View
   // With the eye on the surface's nearest plane there is no projection.
   if (eye.EyeToward == bounds.TowardMax) return;
   const ViewRotation rotation = MakeViewRotation(params.Azimuth, params.Elevation);
+  // One record per lattice point: the file reserves no more than that.
+  file.ExpectRecords(std::max<std::int64_t>(params.XSamples, 0) *
+                     std::max<std::int64_t>(params.YSamples, 0));
   DrawList list;
   std::int32_t N = NoRecord;
   WalkLattice(params, [&](Real48 X, Real48 Y) {
