@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/run_error.h"
 
@@ -76,6 +77,8 @@ TEST(ConsoleOffATerminal, TakesTheLineByTheEditingRules) {
       {"x\xc3\xa9\b\n", "x"},              // a UTF-8 character goes in one
       {"x\xe2\x82\xac\b\n", "x"},          // backspace, however long it is
       {"x\x80\x80\b\n", "x\x80"},          // a stray continuation byte is one
+      // Off a terminal no key sent it: only the ESC is a control code.
+      {"a\x1b[Db\x1bOP\x1b[15~\n", "a[DbOP[15~"},
   };
   for (const Case& c : cases) {
     const PipedRead read = ReadThroughPipe(c.input);
@@ -176,16 +179,23 @@ class ConsoleOnATerminal : public ::testing::Test {
     return ::tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) == 0;
   }
 
-  // Reads one line while typing `keys` once the console has gone raw.
-  std::string TypeLine(const std::string& keys) {
+  // Reads one line while typing `keys` once the console has gone raw: each
+  // element of `presses` at once, as a terminal sends one key, with a pause
+  // of `pause` between them.
+  std::string TypeLine(const std::vector<std::string>& presses,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
     Console console(slave_, slave_);
     std::string line;
     std::thread reader([&] { line = console.ReadLine(); });
     while (!IsRaw()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    for (const std::string& keys : presses) {
+      EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+      std::this_thread::sleep_for(pause);
+    }
     reader.join();
     return line;
   }
+  std::string TypeLine(const std::string& keys) { return TypeLine(std::vector{keys}); }
 
   std::string Shown() {
     std::string all;
@@ -212,6 +222,30 @@ TEST_F(ConsoleOnATerminal, EchoesTheEditedLineAndRestoresTheTerminal) {
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameSettings(after, before_)) << "terminal settings changed";
+}
+
+// Cursor and function keys in the forms terminals send them: each key's
+// whole sequence adds nothing to the line and shows nothing.
+TEST_F(ConsoleOnATerminal, DropsTheEscapeSequenceOfACursorOrFunctionKey) {
+  const std::vector<std::string> presses = {
+      "a",        "\x1b[D",    // Left
+      "b",        "\x1bOA",    // Up, in the keypad's application mode
+      "\x1bOP",   "\x1b[15~",  // F1, F5
+      "\x1b[[A",  "\x1b[3~",   // F1 of the Linux console, Delete
+      "\x1b[1;5C",             // Ctrl-Right
+      "\x1b\x1b[A",            // Alt-Up
+      "\x1b" "c",              // Alt-c: the c stays, as the key shows it
+      "\r"};
+  EXPECT_EQ(TypeLine(presses, std::chrono::milliseconds(5)), "abc");
+  EXPECT_EQ(Shown(), "abc\r\n");
+}
+
+// Esc on its own, with nothing after it for a while: what is typed next is
+// text, even what could have continued a sequence.
+TEST_F(ConsoleOnATerminal, TakesTheKeysAfterALoneEscAsText) {
+  EXPECT_EQ(TypeLine({"a", "\x1b", "[D", "\x1b", "OP\r"}, std::chrono::milliseconds(300)),
+            "a[DOP");
+  EXPECT_EQ(Shown(), "a[DOP\r\n");
 }
 
 TEST_F(ConsoleOnATerminal, ClearsTheScreen) {

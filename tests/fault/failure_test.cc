@@ -3,6 +3,7 @@
 // and each case checks what the user is left with: the report on the
 // console, the exit code, and the two files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -168,20 +169,26 @@ std::vector<Block> BlocksOf(const std::vector<std::uint8_t>& page) {
   return blocks;
 }
 
+// The run's lock file (driver/run_lock.h), named after the running user.
+std::string LockFile() { return "TAMBLO." + std::to_string(::geteuid()) + ".LCK"; }
+
 class FailureTest : public ::testing::Test {
  protected:
   void SetUp() override { Complete(); }
 };
 
-// Creating either file: path not found 3, too many open files 4, access
-// denied 5, any other refusal its own number. A refused scratch file stops
-// the run before anything is written; a refused page leaves the complete
-// scratch file and the earlier page.
+// Creating either file, or the lock file before them: path not found 3, too
+// many open files 4, access denied 5, any other refusal its own number. A
+// refused lock or scratch file stops the run before anything is written; a
+// refused page leaves the complete scratch file and the earlier page.
 TEST_F(FailureTest, ACreationRefusedIsReportedByItsNumber) {
   struct Case {
-    const char* rules;
+    std::string rules;
     const char* report;
   } const cases[] = {
+      {"open:" + LockFile() + ":1:EMFILE", "Runtime error 004 at 0006:0009."},
+      {"open:" + LockFile() + ":1:EACCES", "Runtime error 005 at 0006:0009."},
+      {"open:" + LockFile() + ":1:ENOSPC", "Runtime error 028 at 0006:0009."},
       {"open:TAMBLO.TMP:1:ENOENT", "Runtime error 003 at 0002:0001."},
       {"open:TAMBLO.TMP:1:EMFILE", "Runtime error 004 at 0002:0001."},
       {"open:TAMBLO.TMP:1:EACCES", "Runtime error 005 at 0002:0001."},
@@ -198,7 +205,7 @@ TEST_F(FailureTest, ACreationRefusedIsReportedByItsNumber) {
     ScopedTempDirectory directory;
     const FaultyRun faulty = RunWithFaults(c.rules);
     ExpectReport(faulty.run, c.report);
-    if (std::string(c.rules).find("TMP") != std::string::npos) {
+    if (c.rules.find("TAMBLO.LST") == std::string::npos) {
       ExpectScratchAbsent();
     } else {
       ExpectScratchComplete();
@@ -208,10 +215,11 @@ TEST_F(FailureTest, ACreationRefusedIsReportedByItsNumber) {
 }
 
 // The erase at the very end: file not found 2, access denied 5, any other
-// refusal its own number; both files stay complete.
+// refusal its own number; both files stay complete. The lock file goes
+// last, after the scratch file.
 TEST_F(FailureTest, AnEraseRefusedLeavesBothFilesComplete) {
   struct Case {
-    const char* rules;
+    std::string rules;
     const char* report;
     bool scratch_left;
   } const cases[] = {
@@ -222,6 +230,7 @@ TEST_F(FailureTest, AnEraseRefusedLeavesBothFilesComplete) {
       {"unlink:TAMBLO.TMP:1:ELOOP", "Runtime error 040 at 0002:0006.", true},
       // Someone else erases it first: the system's own "not found".
       {"close:TAMBLO.TMP:1:remove:TAMBLO.TMP", "Runtime error 002 at 0002:0006.", false},
+      {"unlink:" + LockFile() + ":1:EACCES", "Runtime error 005 at 0006:0006.", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rules);

@@ -75,7 +75,8 @@ TEST_F(RefusalTest, ADirectoryRemovedUnderTheRunIsAPathNotFound) {
   const ProgramRun run = RunTamblo([&] {
     if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) ::_exit(126);
   });
-  ExpectFailure(run, "Runtime error 003 at 0002:0001.");
+  // The lock file is the first file a run makes there.
+  ExpectFailure(run, "Runtime error 003 at 0006:0009.");
   EXPECT_FALSE(fs::exists(gone));
 }
 
@@ -118,14 +119,18 @@ TEST_F(RefusalTest, TheDescriptorLimitIsTooManyOpenFiles) {
   EXPECT_EQ(TextOf(ReadFileBytes("TAMBLO.LST")), kEarlierPage);
 }
 
+ProgramRun RunWithFileSizeLimit(rlim_t bytes) {
+  return RunTamblo([bytes] {
+    const rlimit limit = {bytes, bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  });
+}
+
 // A file-size limit below the scratch file's size stops it growing, as a
 // full disk would.
 TEST_F(RefusalTest, AFileSizeLimitStopsTheScratchFileAsAFullDisk) {
   constexpr rlim_t kLimit = 100000;
-  const ProgramRun run = RunTamblo([] {
-    const rlimit limit = {kLimit, kLimit};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-  });
+  const ProgramRun run = RunWithFileSizeLimit(kLimit);
   ExpectFailure(run, "Runtime error 101 at 0002:0004.");
   ASSERT_TRUE(fs::exists("TAMBLO.TMP"));
   const std::uintmax_t kept = fs::file_size("TAMBLO.TMP");
@@ -133,6 +138,16 @@ TEST_F(RefusalTest, AFileSizeLimitStopsTheScratchFileAsAFullDisk) {
   EXPECT_LE(kept, kLimit);
   EXPECT_EQ(kept % testing::kVertexRecordBytes, 0u) << "a record cut in half";
   EXPECT_EQ(TextOf(ReadFileBytes("TAMBLO.LST")), kEarlierPage);
+}
+
+// A limit that each file fits under, 400 KiB, with 355,368 bytes of records
+// and a page of about 304 KiB: the scratch file reserves no more than its
+// records need.
+TEST_F(RefusalTest, AFileSizeLimitThatBothFilesFitUnderIsNoFailure) {
+  const ProgramRun run = RunWithFileSizeLimit(400 * 1024);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc"));
+  EXPECT_FALSE(fs::exists("TAMBLO.TMP"));
 }
 
 // Standard output that takes nothing: the report cannot be shown either,
@@ -255,10 +270,19 @@ class FileSystemTest : public RefusalTest {
   bool mounted_ = false;
 };
 
-TEST_F(FileSystemTest, AReadOnlyFileSystemRefusesTheScratchFile) {
+TEST_F(FileSystemTest, AReadOnlyFileSystemRefusesTheLockFile) {
   Mount("size=1m", MS_RDONLY);
-  ExpectFailure(RunOnDisk(), "Runtime error 005 at 0002:0001.");
+  ExpectFailure(RunOnDisk(), "Runtime error 005 at 0006:0009.");
   EXPECT_TRUE(fs::is_empty(disk_));
+}
+
+// Room for both files, 700 KiB, with 656 KiB taken at the most (the page and
+// the scratch file to a whole page of memory): the run completes.
+TEST_F(FileSystemTest, ADiskWithRoomForBothFilesIsEnough) {
+  Mount("size=700k");
+  const ProgramRun run = RunOnDisk();
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(Sha256OfFile(disk_ / "TAMBLO.LST"), testing::PageSha256("abc"));
 }
 
 // Room for the scratch file and part of the page: the page keeps what the
@@ -270,7 +294,7 @@ TEST_F(FileSystemTest, AFullDiskCutsThePageShort) {
     ASSERT_EQ(RunProgram(TambloBinary(), "abc\n").exit_code, 0);
     complete = ReadFileBytes("TAMBLO.LST");
   }
-  // The scratch file holds 512 KiB while the page is written.
+  // The scratch file holds 348 KiB while the page is written, which needs 304.
   Mount("size=640k");
   ExpectFailure(RunOnDisk(), "Runtime error 101 at 0003:0004.");
   const std::vector<std::uint8_t> page = ReadFileBytes(disk_ / "TAMBLO.LST");

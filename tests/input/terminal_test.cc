@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/tamblo_facts.h"
 #include "support/test_support.h"
@@ -85,14 +87,23 @@ class TerminalTest : public ::testing::Test {
     for (const char key : keys) ASSERT_EQ(::write(keyboard_, &key, 1), 1);
   }
 
+  // Presses keys that each send several bytes at once, as a terminal sends
+  // a cursor or function key, a few milliseconds apart.
+  void Press(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      ASSERT_EQ(::write(keyboard_, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+      ::usleep(5000);
+    }
+  }
+
   // Reads what the program shows until it ends with `tail`; false if it does
-  // not come within a few seconds.
-  bool WaitUntilShown(const std::string& tail) {
+  // not come within `milliseconds` of the last thing shown.
+  bool WaitUntilShown(const std::string& tail, int milliseconds = 5000) {
     char chunk[4096];
     pollfd ready{keyboard_, POLLIN, 0};
     while (shown_.size() < tail.size() ||
            shown_.compare(shown_.size() - tail.size(), tail.size(), tail) != 0) {
-      if (::poll(&ready, 1, 5000) <= 0) return false;
+      if (::poll(&ready, 1, milliseconds) <= 0) return false;
       const ssize_t got = ::read(keyboard_, chunk, sizeof chunk);
       if (got <= 0) return false;
       shown_.append(chunk, static_cast<std::size_t>(got));
@@ -154,6 +165,17 @@ TEST_F(TerminalTest, EchoesTheEditedLineAndTakesItsFirstEightCharacters) {
   EXPECT_EQ(page, Sha256OfFile("TAMBLO.LST")) << "the seed taken is not \"Maze 134\"";
 }
 
+// Cursor and function keys show nothing and add nothing: the seed is what
+// the line shows. Without this, Left then "c" would put "[Dc" in the seed.
+TEST_F(TerminalTest, AKeysEscapeSequenceAddsNothingToTheSeed) {
+  ASSERT_TRUE(WaitForRawMode());
+  Press({"a", "\x1b[D", "\x1b[D", "b", "\x1bOP", "\x1b[15~", "\x1b[1;5C", "c", "\x1b[H", "\r"});
+  EXPECT_EQ(Finish(), 0) << shown_;
+  EXPECT_EQ(shown_, kClearScreen + testing::kDialogue + "abc\r\n");
+  ExpectSettingsRestored();
+  EXPECT_EQ(Sha256OfFile("TAMBLO.LST"), testing::PageSha256("abc"));
+}
+
 TEST_F(TerminalTest, CtrlCEndsTheRunWithTheTerminalRestored) {
   ASSERT_TRUE(WaitForRawMode());
   // Ctrl-C also drops what the terminal has not delivered yet: it comes once
@@ -178,6 +200,25 @@ TEST_F(TerminalTest, AFailureIsReportedOnALineOfItsOwn) {
   EXPECT_EQ(shown_,
             kClearScreen + testing::kDialogue + "abc\r\nRuntime error 005 at 0002:0001.\r\n");
   ExpectSettingsRestored();
+}
+
+// Another run of the user's holds the directory: the run says that it waits
+// within a second, and Ctrl-C ends the wait with the terminal as it was.
+TEST_F(TerminalTest, ARunThatWaitsSaysSoAndCtrlCEndsTheWait) {
+  const std::string lock_file = "TAMBLO." + std::to_string(::geteuid()) + ".LCK";
+  const int held = ::open(lock_file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_TRUE(WaitForRawMode());
+  Type("abc\r");
+  EXPECT_TRUE(WaitUntilShown("abc\r\nwaiting for another tamblo run in this directory\r\n", 1000))
+      << shown_;
+  Type("\x03");
+  EXPECT_EQ(Finish(), 128 + SIGINT);
+  ExpectSettingsRestored();
+  EXPECT_FALSE(fs::exists("TAMBLO.TMP"));
+  EXPECT_FALSE(fs::exists("TAMBLO.LST"));
+  ::close(held);
 }
 
 }  // namespace
