@@ -76,6 +76,25 @@ TEST(RecordFile, GrowsPastItsReservationsAndSkippedRecordsReadAsZeros) {
   EXPECT_EQ(std::filesystem::file_size("F.TMP"), 20006u * 26u);
 }
 
+// Told how many records are to come, the file grows in its steps up to them
+// and no further: a disk with room for the records is enough. Records past
+// them still go in.
+TEST(RecordFile, ReservesNoMoreThanTheRecordsItExpects) {
+  ScopedTempDirectory directory;
+  RecordFile file("F.TMP", 26, Unit::ScratchFile);
+  constexpr std::int32_t kExpected = 13668;
+  file.ExpectRecords(kExpected);
+  const std::array<std::uint8_t, 26> record{};
+  for (std::int32_t n = 0; n < kExpected; ++n) file.WriteRecord(n, record);
+  const auto page = static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintmax_t records = std::uintmax_t{kExpected} * 26;
+  EXPECT_EQ(std::filesystem::file_size("F.TMP"), (records + page - 1) / page * page);
+  file.WriteRecord(kExpected + 1000, record);
+  EXPECT_EQ(file.record_count(), kExpected + 1001);
+  file.Close();
+  EXPECT_EQ(std::filesystem::file_size("F.TMP"), (records + 1001 * 26));
+}
+
 TEST(RecordFile, CreatingEmptiesAnExistingFile) {
   ScopedTempDirectory directory;
   std::ofstream("F.TMP") << "left over from an earlier run";
