@@ -527,9 +527,10 @@ std::string ReadPipe(const fs::path& path) {
 
 // A run that cannot finish holds its directory: here its page is a pipe that
 // nobody reads yet. A second run in that directory waits, and says so within
-// a second; a run in another directory does not wait and says nothing. Once
-// the pipe is read, both runs end in turn, each sending its own complete
-// page through it.
+// a second; a run in another directory does not wait and says nothing. Each
+// time the pipe is read, the run that holds the directory sends its own
+// complete page through it and ends, and the next takes its turn: a third
+// run started meanwhile waits for the second.
 TEST(TwoRunsTest, ASecondRunWaitsForTheFirstAndRunsElsewhereDoNot) {
   ScopedTempDirectory top;
   const fs::path busy = top.path() / "busy";
@@ -557,11 +558,23 @@ TEST(TwoRunsTest, ASecondRunWaitsForTheFirstAndRunsElsewhereDoNot) {
   const ProgramRun first_run = Finish(first);
   EXPECT_EQ(first_run.exit_code, 0);
   EXPECT_EQ(first_run.output, kDialogue);
+  // The second run now holds the directory, its page waiting for the pipe's
+  // next reader, though the lock file it waited on went with the first run:
+  // a third run waits for the second.
+  for (int waited = 0; waited < 20000 && !fs::exists(busy / "TAMBLO.TMP"); ++waited) ::usleep(1000);
+  const StartedRun third = Start("abc\n", busy);
+  const std::string third_shown = ReadFor(third.output, kDialogueThenWaiting, 1000);
+  EXPECT_EQ(third_shown, kDialogueThenWaiting) << "the third run did not wait";
   std::ofstream(received, std::ios::binary) << ReadPipe(busy / "TAMBLO.LST");
   EXPECT_EQ(Sha256OfFile(received), testing::PageSha256("Maze1234")) << "the second run's page";
   const ProgramRun second_run = Finish(second);
   EXPECT_EQ(second_run.exit_code, 0);
   EXPECT_EQ(shown_while_waiting + second_run.output, kDialogueThenWaiting);
+  std::ofstream(received, std::ios::binary) << ReadPipe(busy / "TAMBLO.LST");
+  EXPECT_EQ(Sha256OfFile(received), testing::PageSha256("abc")) << "the third run's page";
+  const ProgramRun third_run = Finish(third);
+  EXPECT_EQ(third_run.exit_code, 0);
+  EXPECT_EQ(third_shown + third_run.output, kDialogueThenWaiting);
   EXPECT_FALSE(fs::exists(busy / LockFileName()));
 }
 
