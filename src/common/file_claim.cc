@@ -128,8 +128,9 @@ constexpr int kLockFileTries = 10;
 // As many links in a row as the kernel follows before it gives up.
 constexpr int kMostLinksFollowed = 40;
 
-// The page opened for writing and still without any byte written: closed
-// unless it passes the checks of OpenPageFile.
+// Refuses the page described by `page` when it is a regular file with other
+// names (a hard link) or the file `not_the_same_as`; it is looked at before
+// it is opened and again once it is, before anything is written to it.
 void RefusePageUnlessSound(const struct stat& page, std::optional<FileIdentity> not_the_same_as,
                            Unit unit) {
   if (S_ISREG(page.st_mode) && page.st_nlink > 1) DenyAccess(unit);
