@@ -1,33 +1,27 @@
 #include "book/book_cli.h"
 
-#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <new>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "book/book_error.h"
 #include "book/book_output.h"
 #include "book/page_set.h"
 #include "book/seed_list.h"
-#include "viewer/ccitt_fax.h"
-
-#ifndef TAMBLO_VERSION
-#define TAMBLO_VERSION "unknown"
-#endif
+#include "image/ccitt_fax.h"
 
 namespace tamblo {
 namespace {
 
-constexpr std::string_view kProgram = "tamblo-book";
 constexpr int kMaxRandomSeeds = 100000;
 constexpr int kMaxJobs = 1024;
 
@@ -66,6 +60,8 @@ constexpr std::string_view kUsage =
     "Exit status: 0 if all went well, 1 if a file could not be read or written,\n"
     "2 if the command line is wrong.\n";
 
+constexpr CommandLineProgram kProgram{"tamblo-book", kUsage};
+
 struct Options {
   std::vector<std::string> seeds;
   std::optional<std::string> seed_file;
@@ -78,10 +74,6 @@ struct Options {
   int jobs = 0;  // 0: one per processor
   bool help = false;
   bool version = false;
-};
-
-struct UsageError {
-  std::string message;
 };
 
 // The signal that asked the set to stop (Ctrl-C, a hang-up, termination),
@@ -117,32 +109,31 @@ class StopSignals {
 };
 
 int ParseCount(std::string_view text, int most, const std::string& what) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > most) {
-    throw UsageError{"invalid " + what + " '" + std::string(text) +
-                     "': give a whole number from 1 to " + std::to_string(most)};
+  const std::optional<int> count = ParseWholeNumber(text, 1, most);
+  if (!count) {
+    throw UsageError("invalid " + what + " '" + std::string(text) +
+                     "': give a whole number from 1 to " + std::to_string(most));
   }
-  return value;
+  return *count;
 }
 
 PageOrder ParseOrder(std::string_view text) {
   if (text == "puzzles-first") return PageOrder::kPuzzlesFirst;
   if (text == "interleaved") return PageOrder::kInterleaved;
-  throw UsageError{"invalid page order '" + std::string(text) +
-                   "': give puzzles-first or interleaved"};
+  throw UsageError("invalid page order '" + std::string(text) +
+                   "': give puzzles-first or interleaved");
 }
 
 PaperSize ParsePaper(std::string_view text) {
   if (text == "letter") return kLetterLandscape;
   if (text == "a4") return kA4Landscape;
-  throw UsageError{"invalid paper '" + std::string(text) + "': give letter or a4"};
+  throw UsageError("invalid paper '" + std::string(text) + "': give letter or a4");
 }
 
 PngPattern ParsePng(std::string_view text) {
   if (std::optional<PngPattern> pattern = PngPattern::Parse(text)) return *pattern;
-  throw UsageError{"invalid PNG pattern '" + std::string(text) +
-                   "': it needs exactly one %d for the page number, as in maze-%03d.png"};
+  throw UsageError("invalid PNG pattern '" + std::string(text) +
+                   "': it needs exactly one %d for the page number, as in maze-%03d.png");
 }
 
 Options ParseOptions(std::span<char*> arguments) {
@@ -156,65 +147,57 @@ Options ParseOptions(std::span<char*> arguments) {
       {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0},
   };
   Options options;
-  const int count = static_cast<int>(arguments.size());
-  char** argv = arguments.data();
-  optind = 0;
-  opterr = 0;
-  for (int option; (option = getopt_long(count, argv, ":s:r:aPo:Lc:d:p:Z:j:hV", kLongOptions,
-                                         nullptr)) != -1;) {
-    switch (option) {
-      case 's':
-        options.seed_file = optarg;
-        break;
-      case 'r':
-        options.random = ParseCount(optarg, kMaxRandomSeeds, "number of random seeds");
-        break;
-      case 'a':
-        options.layout.answers = true;
-        break;
-      case 'P':
-        options.layout.plans = true;
-        break;
-      case 'o':
-        options.layout.order = ParseOrder(optarg);
-        break;
-      case 'L':
-        options.layout.labels = false;
-        break;
-      case 'c':
-        options.pcl = optarg;
-        break;
-      case 'd':
-        options.pdf = optarg;
-        break;
-      case 'p':
-        options.png = ParsePng(optarg);
-        break;
-      case 'Z':
-        options.paper = ParsePaper(optarg);
-        break;
-      case 'j':
-        options.jobs = ParseCount(optarg, kMaxJobs, "number of jobs");
-        break;
-      case 'h':
-        options.help = true;
-        break;
-      case 'V':
-        options.version = true;
-        break;
-      case ':':
-        throw UsageError{"option '" + std::string(argv[optind - 1]) + "' needs a value"};
-      default:
-        throw UsageError{"unrecognised option '" + std::string(argv[optind - 1]) + "'"};
-    }
-  }
-  for (; optind < count; ++optind) options.seeds.push_back(SeedOfLine(argv[optind]));
+  const std::vector<std::string> operands = ScanOptions(
+      arguments, "s:r:aPo:Lc:d:p:Z:j:hV", kLongOptions, [&](int option, const char* value) {
+        switch (option) {
+          case 's':
+            options.seed_file = value;
+            break;
+          case 'r':
+            options.random = ParseCount(value, kMaxRandomSeeds, "number of random seeds");
+            break;
+          case 'a':
+            options.layout.answers = true;
+            break;
+          case 'P':
+            options.layout.plans = true;
+            break;
+          case 'o':
+            options.layout.order = ParseOrder(value);
+            break;
+          case 'L':
+            options.layout.labels = false;
+            break;
+          case 'c':
+            options.pcl = value;
+            break;
+          case 'd':
+            options.pdf = value;
+            break;
+          case 'p':
+            options.png = ParsePng(value);
+            break;
+          case 'Z':
+            options.paper = ParsePaper(value);
+            break;
+          case 'j':
+            options.jobs = ParseCount(value, kMaxJobs, "number of jobs");
+            break;
+          case 'h':
+            options.help = true;
+            break;
+          case 'V':
+            options.version = true;
+            break;
+        }
+      });
+  for (const std::string& operand : operands) options.seeds.push_back(SeedOfLine(operand));
   if (options.help || options.version) return options;
   if (options.seeds.empty() && !options.seed_file && options.random == 0) {
-    throw UsageError{"no seeds: give SEED arguments, --seeds=FILE or --random=N"};
+    throw UsageError("no seeds: give SEED arguments, --seeds=FILE or --random=N");
   }
   if (!options.pcl && !options.pdf && !options.png) {
-    throw UsageError{"no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN"};
+    throw UsageError("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
   }
   options.layout.bitmaps = options.pdf.has_value() || options.png.has_value();
   return options;
@@ -242,7 +225,7 @@ class Progress {
     shown_at_ = now;
     const double seconds = std::chrono::duration<double>(elapsed).count();
     started_ = true;
-    err_ << "\r" << kProgram << ": page " << done << " of " << pages_ << ", "
+    err_ << "\r" << kProgram.name << ": page " << done << " of " << pages_ << ", "
          << static_cast<long>(static_cast<double>(done) / seconds) << " pages/s   " << std::flush;
   }
 
@@ -260,8 +243,8 @@ std::vector<std::string> CollectSeeds(const Options& options) {
   if (options.seed_file) {
     const std::vector<std::string> read = ReadSeedFile(*options.seed_file);
     if (read.empty()) {
-      throw SeedFileError((*options.seed_file == "-" ? "standard input" : *options.seed_file) +
-                          ": holds no seed");
+      throw BookError((*options.seed_file == "-" ? "standard input" : *options.seed_file) +
+                      ": holds no seed");
     }
     seeds.insert(seeds.end(), read.begin(), read.end());
   }
@@ -281,7 +264,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   if (options.pdf) {
     std::string title = "Mazes by tamblo-book (";
     title.append(std::to_string(seeds.size())).append(")");
-    pdf.emplace(*options.pdf, title, options.paper, std::string(kProgram));
+    pdf.emplace(*options.pdf, title, options.paper, std::string(kProgram.name));
   }
   Progress progress(err, err_descriptor, requests.size());
   const int jobs = options.jobs > 0 ? options.jobs : AvailableProcessors();
@@ -305,39 +288,21 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
 }  // namespace
 
 int RunBook(std::span<char*> arguments, std::ostream& out, std::ostream& err, int err_descriptor) {
-  Options options;
   try {
-    options = ParseOptions(arguments);
-  } catch (const UsageError& usage) {
-    err << kProgram << ": " << usage.message << "\n"
-        << "Try 'tamblo-book --help' for more information.\n";
-    return kBookUsage;
-  }
-  if (options.help) {
-    out << kUsage;
-    return kBookDone;
-  }
-  if (options.version) {
-    out << kProgram << " (tamblo) " << TAMBLO_VERSION << "\n";
-    return kBookDone;
-  }
-  try {
+    const Options options = ParseOptions(arguments);
+    if (AnswerHelpOrVersion(kProgram, options.help, options.version, out)) return kExitDone;
     const StopSignals stop_signals;
     WriteSet(options, err, err_descriptor);
+    return kExitDone;
   } catch (const StopRequested&) {
     // Everything is removed: end as the signal would have ended the set.
     const int signal = g_stop_signal;
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return 128 + signal;
-  } catch (const std::bad_alloc&) {
-    err << kProgram << ": not enough memory for the set\n";
-    return kBookFileFailed;
-  } catch (const std::exception& error) {
-    err << kProgram << ": " << error.what() << "\n";
-    return kBookFileFailed;
+  } catch (...) {
+    return ReportSetFailure(kProgram, std::current_exception(), err);
   }
-  return kBookDone;
 }
 
 }  // namespace tamblo

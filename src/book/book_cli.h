@@ -5,19 +5,20 @@
 //
 // The seeds are the SEED arguments, then those of --seeds=FILE, then those
 // of --random=N, in that order. Every message about a failure goes to `err`
-// as "tamblo-book: what is wrong"; the progress report, on a terminal only,
-// goes there too. Exit status: 0 done, 1 a file could not be read or
-// written, 2 the command line is wrong.
+// as "tamblo-book: what is wrong" (book/book_error.h lists them); the
+// progress report, on a terminal only, goes there too. Exit status
+// (cli/command_line.h): kExitDone 0, kExitFailed 1 a file could not be read
+// or written or a page could not be drawn, kExitUsage 2 the command line is
+// wrong. A set stopped by SIGINT, SIGTERM or SIGHUP removes every output it
+// began and ends by that signal.
 #pragma once
 
 #include <ostream>
 #include <span>
 
-namespace tamblo {
+#include "cli/command_line.h"
 
-inline constexpr int kBookDone = 0;
-inline constexpr int kBookFileFailed = 1;
-inline constexpr int kBookUsage = 2;
+namespace tamblo {
 
 // `arguments` as main receives them, program name first; getopt_long
 // reorders them. `err_descriptor` is where `err` goes, to tell whether it is

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
+#include "support/known_good.h"
+#include "support/sha256.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

@@ -1,6 +1,6 @@
 // The outputs of a set, each written page by page as the pages come, under a
 // temporary name in its directory, and put under the name asked for only
-// when complete (viewer/image_file.h): a failed or interrupted set leaves no
+// when complete (image/image_file.h): a failed or interrupted set leaves no
 // half file there.
 //
 //   - PCL: one stream, the pages one after the other, each page the program's
@@ -8,7 +8,7 @@
 //     a printer reset (0C 1B 45), which end the page before it; nothing
 //     follows the last page, so a set of one page is the program's file.
 //   - PDF: one document, a page for each page, named in its outline by the
-//     page's label, through viewer/page_image.h.
+//     page's label, through image/page_image.h.
 //   - PNG: one 1-bit file for each page, its name made from a pattern that
 //     holds one %d (with an optional 0 flag and width, "maze-%03d.png") for
 //     the page's number in the set, from 1; "%%" stands for a "%".
@@ -20,12 +20,10 @@
 #include <string_view>
 
 #include "book/book_page.h"
-#include "viewer/image_file.h"
-#include "viewer/page_image.h"
+#include "image/image_file.h"
+#include "image/page_image.h"
 
 namespace tamblo {
-
-inline constexpr PaperSize kA4Landscape{841.89, 595.28};
 
 class PclSetFile {
  public:

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "book/page_label.h"
-#include "viewer/page_bitmap.h"
+#include "image/page_bitmap.h"
 
 namespace tamblo {
 

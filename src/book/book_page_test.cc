@@ -8,7 +8,8 @@
 #include "book/answer_line.h"
 #include "book/solution.h"
 #include "driver/pipeline.h"
-#include "support/test_support.h"
+#include "support/known_good.h"
+#include "support/sha256.h"
 #include "viewer/pcl_reader.h"
 #include "viewer/pcl_scanner.h"
 

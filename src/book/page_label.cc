@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
+#include <string>
 
-#include "viewer/page_image.h"
+#include "book/book_error.h"
+#include "image/page_image.h"
 
 namespace tamblo {
 namespace {
@@ -42,8 +43,7 @@ const char* KindName(PageKind kind) {
 
 void Check(cairo_status_t status) {
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cannot set the label: ") +
-                             cairo_status_to_string(status));
+    throw BookError(std::string("cannot set the label: ") + cairo_status_to_string(status));
   }
 }
 

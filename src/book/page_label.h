@@ -34,7 +34,8 @@ std::string LabelText(PageKind kind, int number, std::string_view seed);
 
 class PageLabel {
  public:
-  // Renders `text` (UTF-8). Throws std::runtime_error when cairo cannot.
+  // Renders `text` (UTF-8). Throws BookError (book/book_error.h) when cairo
+  // cannot.
   explicit PageLabel(const std::string& text);
 
   // ORs the label's black dots into the rows of the current band.

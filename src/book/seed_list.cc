@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 
+#include "book/book_error.h"
 #include "driver/console.h"
 #include "maze/random_generator.h"
 
@@ -16,7 +17,7 @@ namespace tamblo {
 namespace {
 
 [[noreturn]] void FailToRead(const std::string& name, int error) {
-  throw SeedFileError(name + ": cannot read: " + std::strerror(error));
+  throw BookError(name + ": cannot read: " + std::strerror(error));
 }
 
 std::string ReadAll(int descriptor, const std::string& name) {
@@ -39,7 +40,7 @@ void FillRandom(std::span<std::uint8_t> bytes) {
     const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw std::runtime_error(std::string("cannot draw random seeds: ") + std::strerror(errno));
+      throw BookError(std::string("cannot draw random seeds: ") + std::strerror(errno));
     }
     filled += static_cast<std::size_t>(got);
   }

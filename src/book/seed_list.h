@@ -10,18 +10,11 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tamblo {
-
-// A seed file that cannot be read: what() names it and the system's reason.
-class SeedFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The letters and digits random seeds are drawn from: none that reads as
 // another (no 0, O, 1, l or I).
@@ -34,11 +27,13 @@ std::string SeedOfLine(std::string_view line);
 // The seeds of every non-empty line of `text`.
 std::vector<std::string> SeedsOfText(std::string_view text);
 
-// The seeds of the file `path`, or of standard input for "-".
+// The seeds of the file `path`, or of standard input for "-". A file that
+// cannot be read throws BookError (book/book_error.h) naming it and the
+// system's reason.
 std::vector<std::string> ReadSeedFile(const std::string& path);
 
 // `count` seeds of kSeedLength characters from kSeedAlphabet, drawn from the
-// operating system's random source.
+// operating system's random source; throws BookError when it gives none.
 std::vector<std::string> RandomSeeds(std::size_t count);
 
 }  // namespace tamblo

@@ -63,16 +63,6 @@ void ClearName(const char* name, Unit unit) {
   if (::unlink(name) != 0 && errno != ENOENT) FailToCreate(errno, unit);
 }
 
-// Whether the name described by `status` (a symbolic link, a file or a
-// pipe), in the directory `directory`, may be used: it is the user's own or
-// the directory's owner's, who could put anything under the name anyway (as
-// root's /dev/stdout in root's /dev). Anyone else's was planted.
-bool TrustedOwner(const struct stat& status, const std::string& directory) {
-  if (status.st_uid == ::geteuid()) return true;
-  struct stat holder;
-  return ::stat(directory.c_str(), &holder) == 0 && status.st_uid == holder.st_uid;
-}
-
 // The directory part of `path`, "." for a name without one.
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -100,8 +90,7 @@ LinkTarget TargetOfTrustedLink(const std::string& path, Unit unit) {
   struct stat status;
   if (::fstat(link.get(), &status) != 0) FailToCreate(errno, unit);
   if (!S_ISLNK(status.st_mode)) return {path};
-  const std::string directory = DirectoryOf(path);
-  if (!TrustedOwner(status, directory)) DenyAccess(unit);
+  if (!HasTrustedOwner(path, status)) DenyAccess(unit);
   struct statfs file_system;
   if (::fstatfs(link.get(), &file_system) != 0) FailToCreate(errno, unit);
   if (file_system.f_type == PROC_SUPER_MAGIC) return {path, true};
@@ -110,6 +99,7 @@ LinkTarget TargetOfTrustedLink(const std::string& path, Unit unit) {
   if (length < 0) FailToCreate(errno, unit);
   if (static_cast<std::size_t>(length) == sizeof target) FailToCreate(ENAMETOOLONG, unit);
   const std::string to(target, static_cast<std::size_t>(length));
+  const std::string directory = DirectoryOf(path);
   if (to.starts_with('/') || directory == ".") return {to};
   return {directory + "/" + to};
 }
@@ -176,7 +166,7 @@ int OpenPipeOnceRead(const std::string& path, const struct stat& checked, Unit u
 int OpenFoundPage(const std::string& path, const struct stat& found,
                   std::optional<FileIdentity> not_the_same_as, Unit unit) {
   const bool file_or_pipe = S_ISREG(found.st_mode) || S_ISFIFO(found.st_mode);
-  if (file_or_pipe && !TrustedOwner(found, DirectoryOf(path))) DenyAccess(unit);
+  if (file_or_pipe && !HasTrustedOwner(path, found)) DenyAccess(unit);
   RefusePageUnlessSound(found, not_the_same_as, unit);
   int descriptor = OpenRetrying(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0 && errno == ENXIO && S_ISFIFO(found.st_mode)) {
@@ -210,6 +200,12 @@ int OpenThroughDescriptorLink(const std::string& path,
 }
 
 }  // namespace
+
+bool HasTrustedOwner(const std::string& path, const struct stat& status) {
+  if (status.st_uid == ::geteuid()) return true;
+  struct stat holder;
+  return ::stat(DirectoryOf(path).c_str(), &holder) == 0 && status.st_uid == holder.st_uid;
+}
 
 FileIdentity IdentityOf(int descriptor, Unit unit) {
   struct stat status;

@@ -30,11 +30,17 @@
 // unless the caller names another: path not found 3, too many open files 4,
 // access denied 5 (also for each refusal above), any other the operating
 // system's own number.
+//
+// Whose names may be used, HasTrustedOwner, is the one rule of all three
+// programs: tamblo-view and tamblo-book follow a symbolic link to their
+// pictures under it too (image/image_file.h).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 
 #include "common/run_error.h"
 
@@ -51,6 +57,12 @@ struct FileIdentity {
 // The identity of the open file `descriptor`; a refusal is reported at the
 // creation of `unit`.
 FileIdentity IdentityOf(int descriptor, Unit unit);
+
+// Whether the name `path`, described by `status` (its lstat: a symbolic
+// link, a file or a pipe), may be used: it belongs to the running user or to
+// the owner of the directory it is in, who could put anything under the name
+// anyway (as root's /dev/stdout in root's /dev). Anyone else's was planted.
+bool HasTrustedOwner(const std::string& path, const struct stat& status);
 
 // Creates `name` afresh (mode 0600), open for reading and writing, and
 // returns its descriptor. What stands under the name goes first, but only

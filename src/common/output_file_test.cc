@@ -8,7 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "support/test_support.h"
+#include "support/file_size_limit.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

@@ -104,6 +104,29 @@ class RunErrorReport {
   char text_[kLength];
 };
 
+// A failure in words, for a program that reports it in a sentence after its
+// own name rather than in the program's report line: what went wrong and
+// what failed, then the number and the place as the report gives them,
+//
+//     not enough memory for the band rows (run-time error 203 at 0004:0007)
+//     division by zero in the picture's arithmetic (run-time error 200 at 0005:0014)
+//     the vertex records could not be read: a read returned fewer bytes than
+//     asked (run-time error 100 at 0002:0003)
+//
+// Held in the object itself, as the report is: it may describe memory
+// running out.
+class RunErrorDescription {
+ public:
+  static constexpr std::size_t kCapacity = 160;
+
+  explicit RunErrorDescription(const RunError& failure) noexcept;
+  std::string_view text() const noexcept { return {text_, length_}; }
+
+ private:
+  char text_[kCapacity];
+  std::size_t length_ = 0;
+};
+
 // The report begins a line of its own. Whether the program's output stands
 // at the start of a line is its console's to know, so the program installs
 // the question here (common knows no console); until then, and in a program

@@ -16,6 +16,50 @@ TEST(RunErrorReport, SpellsNumberInThreeDigitsAndPlaceInHex) {
             "Runtime error 205 at 0005:001A.\r\n");
 }
 
+TEST(RunErrorDescription, SaysWhatWentWrongAndWhatFailedThenTheReportsNumberAndPlace) {
+  struct Case {
+    RunError failure;
+    const char* text;
+  };
+  const Case cases[] = {
+      {RunError(203, Unit::BandMemory, Operation::Allocate),
+       "not enough memory for the band rows (run-time error 203 at 0004:0007)"},
+      {RunError(203, Unit::Program, Operation::Allocate),
+       "not enough memory (run-time error 203 at 0000:0007)"},
+      {RunError(203, Unit::ScratchFile, Operation::Allocate),
+       "not enough memory for the vertex records (run-time error 203 at 0002:0007)"},
+      {RunError(200, Unit::RealArithmetic, Operation::Divide),
+       "division by zero in the picture's arithmetic (run-time error 200 at 0005:0014)"},
+      {RunError(207, Unit::RealArithmetic, Operation::SquareRoot),
+       "invalid operation in the picture's arithmetic (run-time error 207 at 0005:0017)"},
+      {RunError(100, Unit::ScratchFile, Operation::Read),
+       "the vertex records could not be read: a read returned fewer bytes than asked (run-time "
+       "error 100 at 0002:0003)"},
+      {RunError(5, Unit::OutputFile, Operation::Create),
+       "the page could not be created: access denied (run-time error 005 at 0003:0001)"},
+      {RunError(EINVAL, Unit::ScratchFile, Operation::Position),
+       "the vertex records could not be positioned in: refused by the operating system "
+       "(run-time error 022 at 0002:0002)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunErrorDescription(c.failure).text(), c.text);
+}
+
+// Every text fits the object's own room; under AddressSanitizer a longer one
+// would be caught as it is written.
+TEST(RunErrorDescription, FitsItsRoomForEveryNumberPlaceAndOperation) {
+  const int numbers[] = {2, 3, 4, 5, 100, 101, 200, 203, 205, 207, 999};
+  for (std::uint16_t unit = 0; unit <= 6; ++unit) {
+    for (std::uint16_t operation = 1; operation <= 0x1A; ++operation) {
+      for (const int number : numbers) {
+        const RunError failure(number, static_cast<Unit>(unit), static_cast<Operation>(operation));
+        const std::string_view text = RunErrorDescription(failure).text();
+        EXPECT_LT(text.size(), RunErrorDescription::kCapacity);
+        EXPECT_TRUE(text.ends_with(")")) << text;
+      }
+    }
+  }
+}
+
 TEST(RunErrorNumbers, MapTheRefusalsTheProgramNames) {
   struct Case {
     int (*map)(int);

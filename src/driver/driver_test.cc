@@ -7,7 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "support/test_support.h"
+#include "support/dialogue.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

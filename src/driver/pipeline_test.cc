@@ -14,7 +14,9 @@
 #include "raster/quad_renderer.h"
 #include "scene/vertex_file.h"
 #include "scene/view_rotation.h"
-#include "support/test_support.h"
+#include "support/known_good.h"
+#include "support/printed_page.h"
+#include "support/sha256.h"
 
 namespace tamblo {
 namespace {

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
+#include "support/dialogue.h"
+#include "support/known_good.h"
+#include "support/printed_page.h"
+#include "support/program_run.h"
+#include "support/sha256.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "support/test_support.h"
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
 #include "scene/vertex_file.h"
 #include "scene/view_rotation.h"
+#include "support/fixed_scene.h"
+#include "support/real48_figures.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "maze/random_generator.h"
+#include "support/fixed_scene.h"
+#include "support/known_good.h"
+#include "support/real48_figures.h"
+#include "support/sha256.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

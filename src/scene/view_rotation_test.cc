@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "maze/random_generator.h"
+#include "support/fixed_scene.h"
+#include "support/real48_figures.h"
 
 namespace tamblo {
 namespace {

@@ -60,7 +60,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/page_bitmap.h"
+#include "image/page_bitmap.h"
 #include "viewer/pcl_scanner.h"
 
 namespace tamblo {

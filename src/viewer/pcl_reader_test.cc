@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/test_support.h"
+#include "support/pcl_by_hand.h"
+#include "support/random_page.h"
+#include "support/temp_directory.h"
+#include "support/written_page.h"
 #include "viewer/viewer_error.h"
-#include "viewer/viewer_test_support.h"
 
 namespace tamblo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/viewer_test_support.h"
+#include "support/pcl_by_hand.h"
 
 namespace tamblo {
 namespace {

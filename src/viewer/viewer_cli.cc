@@ -1,13 +1,11 @@
 #include "viewer/viewer_cli.h"
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -18,19 +16,15 @@
 #include <string_view>
 #include <utility>
 
-#include "viewer/page_bitmap.h"
-#include "viewer/page_image.h"
+#include "image/image_error.h"
+#include "image/page_bitmap.h"
+#include "image/page_image.h"
 #include "viewer/pcl_reader.h"
 #include "viewer/viewer_error.h"
-
-#ifndef TAMBLO_VERSION
-#define TAMBLO_VERSION "unknown"
-#endif
 
 namespace tamblo {
 namespace {
 
-constexpr std::string_view kProgram = "tamblo-view";
 constexpr const char* kDefaultInput = "TAMBLO.LST";
 
 constexpr std::string_view kUsage =
@@ -60,6 +54,8 @@ constexpr std::string_view kUsage =
     "(with --strict, also if content was not drawn), 2 if the command line is\n"
     "wrong.\n";
 
+constexpr CommandLineProgram kProgram{"tamblo-view", kUsage};
+
 constexpr int kStrictOption = 0x100;
 
 struct Options {
@@ -77,23 +73,11 @@ struct Options {
   bool version = false;
 };
 
-[[noreturn]] void FailUsage(std::string message) {
-  throw ViewerError(ViewerError::Kind::kUsage, "", std::move(message));
-}
-
-// A whole number from `low` to `high`, or nothing.
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text, Number low, Number high) {
-  Number number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) {
-    return std::nullopt;
-  }
-  return number;
-}
+[[noreturn]] void FailUsage(std::string message) { throw UsageError(std::move(message)); }
 
 std::int32_t ParseWidth(std::string_view text) {
-  const std::optional<std::int32_t> width = ParseNumber(text, kMinPreviewWidth, kMaxPreviewWidth);
+  const std::optional<std::int32_t> width =
+      ParseWholeNumber(text, kMinPreviewWidth, kMaxPreviewWidth);
   if (!width) {
     FailUsage("invalid preview width '" + std::string(text) +
               "': give a whole number of pixels from 1 to 3296");
@@ -102,7 +86,7 @@ std::int32_t ParseWidth(std::string_view text) {
 }
 
 int ParsePage(std::string_view text) {
-  const std::optional<int> page = ParseNumber(text, 1, std::numeric_limits<int>::max());
+  const std::optional<int> page = ParseWholeNumber(text, 1, std::numeric_limits<int>::max());
   if (!page) FailUsage("invalid page number '" + std::string(text) + "': pages count from 1");
   return *page;
 }
@@ -116,50 +100,42 @@ Options ParseOptions(std::span<char*> arguments) {
       {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
   };
   Options options;
-  const int count = static_cast<int>(arguments.size());
-  char** argv = arguments.data();
-  optind = 0;  // a fresh scan, also when called again in one process
-  opterr = 0;  // the messages are ours
-  for (int option;
-       (option = getopt_long(count, argv, ":p:s:w:n:d:ihV", kLongOptions, nullptr)) != -1;) {
-    switch (option) {
-      case 'p':
-        options.png = optarg;
-        break;
-      case 's':
-        options.preview = optarg;
-        break;
-      case 'd':
-        options.pdf = optarg;
-        break;
-      case 'w':
-        options.width = ParseWidth(optarg);
-        options.width_given = true;
-        break;
-      case 'n':
-        options.page = ParsePage(optarg);
-        options.page_given = true;
-        break;
-      case 'i':
-        options.info = true;
-        break;
-      case kStrictOption:
-        options.strict = true;
-        break;
-      case 'h':
-        options.help = true;
-        break;
-      case 'V':
-        options.version = true;
-        break;
-      case ':':
-        FailUsage("option '" + std::string(argv[optind - 1]) + "' needs a value");
-      default:
-        FailUsage("unrecognised option '" + std::string(argv[optind - 1]) + "'");
-    }
-  }
-  if (optind < count) options.input = argv[optind++];
-  if (optind < count) FailUsage("extra operand '" + std::string(argv[optind]) + "'");
+  const std::vector<std::string> operands =
+      ScanOptions(arguments, "p:s:w:n:d:ihV", kLongOptions, [&](int option, const char* value) {
+        switch (option) {
+          case 'p':
+            options.png = value;
+            break;
+          case 's':
+            options.preview = value;
+            break;
+          case 'd':
+            options.pdf = value;
+            break;
+          case 'w':
+            options.width = ParseWidth(value);
+            options.width_given = true;
+            break;
+          case 'n':
+            options.page = ParsePage(value);
+            options.page_given = true;
+            break;
+          case 'i':
+            options.info = true;
+            break;
+          case kStrictOption:
+            options.strict = true;
+            break;
+          case 'h':
+            options.help = true;
+            break;
+          case 'V':
+            options.version = true;
+            break;
+        }
+      });
+  if (!operands.empty()) options.input = operands[0];
+  if (operands.size() > 1) FailUsage("extra operand '" + operands[1] + "'");
   if (options.width_given && !options.preview) {
     FailUsage("--width sets the size of the preview: give --preview=OUT too");
   }
@@ -256,7 +232,7 @@ struct Outputs {
       const std::string title = options.input == "-"
                                     ? std::string(kDefaultInput)
                                     : std::filesystem::path(options.input).filename().string();
-      pdf.emplace(*options.pdf, title);
+      pdf.emplace(*options.pdf, title, kLetterLandscape, std::string(kProgram.name));
     }
   }
 
@@ -328,8 +304,8 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
                           std::to_string(pages) + (pages == 1 ? " page" : " pages"));
   }
   for (const UndrawnContent& content : reader.undrawn()) {
-    err << kProgram << ": " << input.name() << ": " << AtByte(content.offset) << content.description
-        << "\n";
+    err << kProgram.name << ": " << input.name() << ": " << AtByte(content.offset)
+        << content.description << "\n";
   }
   outputs.Commit();
   if (options.info) {
@@ -347,25 +323,18 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
 int RunViewer(std::span<char*> arguments, std::ostream& out, std::ostream& err) {
   try {
     const Options options = ParseOptions(arguments);
-    if (options.help) {
-      out << kUsage;
-      return kExitDone;
-    }
-    if (options.version) {
-      out << kProgram << " (tamblo) " << TAMBLO_VERSION << "\n";
-      return kExitDone;
-    }
+    if (AnswerHelpOrVersion(kProgram, options.help, options.version, out)) return kExitDone;
     const bool undrawn = View(options, out, err);
-    return undrawn && options.strict ? kExitFileFailed : kExitDone;
+    return undrawn && options.strict ? kExitFailed : kExitDone;
+  } catch (const UsageError& error) {
+    return ReportUsageError(kProgram, error, err);
   } catch (const ViewerError& error) {
-    err << kProgram << ": " << error.what() << "\n";
-    if (error.kind() != ViewerError::Kind::kUsage) return kExitFileFailed;
-    err << "Try 'tamblo-view --help' for more information.\n";
-    return kExitUsage;
+    return ReportFailure(kProgram, error.what(), err);
+  } catch (const ImageError& error) {
+    return ReportFailure(kProgram, error.what(), err);
   } catch (const std::bad_alloc&) {
     // Not the viewer's own fault: the system has no room for a page.
-    err << kProgram << ": not enough memory for a page\n";
-    return kExitFileFailed;
+    return ReportFailure(kProgram, "not enough memory for a page", err);
   }
 }
 

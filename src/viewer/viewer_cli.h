@@ -18,18 +18,17 @@
 // whole file has been read and they are complete: a file that cannot be
 // read to its end leaves no output behind.
 //
-// Exit status: 0 done, 1 a file could not be read or written (with
-// --strict, also content not drawn), 2 the command line is wrong.
+// Exit status (cli/command_line.h): kExitDone 0, kExitFailed 1 a file could
+// not be read or written (with --strict, also content not drawn), kExitUsage
+// 2 the command line is wrong.
 #pragma once
 
 #include <ostream>
 #include <span>
 
-namespace tamblo {
+#include "cli/command_line.h"
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitFileFailed = 1;
-inline constexpr int kExitUsage = 2;
+namespace tamblo {
 
 inline constexpr int kDefaultPreviewWidth = 1100;
 

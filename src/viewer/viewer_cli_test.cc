@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
-#include "viewer/viewer_test_support.h"
+#include "support/pcl_by_hand.h"
+#include "support/program_run.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(ViewerCliTest, WritesThePageAskedForAndEveryPageToThePdf) {
             std::string::npos);
 
   const Outcome missing = RunView({"--png=p3.png", "--pdf=p.pdf", "-n", "3", "two.lst"});
-  EXPECT_EQ(missing.exit_code, kExitFileFailed);
+  EXPECT_EQ(missing.exit_code, kExitFailed);
   EXPECT_EQ(missing.err, "tamblo-view: two.lst: there is no page 3: the file holds 2 pages\n");
   EXPECT_FALSE(std::filesystem::exists("p3.png"));
   EXPECT_FALSE(std::filesystem::exists("p.pdf"));
@@ -190,7 +191,7 @@ TEST_F(ViewerCliTest, WarnsOfContentNotDrawn) {
     EXPECT_EQ(lenient.err, c.warnings);
     EXPECT_TRUE(std::filesystem::exists("out.png"));
     const Outcome strict = RunView({"--strict", "--png=strict.png", "in.lst"});
-    EXPECT_EQ(strict.exit_code, c.warnings.empty() ? kExitDone : kExitFileFailed);
+    EXPECT_EQ(strict.exit_code, c.warnings.empty() ? kExitDone : kExitFailed);
     EXPECT_EQ(strict.err, c.warnings);
     EXPECT_TRUE(std::filesystem::exists("strict.png"));
   }
@@ -218,7 +219,7 @@ TEST_F(ViewerCliTest, RefusesToWriteOverTheFileBeingRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const Outcome outcome = RunView(c.arguments);
-    EXPECT_EQ(outcome.exit_code, kExitFileFailed);
+    EXPECT_EQ(outcome.exit_code, kExitFailed);
     EXPECT_EQ(outcome.err, c.message);
     EXPECT_EQ(testing::ReadFileBytes("same.lst"), testing::Bytes(stream));
     EXPECT_FALSE(std::filesystem::exists("small.png"));
@@ -276,7 +277,7 @@ TEST_F(ViewerCliTest, BadInputNamesTheFileAndTheByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const Outcome outcome = RunView({"--png=out.png", c.file});
-    EXPECT_EQ(outcome.exit_code, kExitFileFailed);
+    EXPECT_EQ(outcome.exit_code, kExitFailed);
     EXPECT_EQ(outcome.err, c.message);
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(std::filesystem::exists("out.png"));
@@ -300,7 +301,7 @@ TEST_F(ViewerCliTest, WritesEveryPictureAskedFor) {
 TEST_F(ViewerCliTest, AFailedOutputEndsTheRun) {
   WriteFile("TAMBLO.LST", std::string(kSetup));
   const Outcome outcome = RunView({"--png=missing/page.png", "--pdf=page.pdf", "--info"});
-  EXPECT_EQ(outcome.exit_code, kExitFileFailed);
+  EXPECT_EQ(outcome.exit_code, kExitFailed);
   EXPECT_EQ(outcome.err,
             "tamblo-view: missing/page.png: cannot create: No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists("page.pdf"));

@@ -1,15 +1,18 @@
-// The viewer's one error: what went wrong, with which file, and where in it.
+// The viewer's error: what went wrong, with which file, and where in it.
 //
-// Every failure of tamblo-view is a ViewerError of one of four kinds, each
-// with its own exit status: a wrong command line (usage), a file that cannot
-// be opened or read (reading), a stream that cannot be read as a page
-// (format), and an image that cannot be written (writing). A failed read is
-// a reading fault, never a format fault, even in the middle of a stream.
+// A failure of tamblo-view with one of its files is a ViewerError of one of
+// three kinds: a file that cannot be opened or read (reading), a stream that
+// cannot be read as a page (format), and an output refused before any image
+// is written (writing). A failed read is a reading fault, never a format
+// fault, even in the middle of a stream. The two other failures come from
+// below it, each with an error of its own: a wrong command line
+// (UsageError, cli/command_line.h) and an image that cannot be written
+// (ImageError, image/image_error.h).
 //
 // what() is the message tamblo-view prints after its name:
 //   "FILE: byte N: MESSAGE" when the fault has a place in the file,
-//   "FILE: MESSAGE" when it has none, and
-//   "MESSAGE" for a wrong command line, which concerns no file.
+//   "FILE: MESSAGE" when it has none, and without "FILE: " for a stream
+//   that has no name (bytes in memory, as the tests and the fuzzer read).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,7 @@ namespace tamblo {
 
 class ViewerError : public std::exception {
  public:
-  enum class Kind : std::uint8_t { kUsage, kReading, kFormat, kWriting };
+  enum class Kind : std::uint8_t { kReading, kFormat, kWriting };
 
   ViewerError(Kind kind, std::string file, std::string message);
   ViewerError(Kind kind, std::string file, std::uint64_t offset, std::string message);

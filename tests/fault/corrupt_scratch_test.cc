@@ -18,8 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/tamblo_facts.h"
-#include "support/test_support.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

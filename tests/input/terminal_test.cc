@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "support/dialogue.h"
+#include "support/program_run.h"
+#include "support/sha256.h"
 #include "support/tamblo_facts.h"
-#include "support/test_support.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

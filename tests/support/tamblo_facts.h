@@ -1,6 +1,6 @@
 // What the tests of the whole program know of a run of tamblo: the files that
 // a seed gives, and how to start it with the fault injection library
-// loaded (fault/fault_injection.h). The dialogue is in support/test_support.h.
+// loaded (fault/fault_injection.h). The dialogue is in support/dialogue.h.
 #pragma once
 
 #include <dlfcn.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fault/fault_injection.h"
-#include "support/test_support.h"
+#include "support/known_good.h"
 
 namespace tamblo::testing {
 

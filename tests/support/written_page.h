@@ -10,9 +10,9 @@
 
 #include "common/byte_sink.h"
 #include "driver/pipeline.h"
+#include "image/page_bitmap.h"
 #include "pcl/pcl_writer.h"
 #include "raster/band_buffer.h"
-#include "viewer/page_bitmap.h"
 
 namespace tamblo::testing {
 

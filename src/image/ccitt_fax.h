@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "viewer/page_bitmap.h"
+#include "image/page_bitmap.h"
 
 namespace tamblo {
 

@@ -7,16 +7,16 @@
 //     the exact area-weighted mean of the page dots it covers (0 black, 255
 //     white, rounded to nearest), so that thin lines fade to grey instead of
 //     vanishing as they would if dots were merely dropped.
-//   - The PDF document: one landscape page per page bitmap (letter, 792 x
-//     612 points), each with the bitmap as a 1-bit image mask at 300 dpi, its
+//   - The PDF document: one landscape page per page bitmap, on letter paper
+//     unless asked otherwise (paper.h), each with the bitmap as a 1-bit image mask at 300 dpi, its
 //     top left corner at the paper's top left, as the PCL page places it,
 //     and each named in the document outline. Printers, not the file,
 //     decide the margins.
 //
 // PNG files are written by libpng, the PDF by cairo, each into an ImageFile
-// (image_file.h): a file that cannot be created or written throws a
-// ViewerError naming it and the system's reason, and never appears half
-// written under its name.
+// (image_file.h): a file that cannot be created or written throws an
+// ImageError naming it and the reason, and never appears half written under
+// its name.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "viewer/image_file.h"
-#include "viewer/page_bitmap.h"
+#include "image/image_file.h"
+#include "image/page_bitmap.h"
+#include "image/paper.h"
 
 namespace tamblo {
 
@@ -61,13 +62,6 @@ void WritePreviewPng(const GreyImage& image, ImageFile& output);
 // so the two bytes are mirror images on the first and equal on the second.
 std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept;
 
-// A sheet in landscape, in PDF points of 1/72 inch.
-struct PaperSize {
-  double width_points;
-  double height_points;
-};
-inline constexpr PaperSize kLetterLandscape{792.0, 612.0};
-
 // A PDF of any number of pages, written page by page: each page is sent on
 // as it is added, so memory does not grow with the page count beyond what
 // cairo keeps for the outline and the cross-reference table.
@@ -75,8 +69,8 @@ class PdfDocument {
  public:
   // `title` and `creator` go into the document's information (for the
   // viewer, the name of the PCL file and its own name).
-  PdfDocument(const std::string& path, const std::string& title, PaperSize paper = kLetterLandscape,
-              const std::string& creator = "tamblo-view");
+  PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
+              const std::string& creator);
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();
@@ -84,7 +78,7 @@ class PdfDocument {
   // `outline_title` names the page in the document outline: "Page 2".
   void AddPage(const PageBitmap& page, const std::string& outline_title);
   // The same, with the page's dots already compressed by CompressCcittG4
-  // (viewer/ccitt_fax.h), which may run on another thread: the document
+  // (ccitt_fax.h), which may run on another thread: the document
   // embeds them as they are instead of compressing the page itself. Empty
   // `ccitt_g4` leaves the compression to the document.
   void AddPage(const PageBitmap& page, const std::string& outline_title,

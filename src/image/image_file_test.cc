@@ -1,4 +1,4 @@
-#include "viewer/image_file.h"
+#include "image/image_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {

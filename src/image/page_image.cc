@@ -1,4 +1,4 @@
-#include "viewer/page_image.h"
+#include "image/page_image.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

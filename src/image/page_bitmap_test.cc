@@ -1,4 +1,4 @@
-#include "viewer/page_bitmap.h"
+#include "image/page_bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// Image files: an output of the viewer, which appears under its name only
-// once it is complete and never writes into a file that someone else made
-// the name lead to.
+// Image files: a file that tamblo-view or tamblo-book writes (a picture, a
+// PDF, a set's PCL stream), which appears under its name only once it is
+// complete and never writes into a file that someone else made the name
+// lead to.
 //
 // A name that is free or holds a regular file is written under a fresh
 // temporary name in the same directory, ".NAME.tmp-PID-K", created
@@ -9,14 +10,15 @@
 // name when complete: a failed or interrupted write leaves the name as it
 // was, and a hard link planted at the name keeps the file it shares. A
 // symbolic link planted by someone else (neither the running user's nor the
-// directory owner's) is replaced the same way, never written through.
+// directory owner's: HasTrustedOwner, common/file_claim.h, the rule tamblo's
+// page follows too) is replaced the same way, never written through.
 //
 // A link of the user's own (or the directory owner's, as /dev/stdout), a
 // terminal, a pipe or a device is written directly, as the user asked: a
 // stream cannot be renamed over, and a link of one's own is meant to be
 // followed.
 //
-// Every failure throws a ViewerError of kind kWriting naming the file and
+// Every failure throws an ImageError (image_error.h) naming the file and
 // the system's reason; an image file destroyed before Commit removes its
 // temporary file.
 #pragma once

@@ -1,4 +1,4 @@
-#include "viewer/image_file.h"
+#include "image/image_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "viewer/viewer_error.h"
+#include "common/file_claim.h"
+#include "image/image_error.h"
 
 namespace tamblo {
 namespace {
@@ -22,25 +23,13 @@ std::string SystemReason(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-// Whether a symbolic link may be followed: it is the running user's own, or
-// it belongs to the owner of its directory, who could put anything under
-// the name anyway (as root's /dev/stdout in root's /dev). Anyone else's link
-// was planted.
-bool IsTrustedLink(const std::string& path, const struct stat& link) {
-  if (link.st_uid == ::geteuid()) return true;
-  std::filesystem::path directory = std::filesystem::path(path).parent_path();
-  if (directory.empty()) directory = ".";
-  struct stat status {};
-  return ::stat(directory.c_str(), &status) == 0 && status.st_uid == link.st_uid;
-}
-
 // Whether the name is written under a temporary name and renamed over: when
 // it is free, holds a regular file, or is a planted link, which is then
 // replaced, never followed.
 bool IsReplaced(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT;
-  if (S_ISLNK(status.st_mode)) return !IsTrustedLink(path, status);
+  if (S_ISLNK(status.st_mode)) return !HasTrustedOwner(path, status);
   return S_ISREG(status.st_mode);
 }
 
@@ -89,9 +78,7 @@ ImageFile::~ImageFile() {
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void ImageFile::Fail(const std::string& reason) const {
-  throw ViewerError(ViewerError::Kind::kWriting, path_, reason);
-}
+void ImageFile::Fail(const std::string& reason) const { throw ImageError(path_, reason); }
 
 void ImageFile::Close() {
   if (stream_ == nullptr) return;

@@ -1,5 +1,6 @@
 // The page bitmap: the whole 3296 x 2550 dot landscape page that tamblo
-// prints, held at once, as the viewer rebuilds it from a PCL stream.
+// prints, held at once, as the viewer rebuilds it from a PCL stream and the
+// book keeps a page it drew for the PDF and the PNGs.
 //
 // Row y (0 at the top) is `kPageRowBytes` bytes; byte k of a row holds
 // columns 8k to 8k + 7, its most significant bit the leftmost, and a set bit

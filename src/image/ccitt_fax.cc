@@ -1,4 +1,4 @@
-#include "viewer/ccitt_fax.h"
+#include "image/ccitt_fax.h"
 
 #include <tiffio.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/page_image.h"
+#include "image/page_image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
-#include "viewer/ccitt_fax.h"
-#include "viewer/viewer_error.h"
-#include "viewer/viewer_test_support.h"
+#include "image/ccitt_fax.h"
+#include "image/image_error.h"
+#include "support/file_size_limit.h"
+#include "support/program_run.h"
+#include "support/random_page.h"
+#include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {
@@ -199,7 +201,7 @@ void WritePreview(const GreyImage& preview, const std::string& path) {
 }
 
 void WritePdf(const std::vector<PageBitmap>& pages, const std::string& path) {
-  PdfDocument document(path, "TAMBLO.LST");
+  PdfDocument document(path, "TAMBLO.LST", kLetterLandscape, "tamblo-view");
   for (const PageBitmap& page : pages) {
     document.AddPage(page, "Page " + std::to_string(document.pages() + 1));
   }
@@ -305,7 +307,7 @@ TEST_F(PageFileTest, PdfEmbedsDotsCompressedInGroup4AsTheyAre) {
   // stencil, and print exactly as the page.
   const std::vector<PageBitmap> pages = {LandmarkPage(), testing::RandomPage(9, 0.3)};
   {
-    PdfDocument document("g4.pdf", "TAMBLO.LST");
+    PdfDocument document("g4.pdf", "TAMBLO.LST", kLetterLandscape, "tamblo-view");
     for (const PageBitmap& page : pages) {
       std::vector<std::uint8_t> g4 = CompressCcittG4(page);
       ASSERT_FALSE(g4.empty());
@@ -343,8 +345,8 @@ TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
       try {
         writer.write(page, path);
         ADD_FAILURE() << "no error for " << path;
-      } catch (const ViewerError& error) {
-        EXPECT_EQ(error.kind(), ViewerError::Kind::kWriting);
+      } catch (const ImageError& error) {
+        EXPECT_EQ(error.file(), path);
         EXPECT_STREQ(error.what(), message);
       }
     }
@@ -362,7 +364,7 @@ TEST_F(PageFileTest, AFileCutShortIsRemoved) {
       try {
         if (path == "page.png") WritePng(page, path);
         if (path == "page.pdf") WritePdf({page}, path);
-      } catch (const ViewerError& error) {
+      } catch (const ImageError& error) {
         messages.push_back(error.what());
       }
     }

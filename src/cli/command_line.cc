@@ -1,0 +1,53 @@
+#include "cli/command_line.h"
+
+#ifndef TAMBLO_VERSION
+#define TAMBLO_VERSION "unknown"
+#endif
+
+namespace tamblo {
+
+std::vector<std::string> ScanOptions(std::span<char*> arguments, std::string_view short_options,
+                                     const option* long_options, const OptionTaker& take) {
+  // The leading ':' has getopt tell a missing value from an unknown option.
+  const std::string letters = ":" + std::string(short_options);
+  const int count = static_cast<int>(arguments.size());
+  char** argv = arguments.data();
+  optind = 0;  // a fresh scan, also when called again in one process
+  opterr = 0;  // the messages are ours
+  for (int option;
+       (option = getopt_long(count, argv, letters.c_str(), long_options, nullptr)) != -1;) {
+    switch (option) {
+      case ':':
+        throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+      case '?':
+        throw UsageError("unrecognised option '" + std::string(argv[optind - 1]) + "'");
+      default:
+        take(option, optarg);
+    }
+  }
+  return std::vector<std::string>(argv + optind, argv + count);
+}
+
+bool AnswerHelpOrVersion(const CommandLineProgram& program, bool help, bool version,
+                         std::ostream& out) {
+  if (help) {
+    out << program.usage;
+  } else if (version) {
+    out << program.name << " (tamblo) " << TAMBLO_VERSION << "\n";
+  }
+  return help || version;
+}
+
+int ReportFailure(const CommandLineProgram& program, std::string_view message, std::ostream& err) {
+  err << program.name << ": " << message << "\n";
+  return kExitFailed;
+}
+
+int ReportUsageError(const CommandLineProgram& program, const UsageError& error,
+                     std::ostream& err) {
+  err << program.name << ": " << error.what() << "\n"
+      << "Try '" << program.name << " --help' for more information.\n";
+  return kExitUsage;
+}
+
+}  // namespace tamblo

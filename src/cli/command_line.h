@@ -1,0 +1,94 @@
+// Command-line support: what tamblo-view and tamblo-book do alike around
+// their own options, so that both speak and end the same way.
+//
+//   - The exit statuses: kExitDone 0, kExitFailed 1 (a file could not be
+//     read or written, or the run could not be finished), kExitUsage 2 (the
+//     command line is wrong).
+//   - UsageError, the one error of a wrong command line, and its report:
+//     "PROGRAM: MESSAGE" and "Try 'PROGRAM --help' for more information.",
+//     each on a line of its own.
+//   - Whole numbers in a range, as options take them: decimal digits with an
+//     optional sign and nothing else, no spaces, no "+", no overflow.
+//   - The option scan: getopt_long over the whole command line from its
+//     start (also when called again in one process), the operands in their
+//     order after it, and the programs' messages for an option that lacks
+//     its value ("option '--pdf' needs a value") and one that is not known
+//     ("unrecognised option '--frobnicate'"); getopt's own are never shown.
+//   - --help and --version: the usage text, and "PROGRAM (tamblo) VERSION"
+//     with the project's version.
+//
+// Nothing here exits or touches the standard streams: every text goes to
+// the stream the caller gives, every end is a return value.
+#pragma once
+
+#include <getopt.h>
+
+#include <charconv>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace tamblo {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// A program as its command line shows it.
+struct CommandLineProgram {
+  std::string_view name;   // "tamblo-view"
+  std::string_view usage;  // the whole text of --help
+};
+
+class UsageError : public std::exception {
+ public:
+  explicit UsageError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// A whole number from `low` to `high`, or nothing.
+template <typename Number>
+std::optional<Number> ParseWholeNumber(std::string_view text, Number low, Number high) {
+  Number number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// Called with each option as getopt_long gives it (its short letter or its
+// code) and its value, nullptr for an option without one.
+using OptionTaker = std::function<void(int option, const char* value)>;
+
+// Scans `arguments` (as main receives them, program name first; getopt_long
+// reorders them, so they must be writable) for the options of
+// `short_options` (getopt's letters, without the leading ':') and
+// `long_options` (ending in a zero entry), handing each to `take`, and
+// returns the operands. A missing value or an unknown option throws
+// UsageError, as does whatever `take` throws.
+std::vector<std::string> ScanOptions(std::span<char*> arguments, std::string_view short_options,
+                                     const option* long_options, const OptionTaker& take);
+
+// Writes what --help (the usage text) or else --version asks for to `out`,
+// and says whether either was asked: the run then ends with kExitDone.
+bool AnswerHelpOrVersion(const CommandLineProgram& program, bool help, bool version,
+                         std::ostream& out);
+
+// "PROGRAM: MESSAGE\n" on `err`; returns kExitFailed.
+int ReportFailure(const CommandLineProgram& program, std::string_view message, std::ostream& err);
+
+// The message and the pointer to --help on `err`; returns kExitUsage.
+int ReportUsageError(const CommandLineProgram& program, const UsageError& error, std::ostream& err);
+
+}  // namespace tamblo

@@ -1,0 +1,116 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tamblo {
+namespace {
+
+constexpr CommandLineProgram kProgram{"tamblo-test", "Usage: tamblo-test [OPTION]...\n"};
+
+TEST(ParseWholeNumber, TakesDecimalDigitsInTheRangeAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<int> number;
+  };
+  const std::vector<Case> cases = {
+      {"1", 1},
+      {"3296", 3296},
+      {"3297", std::nullopt},
+      {"0", std::nullopt},
+      {"-1", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5x", std::nullopt},
+      {"", std::nullopt},
+      {"0x10", std::nullopt},
+      {"007", 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseWholeNumber(c.text, 1, 3296), c.number) << '"' << c.text << '"';
+  }
+  // Past the type's range is no number, not a wrapped one.
+  EXPECT_EQ(ParseWholeNumber("2147483648", 1, INT_MAX), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber("2147483647", 1, INT_MAX), INT_MAX);
+  EXPECT_EQ(ParseWholeNumber<std::int32_t>("-7", -10, 10), -7);
+}
+
+struct Scan {
+  std::vector<std::string> taken;  // "o=value" or "o"
+  std::vector<std::string> operands;
+};
+
+Scan ScanLine(std::vector<std::string> arguments) {
+  static const option kLongOptions[] = {
+      {"pdf", required_argument, nullptr, 'd'},
+      {"info", no_argument, nullptr, 'i'},
+      {"strict", no_argument, nullptr, 0x100},
+      {nullptr, 0, nullptr, 0},
+  };
+  arguments.insert(arguments.begin(), "tamblo-test");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  Scan scan;
+  scan.operands = ScanOptions(argv, "d:i", kLongOptions, [&](int option, const char* value) {
+    std::string taken = option == 0x100 ? "strict" : std::string(1, static_cast<char>(option));
+    if (value != nullptr) taken.append("=").append(value);
+    scan.taken.push_back(taken);
+  });
+  return scan;
+}
+
+TEST(ScanOptions, HandsOnEveryOptionInOrderAndReturnsTheOperands) {
+  const Scan scan = ScanLine({"a", "--pdf=x.pdf", "-i", "b", "--strict", "-dy.pdf", "--", "-c"});
+  EXPECT_EQ(scan.taken, (std::vector<std::string>{"d=x.pdf", "i", "strict", "d=y.pdf"}));
+  EXPECT_EQ(scan.operands, (std::vector<std::string>{"a", "b", "-c"}));
+  // A second scan in the same process starts afresh.
+  EXPECT_EQ(ScanLine({"-i", "c"}).operands, (std::vector<std::string>{"c"}));
+}
+
+TEST(ScanOptions, NamesAMissingValueAndAnUnknownOption) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"a", "--pdf"}, "option '--pdf' needs a value"},
+      {{"-d"}, "option '-d' needs a value"},
+      {{"--frobnicate", "a"}, "unrecognised option '--frobnicate'"},
+      {{"--info=yes"}, "unrecognised option '--info=yes'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ScanLine(c.arguments);
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(CommandLineEnds, HelpVersionUsageErrorAndFailure) {
+  std::ostringstream help, version, neither;
+  EXPECT_TRUE(AnswerHelpOrVersion(kProgram, true, true, help));
+  EXPECT_EQ(help.str(), kProgram.usage);
+  EXPECT_TRUE(AnswerHelpOrVersion(kProgram, false, true, version));
+  EXPECT_EQ(version.str(), "tamblo-test (tamblo) " TAMBLO_VERSION "\n");
+  EXPECT_FALSE(AnswerHelpOrVersion(kProgram, false, false, neither));
+  EXPECT_EQ(neither.str(), "");
+
+  std::ostringstream err;
+  EXPECT_EQ(ReportUsageError(kProgram, UsageError("no seeds"), err), kExitUsage);
+  EXPECT_EQ(ReportFailure(kProgram, "x.pdf: cannot write", err), kExitFailed);
+  EXPECT_EQ(err.str(),
+            "tamblo-test: no seeds\n"
+            "Try 'tamblo-test --help' for more information.\n"
+            "tamblo-test: x.pdf: cannot write\n");
+}
+
+}  // namespace
+}  // namespace tamblo
