@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "support/known_good.h"
+#include "support/program_run.h"
 #include "support/sha256.h"
+#include "support/tamblo_facts.h"
 #include "support/temp_directory.h"
 
 namespace tamblo {
@@ -40,27 +42,20 @@ std::string Quoted(const std::string& argument) {
 }
 
 // Runs tamblo-book in the current directory with `input` on its standard
-// input; standard error is kept, standard output dropped.
-BookRun RunBook(const std::vector<std::string>& arguments, const std::string& input = "") {
+// input and `environment` ("NAME=value") added to its own; standard error is
+// kept, standard output dropped.
+BookRun RunBook(const std::vector<std::string>& arguments, const std::string& input = "",
+                const std::vector<std::string>& environment = {}) {
   std::ofstream("stdin.txt", std::ios::binary) << input;
-  std::string command = Quoted(TAMBLO_BOOK_BINARY);
+  std::string command = "env";
+  for (const std::string& variable : environment) command.append(" ").append(Quoted(variable));
+  command.append(" ").append(Quoted(TAMBLO_BOOK_BINARY));
   for (const std::string& argument : arguments) command.append(" ").append(Quoted(argument));
   command.append(" <stdin.txt >/dev/null 2>stderr.txt");
   const int status = std::system(command.c_str());
   std::ostringstream err;
   err << std::ifstream("stderr.txt").rdbuf();
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
-}
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    text.append(buffer, got);
-  ::pclose(pipe);
-  return text;
 }
 
 // The names in the current directory, dot files included.
@@ -116,7 +111,7 @@ TEST(BookCli, PdfAndPngsHoldEveryPage) {
       RunBook({"--answers", "--paper=a4", "--pdf=set.pdf", "--png=page-%03d.png", "--seeds=-"},
               "abc\r\nMaze1234\n\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string info = Output("pdfinfo set.pdf");
+  const std::string info = testing::RunCommand("pdfinfo set.pdf").output;
   EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       841.89 x 595.28 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Creator:         tamblo-book\n"), std::string::npos) << info;
@@ -158,6 +153,53 @@ TEST(BookCli, AnInterruptedSetLeavesNoFileUnderAnyName) {
   std::ifstream("status.txt") >> status;
   EXPECT_EQ(status, "130");  // ended by the signal, as the shell reports it
   EXPECT_EQ(Names(), (std::vector<std::string>{"status.txt"}));
+}
+
+// A page that cannot be drawn ends the set with what failed and tamblo's
+// own number and place for it, and leaves no output: here the band rows,
+// refused at the first row of the first page, in the middle, and at the
+// first row of the second page once the first is done.
+TEST(BookCli, ARunTimeErrorSaysWhatFailedWithItsNumberAndPlace) {
+  if (!testing::AllocationsInjectable()) {
+    GTEST_SKIP() << "under AddressSanitizer its allocator serves every block; the plain build "
+                    "runs this test";
+  }
+  const testing::ScopedTempDirectory directory;
+  // One thread draws the pages, so the n-th block of a band row's size is
+  // the n-th row asked for: 638 a page.
+  for (const char* rule :
+       {"malloc:412:1:ENOMEM", "malloc:412:300:ENOMEM", "malloc:412:639:ENOMEM"}) {
+    SCOPED_TRACE(rule);
+    const BookRun run = RunBook({"--jobs=1", "--no-labels", "--pcl=set.lst", "abc", "def"}, "",
+                                testing::FaultEnvironment(rule));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "tamblo-book: not enough memory for the band rows (run-time error 203 at "
+              "0004:0007)\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"stderr.txt", "stdin.txt"}));
+  }
+  // Both pages take exactly those rows: a refusal past them is never met.
+  const BookRun run = RunBook({"--jobs=1", "--no-labels", "--pcl=set.lst", "abc", "def"}, "",
+                              testing::FaultEnvironment("malloc:412:1277:ENOMEM"));
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// The fax compression is the only step that may fail without ending the set:
+// the PDF then compresses the page itself, and no library's message reaches
+// standard error. The first block of a band row's size after the page's 638
+// rows is the compressor's copy of a row, the next libtiff's line.
+TEST(BookCli, APageTheFaxCompressionCannotTakeIsCompressedByThePdfInSilence) {
+  if (!testing::AllocationsInjectable()) {
+    GTEST_SKIP() << "under AddressSanitizer its allocator serves every block; the plain build "
+                    "runs this test";
+  }
+  const testing::ScopedTempDirectory directory;
+  const BookRun run = RunBook({"--jobs=1", "--no-labels", "--pdf=set.pdf", "abc"}, "",
+                              testing::FaultEnvironment("malloc:412:640:ENOMEM"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string images = testing::RunCommand("pdfimages -list set.pdf").output;
+  EXPECT_NE(images.find("stencil  3296  2550  -       1   1  image"), std::string::npos) << images;
 }
 
 TEST(BookCli, RandomSeedsAreNewEachRun) {

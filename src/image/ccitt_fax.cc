@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <memory>
 
@@ -56,9 +57,21 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
+// libtiff's messages would go to standard error, past the program's own; a
+// refusal here only leaves the compression to cairo, so they are dropped.
+int IgnoreTiffMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffOptionsFreer {
+  void operator()(TIFFOpenOptions* options) const noexcept { TIFFOpenOptionsFree(options); }
+};
+
 TiffPtr OpenTiff(MemoryTiff& file, const char* mode) {
-  return TiffPtr(TIFFClientOpen("page", mode, &file, ReadTiff, WriteTiff, SeekTiff, CloseTiff,
-                                SizeOfTiff, MapTiff, UnmapTiff));
+  const std::unique_ptr<TIFFOpenOptions, TiffOptionsFreer> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
+  return TiffPtr(TIFFClientOpenExt("page", mode, &file, ReadTiff, WriteTiff, SeekTiff, CloseTiff,
+                                   SizeOfTiff, MapTiff, UnmapTiff, options.get()));
 }
 
 bool WritePage(MemoryTiff& file, const PageBitmap& page) {

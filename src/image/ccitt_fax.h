@@ -18,6 +18,8 @@ namespace tamblo {
 
 // The page's dots, rows top to bottom, in group 4; empty when libtiff
 // refuses (no memory), and the caller then leaves the compression to cairo.
+// libtiff's own messages are never shown. Throws std::bad_alloc when the
+// copy of a row cannot be had.
 std::vector<std::uint8_t> CompressCcittG4(const PageBitmap& page);
 
 }  // namespace tamblo
