@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace tamblo {
 namespace {
@@ -27,25 +32,64 @@ TEST(LayOutSet, OrdersPuzzlesFirstOrInterleaved) {
   EXPECT_EQ(Titles(LayOutSet(seeds, {})), "M1a M2b ");
 }
 
-TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
-  std::vector<std::string> seeds;
-  for (char letter = 'a'; letter < 'm'; ++letter) seeds.emplace_back(3, letter);
-  const std::vector<PageRequest> requests = LayOutSet(seeds, {.answers = true, .labels = false});
-  std::vector<std::size_t> finished;
-  std::mutex mutex;
-  std::vector<std::string> titles;
-  DrawSet(
-      requests, 6,
-      [&](std::size_t index, DrawnPage&) {
-        const std::lock_guard lock(mutex);
-        finished.push_back(index);
-      },
-      [&](std::size_t, DrawnPage& page) { titles.push_back(page.title); });
-  ASSERT_EQ(titles.size(), requests.size());
-  for (std::size_t k = 0; k < requests.size(); ++k) {
-    EXPECT_EQ(titles[k], LabelText(requests[k].kind, requests[k].number, requests[k].seed));
+// A finish step that holds one page back until a later page has been
+// finished, so that the pages really finish out of order; it notes the order
+// in which they finish.
+class HoldBack {
+ public:
+  HoldBack(std::size_t held, std::size_t until) : held_(held), until_(until) {}
+
+  void Finish(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    if (index == held_) {
+      // Bounded, so that a set that waits for the held page before drawing
+      // the later one fails the test instead of hanging it.
+      released_ = changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+        return std::find(finished_.begin(), finished_.end(), until_) != finished_.end();
+      });
+    }
+    finished_.push_back(index);
+    lock.unlock();
+    changed_.notify_all();
   }
-  EXPECT_EQ(finished.size(), requests.size());
+
+  // Whether the later page was finished while the held one waited.
+  bool released() const { return released_; }
+  std::vector<std::size_t> finished() const { return finished_; }
+
+ private:
+  const std::size_t held_;
+  const std::size_t until_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::size_t> finished_;
+  bool released_ = false;
+};
+
+TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
+  const std::vector<PageRequest> requests =
+      LayOutSet({"abc", "Maze1234", "x y", "", "zz"}, {.answers = true, .labels = false});
+  HoldBack hold(0, 2);
+  std::vector<std::size_t> taken;
+  std::vector<std::vector<std::uint8_t>> streams;
+  DrawSet(
+      requests, 3, [&](std::size_t index, DrawnPage&) { hold.Finish(index); },
+      [&](std::size_t index, DrawnPage& page) {
+        taken.push_back(index);
+        streams.push_back(page.pcl);
+      });
+  ASSERT_TRUE(hold.released()) << "page 2 was not finished while page 0 was held back";
+  const std::vector<std::size_t> finished = hold.finished();
+  ASSERT_EQ(finished.size(), requests.size());
+  EXPECT_LT(std::find(finished.begin(), finished.end(), 2) - finished.begin(),
+            std::find(finished.begin(), finished.end(), 0) - finished.begin());
+  // Taken in the set's order all the same, each page the bytes it has when
+  // drawn alone.
+  ASSERT_EQ(taken.size(), requests.size());
+  for (std::size_t k = 0; k < requests.size(); ++k) {
+    EXPECT_EQ(taken[k], k);
+    EXPECT_EQ(streams[k], DrawBookPage(requests[k]).pcl) << "page " << k;
+  }
 }
 
 TEST(DrawSet, AFailureEndsTheSetAfterThePagesBeforeIt) {
