@@ -143,12 +143,11 @@ Options ParseOptions(std::span<char*> arguments) {
       {"order", required_argument, nullptr, 'o'}, {"no-labels", no_argument, nullptr, 'L'},
       {"pcl", required_argument, nullptr, 'c'},   {"pdf", required_argument, nullptr, 'd'},
       {"png", required_argument, nullptr, 'p'},   {"paper", required_argument, nullptr, 'Z'},
-      {"jobs", required_argument, nullptr, 'j'},  {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0},
+      {"jobs", required_argument, nullptr, 'j'},
   };
   Options options;
-  const std::vector<std::string> operands = ScanOptions(
-      arguments, "s:r:aPo:Lc:d:p:Z:j:hV", kLongOptions, [&](int option, const char* value) {
+  const ScannedLine line = ScanOptions(
+      arguments, "s:r:aPo:Lc:d:p:Z:j:", kLongOptions, [&](int option, const char* value) {
         switch (option) {
           case 's':
             options.seed_file = value;
@@ -183,15 +182,11 @@ Options ParseOptions(std::span<char*> arguments) {
           case 'j':
             options.jobs = ParseCount(value, kMaxJobs, "number of jobs");
             break;
-          case 'h':
-            options.help = true;
-            break;
-          case 'V':
-            options.version = true;
-            break;
         }
       });
-  for (const std::string& operand : operands) options.seeds.push_back(SeedOfLine(operand));
+  options.help = line.help;
+  options.version = line.version;
+  for (const std::string& operand : line.operands) options.seeds.push_back(SeedOfLine(operand));
   if (options.help || options.version) return options;
   if (options.seeds.empty() && !options.seed_file && options.random == 0) {
     throw UsageError("no seeds: give SEED arguments, --seeds=FILE or --random=N");

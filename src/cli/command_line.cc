@@ -6,17 +6,35 @@
 
 namespace tamblo {
 
-std::vector<std::string> ScanOptions(std::span<char*> arguments, std::string_view short_options,
-                                     const option* long_options, const OptionTaker& take) {
+namespace {
+
+constexpr int kHelp = 'h';
+constexpr int kVersion = 'V';
+
+}  // namespace
+
+ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
+                        std::span<const option> long_options, const OptionTaker& take) {
   // The leading ':' has getopt tell a missing value from an unknown option.
-  const std::string letters = ":" + std::string(short_options);
+  const std::string letters = ":" + std::string(short_options) + "hV";
+  std::vector<option> all(long_options.begin(), long_options.end());
+  all.push_back({"help", no_argument, nullptr, kHelp});
+  all.push_back({"version", no_argument, nullptr, kVersion});
+  all.push_back({nullptr, 0, nullptr, 0});
   const int count = static_cast<int>(arguments.size());
   char** argv = arguments.data();
   optind = 0;  // a fresh scan, also when called again in one process
   opterr = 0;  // the messages are ours
+  ScannedLine line;
   for (int option;
-       (option = getopt_long(count, argv, letters.c_str(), long_options, nullptr)) != -1;) {
+       (option = getopt_long(count, argv, letters.c_str(), all.data(), nullptr)) != -1;) {
     switch (option) {
+      case kHelp:
+        line.help = true;
+        break;
+      case kVersion:
+        line.version = true;
+        break;
       case ':':
         throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
       case '?':
@@ -25,7 +43,8 @@ std::vector<std::string> ScanOptions(std::span<char*> arguments, std::string_vie
         take(option, optarg);
     }
   }
-  return std::vector<std::string>(argv + optind, argv + count);
+  line.operands.assign(argv + optind, argv + count);
+  return line;
 }
 
 bool AnswerHelpOrVersion(const CommandLineProgram& program, bool help, bool version,

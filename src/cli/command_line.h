@@ -14,6 +14,7 @@
 //     order after it, and the programs' messages for an option that lacks
 //     its value ("option '--pdf' needs a value") and one that is not known
 //     ("unrecognised option '--frobnicate'"); getopt's own are never shown.
+//     Every program has -h, --help and -V, --version: the scan knows them.
 //   - --help and --version: the usage text, and "PROGRAM (tamblo) VERSION"
 //     with the project's version.
 //
@@ -71,14 +72,22 @@ std::optional<Number> ParseWholeNumber(std::string_view text, Number low, Number
 // code) and its value, nullptr for an option without one.
 using OptionTaker = std::function<void(int option, const char* value)>;
 
+// What the scan leaves: the operands in their order, and whether help or
+// the version was asked for.
+struct ScannedLine {
+  std::vector<std::string> operands;
+  bool help = false;
+  bool version = false;
+};
+
 // Scans `arguments` (as main receives them, program name first; getopt_long
 // reorders them, so they must be writable) for the options of
 // `short_options` (getopt's letters, without the leading ':') and
-// `long_options` (ending in a zero entry), handing each to `take`, and
-// returns the operands. A missing value or an unknown option throws
+// `long_options` (without the closing zero entry), handing each to `take`,
+// and for --help and --version. A missing value or an unknown option throws
 // UsageError, as does whatever `take` throws.
-std::vector<std::string> ScanOptions(std::span<char*> arguments, std::string_view short_options,
-                                     const option* long_options, const OptionTaker& take);
+ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
+                        std::span<const option> long_options, const OptionTaker& take);
 
 // Writes what --help (the usage text) or else --version asks for to `out`,
 // and says whether either was asked: the run then ends with kExitDone.

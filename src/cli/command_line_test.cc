@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tamblo {
@@ -43,7 +44,7 @@ TEST(ParseWholeNumber, TakesDecimalDigitsInTheRangeAndNothingElse) {
 
 struct Scan {
   std::vector<std::string> taken;  // "o=value" or "o"
-  std::vector<std::string> operands;
+  ScannedLine line;
 };
 
 Scan ScanLine(std::vector<std::string> arguments) {
@@ -51,13 +52,12 @@ Scan ScanLine(std::vector<std::string> arguments) {
       {"pdf", required_argument, nullptr, 'd'},
       {"info", no_argument, nullptr, 'i'},
       {"strict", no_argument, nullptr, 0x100},
-      {nullptr, 0, nullptr, 0},
   };
   arguments.insert(arguments.begin(), "tamblo-test");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   Scan scan;
-  scan.operands = ScanOptions(argv, "d:i", kLongOptions, [&](int option, const char* value) {
+  scan.line = ScanOptions(argv, "d:i", kLongOptions, [&](int option, const char* value) {
     std::string taken = option == 0x100 ? "strict" : std::string(1, static_cast<char>(option));
     if (value != nullptr) taken.append("=").append(value);
     scan.taken.push_back(taken);
@@ -68,9 +68,24 @@ Scan ScanLine(std::vector<std::string> arguments) {
 TEST(ScanOptions, HandsOnEveryOptionInOrderAndReturnsTheOperands) {
   const Scan scan = ScanLine({"a", "--pdf=x.pdf", "-i", "b", "--strict", "-dy.pdf", "--", "-c"});
   EXPECT_EQ(scan.taken, (std::vector<std::string>{"d=x.pdf", "i", "strict", "d=y.pdf"}));
-  EXPECT_EQ(scan.operands, (std::vector<std::string>{"a", "b", "-c"}));
+  EXPECT_EQ(scan.line.operands, (std::vector<std::string>{"a", "b", "-c"}));
+  EXPECT_FALSE(scan.line.help);
+  EXPECT_FALSE(scan.line.version);
   // A second scan in the same process starts afresh.
-  EXPECT_EQ(ScanLine({"-i", "c"}).operands, (std::vector<std::string>{"c"}));
+  EXPECT_EQ(ScanLine({"-i", "c"}).line.operands, (std::vector<std::string>{"c"}));
+}
+
+TEST(ScanOptions, KnowsHelpAndVersionForEveryProgram) {
+  for (const auto& [arguments, help, version] :
+       {std::tuple{std::vector<std::string>{"--help"}, true, false},
+        std::tuple{std::vector<std::string>{"-h", "a"}, true, false},
+        std::tuple{std::vector<std::string>{"--version"}, false, true},
+        std::tuple{std::vector<std::string>{"-V", "--help"}, true, true}}) {
+    const Scan scan = ScanLine(arguments);
+    EXPECT_EQ(scan.line.help, help) << arguments[0];
+    EXPECT_EQ(scan.line.version, version) << arguments[0];
+    EXPECT_TRUE(scan.taken.empty());
+  }
 }
 
 TEST(ScanOptions, NamesAMissingValueAndAnUnknownOption) {

@@ -96,12 +96,11 @@ Options ParseOptions(std::span<char*> arguments) {
       {"png", required_argument, nullptr, 'p'},        {"preview", required_argument, nullptr, 's'},
       {"width", required_argument, nullptr, 'w'},      {"page", required_argument, nullptr, 'n'},
       {"pdf", required_argument, nullptr, 'd'},        {"info", no_argument, nullptr, 'i'},
-      {"strict", no_argument, nullptr, kStrictOption}, {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
+      {"strict", no_argument, nullptr, kStrictOption},
   };
   Options options;
-  const std::vector<std::string> operands =
-      ScanOptions(arguments, "p:s:w:n:d:ihV", kLongOptions, [&](int option, const char* value) {
+  const ScannedLine line =
+      ScanOptions(arguments, "p:s:w:n:d:i", kLongOptions, [&](int option, const char* value) {
         switch (option) {
           case 'p':
             options.png = value;
@@ -126,16 +125,12 @@ Options ParseOptions(std::span<char*> arguments) {
           case kStrictOption:
             options.strict = true;
             break;
-          case 'h':
-            options.help = true;
-            break;
-          case 'V':
-            options.version = true;
-            break;
         }
       });
-  if (!operands.empty()) options.input = operands[0];
-  if (operands.size() > 1) FailUsage("extra operand '" + operands[1] + "'");
+  options.help = line.help;
+  options.version = line.version;
+  if (!line.operands.empty()) options.input = line.operands[0];
+  if (line.operands.size() > 1) FailUsage("extra operand '" + line.operands[1] + "'");
   if (options.width_given && !options.preview) {
     FailUsage("--width sets the size of the preview: give --preview=OUT too");
   }
