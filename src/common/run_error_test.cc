@@ -52,7 +52,8 @@ TEST(RunErrorDescription, FitsItsRoomForEveryNumberPlaceAndOperation) {
     for (std::uint16_t operation = 1; operation <= 0x1A; ++operation) {
       for (const int number : numbers) {
         const RunError failure(number, static_cast<Unit>(unit), static_cast<Operation>(operation));
-        const std::string_view text = RunErrorDescription(failure).text();
+        const RunErrorDescription description(failure);
+        const std::string_view text = description.text();
         EXPECT_LT(text.size(), RunErrorDescription::kCapacity);
         EXPECT_TRUE(text.ends_with(")")) << text;
       }
