@@ -16,7 +16,8 @@ constexpr int kVersion = 'V';
 ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
                         std::span<const option> long_options, const OptionTaker& take) {
   // The leading ':' has getopt tell a missing value from an unknown option.
-  const std::string letters = ":" + std::string(short_options) + "hV";
+  std::string letters = ":";
+  letters.append(short_options).append("hV");
   std::vector<option> all(long_options.begin(), long_options.end());
   all.push_back({"help", no_argument, nullptr, kHelp});
   all.push_back({"version", no_argument, nullptr, kVersion});
