@@ -5,11 +5,10 @@
 #endif
 
 namespace tamblo {
-
 namespace {
 
-constexpr int kHelp = 'h';
-constexpr int kVersion = 'V';
+constexpr char kHelp = 'h';
+constexpr char kVersion = 'V';
 
 }  // namespace
 
@@ -17,7 +16,9 @@ ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_optio
                         std::span<const option> long_options, const OptionTaker& take) {
   // The leading ':' has getopt tell a missing value from an unknown option.
   std::string letters = ":";
-  letters.append(short_options).append("hV");
+  letters.append(short_options);
+  letters += kHelp;
+  letters += kVersion;
   std::vector<option> all(long_options.begin(), long_options.end());
   all.push_back({"help", no_argument, nullptr, kHelp});
   all.push_back({"version", no_argument, nullptr, kVersion});

@@ -7,8 +7,9 @@
 //   - UsageError, the one error of a wrong command line, and its report:
 //     "PROGRAM: MESSAGE" and "Try 'PROGRAM --help' for more information.",
 //     each on a line of its own.
-//   - Whole numbers in a range, as options take them: decimal digits with an
-//     optional sign and nothing else, no spaces, no "+", no overflow.
+//   - Whole numbers in a range, as options take them: decimal digits (with a
+//     minus sign where the type has one) and nothing else: no spaces, no
+//     "+", nothing past the type's range.
 //   - The option scan: getopt_long over the whole command line from its
 //     start (also when called again in one process), the operands in their
 //     order after it, and the programs' messages for an option that lacks
