@@ -18,6 +18,7 @@
 #include "book/page_set.h"
 #include "book/seed_list.h"
 #include "image/ccitt_fax.h"
+#include "image/paper.h"
 
 namespace tamblo {
 namespace {
