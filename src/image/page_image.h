@@ -7,11 +7,11 @@
 //     the exact area-weighted mean of the page dots it covers (0 black, 255
 //     white, rounded to nearest), so that thin lines fade to grey instead of
 //     vanishing as they would if dots were merely dropped.
-//   - The PDF document: one landscape page per page bitmap, on letter paper
-//     unless asked otherwise (paper.h), each with the bitmap as a 1-bit image mask at 300 dpi, its
-//     top left corner at the paper's top left, as the PCL page places it,
-//     and each named in the document outline. Printers, not the file,
-//     decide the margins.
+//   - The PDF document: one landscape page per page bitmap, on the paper the
+//     caller chooses (paper.h), each with the bitmap as a 1-bit image mask
+//     at 300 dpi, its top left corner at the paper's top left, as the PCL
+//     page places it, and each named in the document outline. Printers, not
+//     the file, decide the margins.
 //
 // PNG files are written by libpng, the PDF by cairo, each into an ImageFile
 // (image_file.h): a file that cannot be created or written throws an
