@@ -63,11 +63,6 @@ void BandBuffer::Clear() noexcept {
   }
 }
 
-void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to) {
-  if (y < band.BandStart() || y > band.BandEnd()) return;
-  WhitenRunInRow(band.RowOfPage(y), from, to);
-}
-
 void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
               std::int16_t y2) {
   // The path never leaves the rectangle of its two end points: a line whose
@@ -93,19 +88,21 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   std::int32_t D = B - A;
   if (std::min(y1, y2) >= band.BandStart() && std::max(y1, y2) <= band.BandEnd()) {
     // Every dot lands in the band: the steps need no test but their own, and
-    // a step in y moves to the neighbouring entry of the row table.
-    std::uint8_t* const* row = band.RowEntryOfPage(y1);
+    // the row is looked up again only on a step in y.
     std::int32_t x = x1;
-    (*row)[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
+    std::int32_t y = y1;
+    std::uint8_t* row = band.RowOfPage(y).data();
+    row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
     for (std::int32_t steps = A + B; steps > 0; --steps) {
       if (D > 0) {
-        row += step_y;
+        y += step_y;
+        row = band.RowOfPage(y).data();
         D -= 2 * A;
       } else {
         x += step_x;
         D += 2 * B;
       }
-      (*row)[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
+      row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
     }
     return;
   }

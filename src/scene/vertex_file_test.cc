@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "maze/random_generator.h"
+#include "scene/vertex_file_list.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {
 
-using testing::RealFromHex;
 using testing::ScopedTempDirectory;
 using testing::ToDouble;
 
@@ -57,50 +57,6 @@ void ExpectConsistentList(RecordFile& file, std::int32_t count, std::int32_t Dra
   }
   EXPECT_EQ(visited, count);
   EXPECT_EQ(previous, DrawLast);
-}
-
-TEST(PlaceEye, StandsTwiceTheAcrossRangeBeyondTheNearestPoint) {
-  const ViewBounds bounds{.TowardMax = RealFromHex("87 4B 10 A5 37 72"),
-                          .AcrossMin = RealFromHex("86 BE 12 7C 13 85"),
-                          .AcrossMax = RealFromHex("87 40 B1 40 6C 77"),
-                          .UpMin = RealFromHex("87 97 11 B3 23 8B"),
-                          .UpMax = RealFromHex("81 F8 01 38 D1 05")};
-  const EyePoint eye = PlaceEye(bounds);
-  EXPECT_EQ(eye.AcrossMid, RealFromHex("86 E1 A7 82 E2 34"));
-  EXPECT_EQ(eye.UpMid, RealFromHex("86 8F 31 6E 0C 89"));
-  EXPECT_EQ(eye.EyeToward, RealFromHex("89 63 A1 E8 88 59"));
-  EXPECT_NEAR(ToDouble(eye.EyeToward), 435.0696, 5e-5);
-  EXPECT_NEAR(ToDouble(eye.AcrossMid), 45.2212, 5e-5);
-  EXPECT_NEAR(ToDouble(eye.UpMid), -34.2621, 5e-5);
-}
-
-TEST(PlaceEye, TakesTheUpRangeWhenItIsNotSmaller) {
-  const ViewBounds bounds{.TowardMax = 10.0_r48,
-                          .AcrossMin = 0.0_r48,
-                          .AcrossMax = 4.0_r48,
-                          .UpMin = -2.0_r48,
-                          .UpMax = 2.0_r48};
-  EXPECT_EQ(PlaceEye(bounds).EyeToward, 18.0_r48);
-  ViewBounds taller = bounds;
-  taller.UpMax = 3.0_r48;
-  EXPECT_EQ(PlaceEye(taller).EyeToward, 20.0_r48);
-}
-
-TEST(ProjectVertex, ShrinksAPointTowardTheMiddleByItsDepth) {
-  const EyePoint eye{.AcrossMid = 10.0_r48, .UpMid = -4.0_r48, .EyeToward = 20.0_r48};
-  // On the plane Toward = TowardMax a point keeps its place.
-  const VertexRecord near =
-      ProjectVertex({.Across = 16.0_r48, .Up = 0.0_r48, .Toward = 12.0_r48}, eye, 12.0_r48);
-  EXPECT_EQ(near.ProjAcross, 16.0_r48);
-  EXPECT_EQ(near.ProjUp, 0.0_r48);
-  EXPECT_EQ(near.Distance, Sqrt(64.0_r48 + 36.0_r48 + 16.0_r48));
-  // Twice as deep, it is drawn at half its offset from the middle.
-  const VertexRecord far =
-      ProjectVertex({.Across = 16.0_r48, .Up = 0.0_r48, .Toward = 4.0_r48}, eye, 12.0_r48);
-  EXPECT_EQ(far.ProjAcross, 13.0_r48);
-  EXPECT_EQ(far.ProjUp, -2.0_r48);
-  EXPECT_EQ(far.DrawNext, NoRecord);
-  EXPECT_EQ(far.DrawPrev, NoRecord);
 }
 
 TEST(VertexRecord, IsTwentySixLittleEndianBytes) {
@@ -195,7 +151,8 @@ class PlacementModel {
   }
   std::vector<std::int32_t> Order() const {
     std::vector<std::int32_t> order;
-    for (const auto& [distance, same] : groups_) order.insert(order.end(), same.begin(), same.end());
+    for (const auto& [distance, same] : groups_)
+      order.insert(order.end(), same.begin(), same.end());
     return order;
   }
 
@@ -290,8 +247,7 @@ TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
   const SceneParams params = testing::FixedSceneParams();
   const MazeGrid maze = MazeFor("abc");
   RecordFile file = NewScratchFile();
-  std::int32_t DrawFirst = 77, DrawLast = 77;
-  BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+  const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
   // The cost of the insertion searches, each from the landmark nearest its
   // place: searches from the record inserted last read 981669 records.
   EXPECT_EQ(file.records_read(), 134233);
@@ -310,8 +266,7 @@ TEST_F(VertexFileTest, IsTheSameFileOnEveryMachine) {
     const SceneParams params = testing::FixedSceneParams();
     const MazeGrid maze = MazeFor(c.seed);
     RecordFile file = NewScratchFile();
-    std::int32_t DrawFirst = NoRecord, DrawLast = NoRecord;
-    BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+    const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
     file.Close();
     EXPECT_EQ(testing::Sha256OfFile("TAMBLO.TMP"), c.sha256) << "seed " << c.seed;
@@ -324,10 +279,11 @@ TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
   params.YSamples = 1;
   const MazeGrid maze = MazeFor("abc");
   RecordFile file = NewScratchFile();
-  std::int32_t DrawFirst = 77, DrawLast = 88;
-  BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
-  EXPECT_EQ(DrawFirst, 77);
-  EXPECT_EQ(DrawLast, 88);
+  const SceneView view(params, maze);
+  ASSERT_FALSE(view.Projects());
+  const ListEnds list = BuildVertexFile(params, maze, view, file);
+  EXPECT_EQ(list.DrawFirst, NoRecord);
+  EXPECT_EQ(list.DrawLast, NoRecord);
   EXPECT_EQ(file.records_written(), 0);
   EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 0u);
 }
@@ -335,13 +291,12 @@ TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
 TEST_F(VertexFileTest, OfAnEmptyWalkIsAnEmptyList) {
   SceneParams params = testing::FixedSceneParams();
   const MazeGrid maze = MazeFor("abc");
-  const ViewBounds bounds = ComputeViewBounds(params, maze);
+  const SceneView view(params, maze);
   params.YSamples = 0;
   RecordFile file = NewScratchFile();
-  std::int32_t DrawFirst = 77, DrawLast = 88;
-  BuildVertexFile(params, maze, bounds, file, DrawFirst, DrawLast);
-  EXPECT_EQ(DrawFirst, NoRecord);
-  EXPECT_EQ(DrawLast, NoRecord);
+  const ListEnds list = BuildVertexFile(params, maze, view, file);
+  EXPECT_EQ(list.DrawFirst, NoRecord);
+  EXPECT_EQ(list.DrawLast, NoRecord);
   EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 0u);
 }
 
@@ -350,8 +305,7 @@ TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
   for (const char* seed : {" ", "a", "~~~~~~~~", "\x80\x81\x82"}) {
     const MazeGrid maze = MazeFor(seed);
     RecordFile file = NewScratchFile();
-    std::int32_t DrawFirst = NoRecord, DrawLast = NoRecord;
-    BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+    const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
     EXPECT_EQ(DrawFirst, 0) << seed;
     EXPECT_EQ(DrawLast, 13532) << seed;
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);

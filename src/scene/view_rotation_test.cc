@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "maze/random_generator.h"
+#include "support/test_support.h"
 
 namespace tamblo {
 namespace {
@@ -17,6 +17,10 @@ using testing::ToDouble;
 MazeGrid MazeFor(const std::string& seed) {
   GeneratorCells cells = SeedRandom(seed);
   return GenerateMaze(cells, BuildDirectionOrders());
+}
+
+ViewBounds BoundsOf(const SceneParams& params, const MazeGrid& maze) {
+  return ComputeViewBounds(params, maze, MakeViewRotation(params.Azimuth, params.Elevation));
 }
 
 MazeGrid WallFreeGrid() {
@@ -72,7 +76,7 @@ TEST(WalkLattice, IsEmptyForACountBelowOne) {
 }
 
 TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
-  const ViewBounds bounds = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), MazeFor("abc"));
   EXPECT_EQ(bounds.TowardMax, RealFromHex("87 4B 10 A5 37 72"));
   EXPECT_EQ(bounds.AcrossMin, RealFromHex("86 BE 12 7C 13 85"));
   EXPECT_EQ(bounds.AcrossMax, RealFromHex("87 40 B1 40 6C 77"));
@@ -88,9 +92,9 @@ TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
 TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
   // The extremes lie on the lattice's corners or over the corner walls that
   // every maze has.
-  const ViewBounds expected = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds expected = BoundsOf(testing::FixedSceneParams(), MazeFor("abc"));
   for (const char* seed : {"", "Maze1234", " ", "zzzzzzzz", "\xff\x80"}) {
-    const ViewBounds bounds = ComputeViewBounds(testing::FixedSceneParams(), MazeFor(seed));
+    const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), MazeFor(seed));
     EXPECT_EQ(bounds.TowardMax, expected.TowardMax) << seed;
     EXPECT_EQ(bounds.AcrossMin, expected.AcrossMin) << seed;
     EXPECT_EQ(bounds.AcrossMax, expected.AcrossMax) << seed;
@@ -100,8 +104,8 @@ TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
 }
 
 TEST(ComputeViewBounds, OfAWallFreeGridLoseOnlyTheRaisedExtremes) {
-  const ViewBounds walls = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
-  const ViewBounds flat = ComputeViewBounds(testing::FixedSceneParams(), WallFreeGrid());
+  const ViewBounds walls = BoundsOf(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds flat = BoundsOf(testing::FixedSceneParams(), WallFreeGrid());
   EXPECT_EQ(flat.AcrossMin, walls.AcrossMin);
   EXPECT_EQ(flat.AcrossMax, walls.AcrossMax);
   EXPECT_EQ(flat.UpMin, walls.UpMin);
@@ -117,7 +121,7 @@ TEST(ComputeViewBounds, OfASinglePointOrNoneAreThoseOfTheFirstPoint) {
     SceneParams params = testing::FixedSceneParams();
     params.XSamples = count;
     params.YSamples = count;
-    const ViewBounds bounds = ComputeViewBounds(params, maze);
+    const ViewBounds bounds = BoundsOf(params, maze);
     EXPECT_EQ(bounds.TowardMax, first.Toward) << count;
     EXPECT_EQ(bounds.AcrossMin, first.Across) << count;
     EXPECT_EQ(bounds.AcrossMax, first.Across) << count;

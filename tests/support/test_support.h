@@ -4,12 +4,11 @@
 // and reading Real48 figures.
 #pragma once
 
+#include <nettle/sha2.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +30,7 @@
 #include <vector>
 
 #include "common/real48.h"
-#include "common/scene_records.h"
+#include "scene/scene_records.h"
 
 namespace tamblo::testing {
 
