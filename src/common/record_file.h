@@ -25,7 +25,8 @@
 // short read (100) when a record past its new end is touched.
 //
 // InMemory() gives the same records without a file, in memory that grows
-// with them, for measuring what the file costs.
+// with them: the store of a page drawn without files (the book's pages, the
+// tests', and the benchmark's measure of what the file costs).
 #pragma once
 
 #include <cassert>

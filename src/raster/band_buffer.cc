@@ -50,11 +50,11 @@ void BandBuffer::ReleaseRows() noexcept {
   }
 }
 
-void BandBuffer::SetBand(std::int16_t band_start, std::int16_t band_end) {
-  // Computed in 32 bits: band_start + 637 overflows 16 bits near the top.
-  const std::int32_t last_held = std::int32_t{band_start} + BandRows - 1;
-  band_start_ = band_start;
-  band_end_ = static_cast<std::int16_t>(std::min<std::int32_t>(band_end, last_held));
+void BandBuffer::SetBand(std::int16_t BandStart, std::int16_t BandEnd) {
+  // Computed in 32 bits: BandStart + 637 overflows 16 bits near the top.
+  const std::int32_t last_held = std::int32_t{BandStart} + BandRows - 1;
+  BandStart_ = BandStart;
+  BandEnd_ = static_cast<std::int16_t>(std::min<std::int32_t>(BandEnd, last_held));
 }
 
 void BandBuffer::Clear() noexcept {

@@ -56,31 +56,30 @@ class BandBuffer {
   BandBuffer& operator=(const BandBuffer&) = delete;
   ~BandBuffer();
 
-  // Makes page rows band_start..band_end the current band. A window taller
+  // Makes page rows BandStart..BandEnd the current band. A window taller
   // than the buffer is cut to its first `BandRows` rows, since there are no
-  // rows to hold the rest; band_end < band_start makes an empty band.
-  void SetBand(std::int16_t band_start, std::int16_t band_end);
-  std::int16_t BandStart() const noexcept { return band_start_; }
-  std::int16_t BandEnd() const noexcept { return band_end_; }
+  // rows to hold the rest; BandEnd < BandStart makes an empty band.
+  void SetBand(std::int16_t BandStart, std::int16_t BandEnd);
+  std::int16_t BandStart() const noexcept { return BandStart_; }
+  std::int16_t BandEnd() const noexcept { return BandEnd_; }
 
   // Sets every byte of all `BandRows` rows to 0 (all dots white).
   void Clear() noexcept;
 
   // The row that holds page row y. REQUIRES: BandStart() <= y <= BandEnd().
   Row RowOfPage(std::int32_t y) noexcept {
-    assert(y >= band_start_ && y <= band_end_);
-    return Row(rows_[static_cast<std::size_t>(y - band_start_)],
-               static_cast<std::size_t>(RowBytes));
+    assert(y >= BandStart_ && y <= BandEnd_);
+    return Row(rows_[static_cast<std::size_t>(y - BandStart_)], static_cast<std::size_t>(RowBytes));
   }
   ConstRow RowOfPage(std::int32_t y) const noexcept {
-    assert(y >= band_start_ && y <= band_end_);
-    return ConstRow(rows_[static_cast<std::size_t>(y - band_start_)],
+    assert(y >= BandStart_ && y <= BandEnd_);
+    return ConstRow(rows_[static_cast<std::size_t>(y - BandStart_)],
                     static_cast<std::size_t>(RowBytes));
   }
   // The row that holds page row y, or nullptr when y lies outside the band.
   std::uint8_t* RowInBand(std::int32_t y) noexcept {
-    const auto index = static_cast<std::uint32_t>(y - band_start_);
-    return y <= band_end_ && index < static_cast<std::uint32_t>(BandRows) ? rows_[index] : nullptr;
+    const auto index = static_cast<std::uint32_t>(y - BandStart_);
+    return y <= BandEnd_ && index < static_cast<std::uint32_t>(BandRows) ? rows_[index] : nullptr;
   }
 
  private:
@@ -88,8 +87,8 @@ class BandBuffer {
   void ReleaseRows() noexcept;
 
   std::array<std::uint8_t*, BandRows> rows_{};
-  std::int16_t band_start_ = 0;
-  std::int16_t band_end_ = BandRows - 1;
+  std::int16_t BandStart_ = 0;
+  std::int16_t BandEnd_ = BandRows - 1;
 };
 
 inline constexpr std::int16_t kLastPageColumn = RowBytes * 8 - 1;  // 3295

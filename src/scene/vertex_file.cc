@@ -40,20 +40,20 @@ struct Search {
   std::size_t behind_at;  // the link back
   std::int32_t VertexRecord::*ahead;
   std::int32_t VertexRecord::*behind;
-  std::int32_t DrawList::*end;  // the end it runs off
+  std::int32_t ListEnds::*end;  // the end it runs off
 };
 constexpr Search kTowardNearer = {true,
                                   VertexRecord::kDrawNextAt,
                                   VertexRecord::kDrawPrevAt,
                                   &VertexRecord::DrawNext,
                                   &VertexRecord::DrawPrev,
-                                  &DrawList::DrawLast};
+                                  &ListEnds::DrawLast};
 constexpr Search kTowardFarther = {false,
                                    VertexRecord::kDrawPrevAt,
                                    VertexRecord::kDrawNextAt,
                                    &VertexRecord::DrawPrev,
                                    &VertexRecord::DrawNext,
-                                   &DrawList::DrawFirst};
+                                   &ListEnds::DrawFirst};
 
 template <const Search& search>
 bool StopsAt(Real48 fresh, Real48 met) {
@@ -86,12 +86,12 @@ void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fres
   fresh.*search.ahead = number;
   Stored neighbour;
   if (number == NoRecord) {
-    const std::int32_t end = list.*search.end;
+    const std::int32_t end = list.ends.*search.end;
     file.ReadRecord(end, neighbour);
     PutInt32(N, &neighbour[search.ahead_at]);
     file.WriteRecord(end, neighbour);
     fresh.*search.behind = end;
-    list.*search.end = N;
+    list.ends.*search.end = N;
     return;
   }
   Stored stop;
@@ -238,19 +238,20 @@ void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexR
   if (list.cursor_number == NoRecord) {
     record.DrawNext = NoRecord;
     record.DrawPrev = NoRecord;
-    list.DrawFirst = number;
-    list.DrawLast = number;
+    list.ends.DrawFirst = number;
+    list.ends.DrawLast = number;
   } else if (const Real48 cursor = DistanceOf(list.cursor); distance < cursor) {
     // Every record before the cursor is at least as far as the cursor, so
     // the first record at most as far as the new one lies beyond the last
     // landmark that is farther.
     gap = landmarks.FartherThan(distance);
-    const std::int32_t from = gap == 0 ? list.DrawFirst : landmarks.RecordOf(gap - 1);
+    const std::int32_t from = gap == 0 ? list.ends.DrawFirst : landmarks.RecordOf(gap - 1);
     LinkIn<kTowardNearer>(file, list, number, record, from);
   } else if (distance > cursor) {
     // The mirror image: every record after the cursor is at most as far.
     gap = landmarks.AtLeastAsFar(distance);
-    const std::int32_t from = gap == landmarks.count() ? list.DrawLast : landmarks.RecordOf(gap);
+    const std::int32_t from =
+        gap == landmarks.count() ? list.ends.DrawLast : landmarks.RecordOf(gap);
     LinkIn<kTowardFarther>(file, list, number, record, from);
   } else {
     // As far as the cursor: immediately before it, after the record before
@@ -262,7 +263,7 @@ void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexR
   list.cursor = record.Encode();
   file.WriteRecord(number, list.cursor);
   list.cursor_number = number;
-  landmarks.Added(file, list.DrawFirst, gap);
+  landmarks.Added(file, list.ends.DrawFirst, gap);
 }
 
 ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const SceneView& view,
@@ -281,7 +282,7 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
         file, list, N,
         {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
   });
-  return {.DrawFirst = list.DrawFirst, .DrawLast = list.DrawLast};
+  return list.ends;
 }
 
 }  // namespace tamblo

@@ -59,8 +59,7 @@ class ListLandmarks {
 // The two ends of the list, the insertion cursor (the record inserted last)
 // and the landmarks.
 struct DrawList {
-  std::int32_t DrawFirst = NoRecord;
-  std::int32_t DrawLast = NoRecord;
+  ListEnds ends;
   std::int32_t cursor_number = NoRecord;
   VertexRecord::Bytes cursor{};  // record cursor_number as the file holds it
   ListLandmarks landmarks;

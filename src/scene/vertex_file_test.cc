@@ -78,7 +78,7 @@ TEST(VertexRecord, IsTwentySixLittleEndianBytes) {
 // The order in which the list draws the records of the file.
 std::vector<std::int32_t> DrawingOrder(RecordFile& file, const DrawList& list) {
   std::vector<std::int32_t> order;
-  for (std::int32_t at = list.DrawFirst; at != NoRecord && order.size() < 100;) {
+  for (std::int32_t at = list.ends.DrawFirst; at != NoRecord && order.size() < 100;) {
     order.push_back(at);
     at = ReadVertex(file, at).DrawNext;
   }
@@ -107,8 +107,8 @@ TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
       InsertVertex(file, list, static_cast<std::int32_t>(n), AtDistance(c.distances[n]));
     }
     EXPECT_EQ(DrawingOrder(file, list), c.order) << ::testing::PrintToString(c.distances);
-    ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.DrawFirst,
-                         list.DrawLast);
+    ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.ends.DrawFirst,
+                         list.ends.DrawLast);
     file.Close();
     EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
   }
@@ -119,8 +119,8 @@ TEST(InsertVertex, LinksTwoRecordsBothWays) {
   RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
   DrawList list;
   InsertVertex(file, list, 0, AtDistance(5));
-  EXPECT_EQ(list.DrawFirst, 0);
-  EXPECT_EQ(list.DrawLast, 0);
+  EXPECT_EQ(list.ends.DrawFirst, 0);
+  EXPECT_EQ(list.ends.DrawLast, 0);
   InsertVertex(file, list, 1, AtDistance(3));
   const VertexRecord first = ReadVertex(file, 0);
   const VertexRecord second = ReadVertex(file, 1);
@@ -128,7 +128,7 @@ TEST(InsertVertex, LinksTwoRecordsBothWays) {
   EXPECT_EQ(first.DrawNext, 1);
   EXPECT_EQ(second.DrawPrev, 0);
   EXPECT_EQ(second.DrawNext, NoRecord);
-  EXPECT_EQ(list.DrawLast, 1);
+  EXPECT_EQ(list.ends.DrawLast, 1);
 }
 
 // The placement rule stated plainly: records of one distance stand together,
@@ -190,8 +190,8 @@ TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
       InsertVertex(file, list, n, AtDistance(distance));
       model.Insert(n, distance);
     }
-    EXPECT_EQ(FullDrawingOrder(file, list.DrawFirst), model.Order());
-    ExpectConsistentList(file, kRecords, list.DrawFirst, list.DrawLast);
+    EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
+    ExpectConsistentList(file, kRecords, list.ends.DrawFirst, list.ends.DrawLast);
     // Two or three writes per insertion, as a search from the cursor makes.
     EXPECT_LE(file.records_written(), 3 * kRecords);
   }
