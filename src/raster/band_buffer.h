@@ -76,10 +76,14 @@ class BandBuffer {
     return ConstRow(rows_[static_cast<std::size_t>(y - BandStart_)],
                     static_cast<std::size_t>(RowBytes));
   }
-  // The row that holds page row y, or nullptr when y lies outside the band.
-  std::uint8_t* RowInBand(std::int32_t y) noexcept {
-    const auto index = static_cast<std::uint32_t>(y - BandStart_);
-    return y <= BandEnd_ && index < static_cast<std::uint32_t>(BandRows) ? rows_[index] : nullptr;
+  // The rows that hold page rows first..last, in order, as the buffer's
+  // table of rows holds them: for a walk that steps from row to row, where a
+  // step to the next entry costs less than asking for the next row.
+  // REQUIRES: BandStart() <= first <= last <= BandEnd().
+  std::span<std::uint8_t* const> RowsOfPage(std::int32_t first, std::int32_t last) noexcept {
+    assert(first >= BandStart_ && first <= last && last <= BandEnd_);
+    return {&rows_[static_cast<std::size_t>(first - BandStart_)],
+            static_cast<std::size_t>(last - first + 1)};
   }
 
  private:

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,18 @@ TEST_F(BandBufferTest, WindowIsCutToTheRowsItHolds) {
   EXPECT_EQ(band_.BandEnd(), 32637);
   band_.SetBand(32700, 32767);
   EXPECT_EQ(band_.BandEnd(), 32767);
+}
+
+TEST_F(BandBufferTest, ARunOfRowsIsTheRowsOfItsPageRows) {
+  for (const auto [start, first, last] :
+       {std::array<std::int16_t, 3>{0, 0, 637}, {638, 700, 700}, {1914, 2000, 2549}}) {
+    band_.SetBand(start, static_cast<std::int16_t>(std::min(start + 637, 2549)));
+    const std::span<std::uint8_t* const> rows = band_.RowsOfPage(first, last);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(last - first + 1));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      EXPECT_EQ(rows[k], band_.RowOfPage(first + static_cast<std::int32_t>(k)).data()) << k;
+    }
+  }
 }
 
 TEST_F(BandBufferTest, LinesPlotTheDotsOfTheirDirection) {

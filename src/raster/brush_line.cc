@@ -21,15 +21,15 @@ void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::
   const int radius = brush.radius();
   // Most stamps of a page miss the band: two comparisons reject them.
   if (y + radius < band.BandStart() || y - radius > band.BandEnd()) return;
-  for (int dy = -radius; dy <= radius; ++dy) {
-    std::uint8_t* row = band.RowInBand(y + dy);
-    if (row == nullptr) continue;
-    const int half = brush.HalfWidth(dy);
-    const BandBuffer::Row span(row, static_cast<std::size_t>(RowBytes));
+  const std::int32_t first = std::max<std::int32_t>(y - radius, band.BandStart());
+  const std::int32_t last = std::min<std::int32_t>(y + radius, band.BandEnd());
+  for (std::int32_t row_y = first; row_y <= last; ++row_y) {
+    const int half = brush.HalfWidth(row_y - y);
+    const BandBuffer::Row row = band.RowOfPage(row_y);
     if (brush.black()) {
-      PaintRunInRow(span, x - half, x + half, 0xFF);
+      PaintRunInRow(row, x - half, x + half, 0xFF);
     } else {
-      WhitenRunInRow(span, x - half, x + half);
+      WhitenRunInRow(row, x - half, x + half);
     }
   }
 }

@@ -143,10 +143,10 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
       if (on_page) {
         // Every crossing lies between its edge's end columns, so on the page
         // too: the runs need no cutting to the row.
-        for (std::int32_t y = first; y <= last; ++y) {
+        for (std::uint8_t* row : band.RowsOfPage(first, last)) {
           const std::int32_t a = left.Column();
           const std::int32_t b = right.Column();
-          WhitenDotsOfRow(band.RowOfPage(y).data(), std::min(a, b), std::max(a, b));
+          WhitenDotsOfRow(row, std::min(a, b), std::max(a, b));
           left.Advance();
           right.Advance();
         }
