@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "maze/random_generator.h"
 #include "scene/height_field.h"
 #include "scene/vertex_file.h"
+#include "support/seeded_maze.h"
 #include "support/test_support.h"
 
 namespace tamblo {
@@ -14,11 +14,6 @@ namespace {
 
 using testing::RealFromHex;
 using testing::ToDouble;
-
-MazeGrid MazeFor(const std::string& seed) {
-  GeneratorCells cells = SeedRandom(seed);
-  return GenerateMaze(cells, BuildDirectionOrders());
-}
 
 TEST(PlaceEye, StandsTwiceTheAcrossRangeBeyondTheNearestPoint) {
   const ViewBounds bounds{.TowardMax = RealFromHex("87 4B 10 A5 37 72"),
@@ -64,7 +59,7 @@ TEST(ProjectPoint, ShrinksAPointTowardTheMiddleByItsDepth) {
 
 TEST(SceneView, FitsTheWiderSurfaceOfTheFixedSceneAcrossThePage) {
   const SceneParams params = testing::FixedSceneParams();
-  const SceneView view(params, MazeFor("abc"));
+  const SceneView view(params, testing::MazeOf("abc"));
   const ViewBounds& bounds = view.bounds();
   const PageFit& fit = view.mapping().fit();
   EXPECT_EQ(fit.PageScale, testing::RealFromHex("85 6B DF 42 EB 27"));
@@ -116,7 +111,7 @@ TEST(SceneView, PutsEveryLatticePointWhereTheMeshHasIt) {
   // A mark laid over the picture takes the projection and the mapping in one
   // step; the mesh takes them a band apart, through the vertex file.
   const SceneParams params = testing::FixedSceneParams();
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   const SceneView view(params, maze);
   RecordFile file = RecordFile::InMemory(VertexRecordSize);
   BuildVertexFile(params, maze, view, file);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "maze/random_generator.h"
 #include "scene/vertex_file_list.h"
+#include "support/seeded_maze.h"
 #include "support/test_support.h"
 
 namespace tamblo {
@@ -20,11 +20,6 @@ namespace {
 
 using testing::ScopedTempDirectory;
 using testing::ToDouble;
-
-MazeGrid MazeFor(const std::string& seed) {
-  GeneratorCells cells = SeedRandom(seed);
-  return GenerateMaze(cells, BuildDirectionOrders());
-}
 
 VertexRecord AtDistance(int distance) {
   VertexRecord record;
@@ -245,7 +240,7 @@ class VertexFileTest : public ::testing::Test {
 
 TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
   const SceneParams params = testing::FixedSceneParams();
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   RecordFile file = NewScratchFile();
   const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
   // The cost of the insertion searches, each from the landmark nearest its
@@ -264,7 +259,7 @@ TEST_F(VertexFileTest, IsTheSameFileOnEveryMachine) {
   for (const testing::KnownFile& c : testing::KnownGoodFiles()) {
     if (c.file != "TAMBLO.TMP") continue;
     const SceneParams params = testing::FixedSceneParams();
-    const MazeGrid maze = MazeFor(c.seed);
+    const MazeGrid maze = testing::MazeOf(c.seed);
     RecordFile file = NewScratchFile();
     const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
@@ -277,7 +272,7 @@ TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
   SceneParams params = testing::FixedSceneParams();
   params.XSamples = 1;
   params.YSamples = 1;
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   RecordFile file = NewScratchFile();
   const SceneView view(params, maze);
   ASSERT_FALSE(view.Projects());
@@ -290,7 +285,7 @@ TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
 
 TEST_F(VertexFileTest, OfAnEmptyWalkIsAnEmptyList) {
   SceneParams params = testing::FixedSceneParams();
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   const SceneView view(params, maze);
   params.YSamples = 0;
   RecordFile file = NewScratchFile();
@@ -303,7 +298,7 @@ TEST_F(VertexFileTest, OfAnEmptyWalkIsAnEmptyList) {
 TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
   SceneParams params = testing::FixedSceneParams();
   for (const char* seed : {" ", "a", "~~~~~~~~", "\x80\x81\x82"}) {
-    const MazeGrid maze = MazeFor(seed);
+    const MazeGrid maze = testing::MazeOf(seed);
     RecordFile file = NewScratchFile();
     const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
     EXPECT_EQ(DrawFirst, 0) << seed;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "maze/random_generator.h"
+#include "support/seeded_maze.h"
 #include "support/test_support.h"
 
 namespace tamblo {
@@ -13,11 +13,6 @@ namespace {
 
 using testing::RealFromHex;
 using testing::ToDouble;
-
-MazeGrid MazeFor(const std::string& seed) {
-  GeneratorCells cells = SeedRandom(seed);
-  return GenerateMaze(cells, BuildDirectionOrders());
-}
 
 ViewBounds BoundsOf(const SceneParams& params, const MazeGrid& maze) {
   return ComputeViewBounds(params, maze, MakeViewRotation(params.Azimuth, params.Elevation));
@@ -42,7 +37,7 @@ TEST(ViewRotation, TurnsTwentyAndTiltsThirtyDegrees) {
 
 TEST(RotateSample, PutsTheFirstLatticePointOnTheFlatMargin) {
   const ViewRotation rotation = MakeViewRotation(20.0_r48, 30.0_r48);
-  const ViewPoint point = RotateSample(rotation, MazeFor("abc"), 1.0_r48, 1.0_r48);
+  const ViewPoint point = RotateSample(rotation, testing::MazeOf("abc"), 1.0_r48, 1.0_r48);
   EXPECT_NEAR(ToDouble(point.Across), 0.5977, 5e-5);
   EXPECT_NEAR(ToDouble(point.Toward), 1.1100, 5e-5);
   EXPECT_NEAR(ToDouble(point.Up), -0.6409, 5e-5);
@@ -76,7 +71,7 @@ TEST(WalkLattice, IsEmptyForACountBelowOne) {
 }
 
 TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
-  const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), testing::MazeOf("abc"));
   EXPECT_EQ(bounds.TowardMax, RealFromHex("87 4B 10 A5 37 72"));
   EXPECT_EQ(bounds.AcrossMin, RealFromHex("86 BE 12 7C 13 85"));
   EXPECT_EQ(bounds.AcrossMax, RealFromHex("87 40 B1 40 6C 77"));
@@ -92,9 +87,9 @@ TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
 TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
   // The extremes lie on the lattice's corners or over the corner walls that
   // every maze has.
-  const ViewBounds expected = BoundsOf(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds expected = BoundsOf(testing::FixedSceneParams(), testing::MazeOf("abc"));
   for (const char* seed : {"", "Maze1234", " ", "zzzzzzzz", "\xff\x80"}) {
-    const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), MazeFor(seed));
+    const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), testing::MazeOf(seed));
     EXPECT_EQ(bounds.TowardMax, expected.TowardMax) << seed;
     EXPECT_EQ(bounds.AcrossMin, expected.AcrossMin) << seed;
     EXPECT_EQ(bounds.AcrossMax, expected.AcrossMax) << seed;
@@ -104,7 +99,7 @@ TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
 }
 
 TEST(ComputeViewBounds, OfAWallFreeGridLoseOnlyTheRaisedExtremes) {
-  const ViewBounds walls = BoundsOf(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds walls = BoundsOf(testing::FixedSceneParams(), testing::MazeOf("abc"));
   const ViewBounds flat = BoundsOf(testing::FixedSceneParams(), WallFreeGrid());
   EXPECT_EQ(flat.AcrossMin, walls.AcrossMin);
   EXPECT_EQ(flat.AcrossMax, walls.AcrossMax);
@@ -114,7 +109,7 @@ TEST(ComputeViewBounds, OfAWallFreeGridLoseOnlyTheRaisedExtremes) {
 }
 
 TEST(ComputeViewBounds, OfASinglePointOrNoneAreThoseOfTheFirstPoint) {
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   const ViewPoint first =
       RotateSample(MakeViewRotation(20.0_r48, 30.0_r48), maze, 1.0_r48, 1.0_r48);
   for (const std::int16_t count : std::vector<std::int16_t>{1, 0, -3}) {
