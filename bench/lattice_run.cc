@@ -13,8 +13,9 @@
 
 #include "bench/pipeline.h"
 #include "common/run_error.h"
-#include "driver/driver.h"
-#include "driver/pipeline.h"
+#include "page/file_page_ends.h"
+#include "page/page_scene.h"
+#include "page/pipeline.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   const std::string_view seed = argc == 4 ? argv[3] : "abc";
   try {
     const tamblo::PageScene scene = tamblo::SceneOf(seed, tamblo::bench::SceneFor(lattice));
-    tamblo::ProgramPageEnds ends;
+    tamblo::FilePageEnds ends;
     tamblo::DrawPage(scene, ends);
     const tamblo::bench::PageCounts counts = tamblo::bench::CountsOf(ends);
     std::printf("lattice %d x %d: %lld records read, %lld written, %lld bytes of page\n",

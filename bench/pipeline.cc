@@ -20,7 +20,7 @@ SceneParams SceneFor(Lattice lattice) {
   return params;
 }
 
-PageCounts CountsOf(const ProgramPageEnds& ends) {
+PageCounts CountsOf(const FilePageEnds& ends) {
   return {.records_read = ends.scratch().records_read(),
           .records_written = ends.scratch().records_written(),
           .bytes_written = ends.output().bytes_written()};

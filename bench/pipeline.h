@@ -1,13 +1,13 @@
 // What the benchmark tools share: the lattices they draw the program's page
 // at, and the counts of a page drawn through the program's pipeline
-// (driver/pipeline.h) with either of its ends.
+// (page/pipeline.h) with either of its ends.
 #pragma once
 
 #include <cstdint>
 
-#include "common/scene_records.h"
-#include "driver/driver.h"
-#include "driver/pipeline.h"
+#include "page/file_page_ends.h"
+#include "page/pipeline.h"
+#include "scene/scene_records.h"
 
 namespace tamblo::bench {
 
@@ -40,7 +40,7 @@ struct PageCounts {
 };
 
 // The counts of the page the ends hold, once DrawPage has finished it.
-PageCounts CountsOf(const ProgramPageEnds& ends);
+PageCounts CountsOf(const FilePageEnds& ends);
 PageCounts CountsOf(const MemoryPageEnds& ends);
 
 }  // namespace tamblo::bench

@@ -29,13 +29,15 @@
 #include "bench/pipeline.h"
 #include "common/output_file.h"
 #include "common/record_file.h"
-#include "driver/driver.h"
-#include "driver/pipeline.h"
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
+#include "page/file_page_ends.h"
+#include "page/page_scene.h"
+#include "page/pipeline.h"
 #include "pcl/pcl_writer.h"
 #include "raster/band_buffer.h"
 #include "raster/quad_renderer.h"
+#include "scene/scene_view.h"
 #include "scene/vertex_file.h"
 #include "scene/view_rotation.h"
 
@@ -56,17 +58,15 @@ const MazeGrid& TheMaze() {
 // mapped.
 struct BuiltScene {
   SceneParams params;
-  ViewBounds bounds;
+  SceneView view;
   RecordFile file;
-  std::int32_t DrawFirst = NoRecord;
-  std::int32_t DrawLast = NoRecord;
+  ListEnds list;
 
   explicit BuiltScene(Lattice lattice)
       : params(SceneFor(lattice)),
-        bounds(ComputeViewBounds(params, TheMaze())),
-        file("SCENE.TMP", VertexRecordSize, Unit::ScratchFile) {
-    BuildVertexFile(params, TheMaze(), bounds, file, DrawFirst, DrawLast);
-  }
+        view(params, TheMaze()),
+        file("SCENE.TMP", VertexRecordSize, Unit::ScratchFile),
+        list(BuildVertexFile(params, TheMaze(), view, file)) {}
 };
 
 BuiltScene& TheScene() {
@@ -88,7 +88,7 @@ void RenderFourBands(BuiltScene& scene, PageBands& bands) {
     BandBuffer& band = bands[static_cast<std::size_t>(b)];
     SetBandNumber(band, scene.params, b);
     band.Clear();
-    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
+    RenderBand(scene.file, scene.list.DrawFirst, scene.view, scene.params, band);
   }
 }
 
@@ -105,14 +105,14 @@ void BM_Maze(benchmark::State& state) {
 }
 BENCHMARK(BM_Maze)->Unit(benchmark::kMicrosecond);
 
-void BM_ViewBounds(benchmark::State& state) {
+void BM_SceneView(benchmark::State& state) {
   const SceneParams params = SceneFor(kProgramLattice);
   for (auto _ : state) {
-    ViewBounds bounds = ComputeViewBounds(params, TheMaze());
-    benchmark::DoNotOptimize(bounds);
+    SceneView view(params, TheMaze());
+    benchmark::DoNotOptimize(view);
   }
 }
-BENCHMARK(BM_ViewBounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneView)->Unit(benchmark::kMillisecond);
 
 // The vertex file at 1, 2 and 4 times the program's lattice, in the real
 // scratch file (arg 0) or in memory (arg 1). Only BuildVertexFile is timed;
@@ -121,17 +121,15 @@ void BM_VertexFile(benchmark::State& state) {
   const Lattice lattice = LatticeForScale(static_cast<int>(state.range(0)));
   const bool in_memory = state.range(1) != 0;
   const SceneParams params = SceneFor(lattice);
-  const ViewBounds bounds = ComputeViewBounds(params, TheMaze());
+  const SceneView view(params, TheMaze());
   std::int64_t read = 0;
   std::int64_t written = 0;
   for (auto _ : state) {
     state.PauseTiming();
     RecordFile file = in_memory ? RecordFile::InMemory(VertexRecordSize)
                                 : RecordFile(kScratchFileName, VertexRecordSize, Unit::ScratchFile);
-    std::int32_t DrawFirst = NoRecord;
-    std::int32_t DrawLast = NoRecord;
     state.ResumeTiming();
-    BuildVertexFile(params, TheMaze(), bounds, file, DrawFirst, DrawLast);
+    benchmark::DoNotOptimize(BuildVertexFile(params, TheMaze(), view, file));
     state.PauseTiming();
     read += file.records_read();
     written += file.records_written();
@@ -158,7 +156,7 @@ void BM_RenderBand(benchmark::State& state) {
   for (auto _ : state) {
     SetBandNumber(band, scene.params, static_cast<int>(state.range(0)));
     band.Clear();
-    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
+    RenderBand(scene.file, scene.list.DrawFirst, scene.view, scene.params, band);
     benchmark::ClobberMemory();
   }
   state.counters["rec_read"] =
@@ -178,7 +176,7 @@ void BM_RenderWalkOnly(benchmark::State& state) {
   for (auto _ : state) {
     band.SetBand(-2 * BandRows, -BandRows - 1);
     band.Clear();
-    RenderBand(scene.file, scene.DrawFirst, scene.bounds, scene.params, band);
+    RenderBand(scene.file, scene.list.DrawFirst, scene.view, scene.params, band);
     benchmark::ClobberMemory();
   }
 }
@@ -205,9 +203,7 @@ void BM_WritePcl(benchmark::State& state) {
   for (auto _ : state) {
     OutputFile output(kOutputFileName, Unit::OutputFile);
     WritePageSetup(output);
-    for (const BandBuffer& band : *bands) {
-      WriteBandRows(output, band, band.BandStart(), band.BandEnd());
-    }
+    for (const BandBuffer& band : *bands) WriteBandRows(output, band);
     output.Close();
     bytes += output.bytes_written();
   }
@@ -240,8 +236,10 @@ void BM_WholeRun(benchmark::State& state) {
   state.counters["rec_written"] = per_run(totals.records_written);
   state.counters["bytes"] = per_run(totals.bytes_written);
 }
-BENCHMARK(BM_WholeRun<ProgramPageEnds>)->Name("BM_WholeRun/files")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeRun<MemoryPageEnds>)->Name("BM_WholeRun/in_memory")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun<FilePageEnds>)->Name("BM_WholeRun/files")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun<MemoryPageEnds>)
+    ->Name("BM_WholeRun/in_memory")
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The checks before timing, and the derived figures after it.
@@ -256,7 +254,7 @@ std::vector<std::uint8_t> FileBytes(const char* name) {
 bool CheckPipeline() {
   const PageScene scene = SceneOf(kSeed);
   {
-    ProgramPageEnds files;
+    FilePageEnds files;
     DrawPage(scene, files);
   }
   MemoryPageEnds memory;
@@ -266,8 +264,7 @@ bool CheckPipeline() {
     std::fprintf(stderr, "the page drawn in memory is not the page of the files\n");
     return false;
   }
-  std::printf("check: both ends give the same page (%zu bytes, seed \"%s\")\n", page.size(),
-              kSeed);
+  std::printf("check: both ends give the same page (%zu bytes, seed \"%s\")\n", page.size(), kSeed);
   // The library writes its header to the error stream; this line goes first.
   std::fflush(stdout);
   return true;

@@ -4,43 +4,19 @@
 
 #include <cstdlib>
 
-#include "common/record_file.h"
-#include "driver/pipeline.h"
+#include "page/page_scene.h"
 #include "scene/height_field.h"
 
 namespace tamblo {
 namespace {
 
-TEST(PagePointMapper, PutsEveryLatticePointWhereTheMeshHasIt) {
-  const PageScene scene = SceneOf("abc");
-  RecordFile file = RecordFile::InMemory(VertexRecordSize);
-  std::int32_t first = NoRecord;
-  std::int32_t last = NoRecord;
-  BuildVertexFile(scene.params, scene.maze, scene.bounds, file, first, last);
-  const PageMapping mapping(FitToPage(scene.bounds, scene.params.PageMaxX, scene.params.PageMaxY),
-                            scene.bounds, scene.params.PageMaxY);
-  const PagePointMapper mapper(scene.params, scene.bounds);
-  std::int32_t k = 0;
-  int mismatches = 0;
-  WalkLattice(scene.params, [&](Real48 X, Real48 Y) {
-    const VertexRecord record = ReadVertex(file, k++);
-    const QuadCorner mesh = MapToPage(mapping, record.ProjAcross, record.ProjUp);
-    const QuadCorner mapped = mapper.Map(X, Y, HeightAt(scene.maze, X, Y));
-    if (mesh.column != mapped.column || mesh.row != mapped.row) ++mismatches;
-  });
-  EXPECT_EQ(k, 102 * 134);
-  EXPECT_EQ(mismatches, 0);
-}
-
 TEST(ProjectAnswerLine, RunsFromOutsideTheEntranceToOutsideTheExitAtWallTop) {
   const PageScene scene = SceneOf("Maze1234");
   const std::vector<GridPosition> path = Solve(scene.maze);
-  const std::vector<QuadCorner> points = ProjectAnswerLine(scene.params, scene.bounds, path);
+  const std::vector<PageDot> points = ProjectAnswerLine(scene.view, path);
   ASSERT_EQ(points.size(), path.size() + 2);
-  const PagePointMapper mapper(scene.params, scene.bounds);
-  const auto expect_at = [&](const QuadCorner& point, int X, int Y) {
-    const QuadCorner want = mapper.Map(Real48::FromInt(static_cast<std::int16_t>(X)),
-                                       Real48::FromInt(static_cast<std::int16_t>(Y)), WallHeight);
+  const auto expect_at = [&](const PageDot& point, int X, int Y) {
+    const PageDot want = scene.view.PageDotOf(Real48::FromInt(X), Real48::FromInt(Y), WallHeight);
     EXPECT_EQ(point.column, want.column) << X << ", " << Y;
     EXPECT_EQ(point.row, want.row) << X << ", " << Y;
   };

@@ -6,9 +6,9 @@
 
 #include "book/answer_line.h"
 #include "book/plan_page.h"
-#include "book/solution.h"
-#include "driver/pipeline.h"
-#include "pcl/pcl_writer.h"
+#include "maze/maze_solution.h"
+#include "page/page_scene.h"
+#include "page/pipeline.h"
 
 namespace tamblo {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 class BookPass final : public BandPass {
  public:
   const PlanPage* plan = nullptr;
-  std::span<const QuadCorner> answer;
+  std::span<const PageDot> answer;
   const PageLabel* label = nullptr;
   PageBitmap* dots = nullptr;
 
@@ -33,7 +33,7 @@ class BookPass final : public BandPass {
   void Capture(const BandBuffer& band) {
     const std::int32_t last = std::min<std::int32_t>(band.BandEnd(), kPageHeight - 1);
     for (std::int32_t y = std::max<std::int32_t>(band.BandStart(), 0); y <= last; ++y) {
-      const auto row = band.RowAt(static_cast<std::int16_t>(y - band.BandStart() + 1));
+      const BandBuffer::ConstRow row = band.RowOfPage(y);
       std::copy(row.begin(), row.end(), dots->RowAt(y).begin());
     }
   }
@@ -63,14 +63,13 @@ DrawnPage DrawBookPage(const PageRequest& request) {
     pass.plan = &plan;
     MemorySink sink;
     BandBuffer band;
-    WritePageSetup(sink);
-    PaintBands(band, scene.params.PageMaxY, sink, pass);
+    PaintPage(band, scene.params.PageMaxY, sink, pass);
     page.pcl = sink.bytes();
     return page;
   }
-  std::vector<QuadCorner> line;
+  std::vector<PageDot> line;
   if (request.kind == PageKind::kAnswer) {
-    line = ProjectAnswerLine(scene.params, scene.bounds, path);
+    line = ProjectAnswerLine(scene.view, path);
     pass.answer = line;
   }
   MemoryPageEnds ends;

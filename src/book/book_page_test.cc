@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "book/answer_line.h"
-#include "book/solution.h"
-#include "driver/pipeline.h"
+#include "maze/maze_solution.h"
+#include "page/page_scene.h"
 #include "support/known_good.h"
 #include "support/sha256.h"
 #include "viewer/pcl_reader.h"
@@ -62,7 +62,7 @@ TEST(BookPage, LabelChangesOnlyTheLabelBox) {
 }
 
 // The distance from dot (x, y) to the segment from a to b.
-double DistanceToSegment(double x, double y, QuadCorner a, QuadCorner b) {
+double DistanceToSegment(double x, double y, PageDot a, PageDot b) {
   const double dx = b.column - a.column;
   const double dy = b.row - a.row;
   const double length = dx * dx + dy * dy;
@@ -77,8 +77,7 @@ TEST(BookPage, AnswerDiffersFromPuzzleOnlyUnderTheLinesBrush) {
     const DrawnPage puzzle = Draw(PageKind::kPuzzle, seed, false);
     const DrawnPage answer = Draw(PageKind::kAnswer, seed, false);
     const PageScene scene = SceneOf(seed);
-    const std::vector<QuadCorner> line =
-        ProjectAnswerLine(scene.params, scene.bounds, Solve(scene.maze));
+    const std::vector<PageDot> line = ProjectAnswerLine(scene.view, Solve(scene.maze));
     // The white margin's brush reaches sqrt(r (r + 1)) dots from its
     // centre, which keeps within a dot of the exact line.
     const int r = (kAnswerMarginDiameter - 1) / 2;

@@ -107,9 +107,10 @@ PageLabel::PageLabel(const std::string& text)
 }
 
 void PageLabel::Paint(BandBuffer& band) const {
-  for (std::int32_t y = kLabelTop; y < kLabelTop + kLabelRows; ++y) {
-    std::uint8_t* row = band.RowInBand(y);
-    if (row == nullptr) continue;
+  const std::int32_t first = std::max<std::int32_t>(kLabelTop, band.BandStart());
+  const std::int32_t last = std::min<std::int32_t>(kLabelTop + kLabelRows - 1, band.BandEnd());
+  for (std::int32_t y = first; y <= last; ++y) {
+    const BandBuffer::Row row = band.RowOfPage(y);
     const std::uint8_t* label = &rows_[static_cast<std::size_t>(y - kLabelTop) * RowBytes];
     for (std::size_t k = 0; k < static_cast<std::size_t>(RowBytes); ++k) row[k] |= label[k];
   }

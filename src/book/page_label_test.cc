@@ -24,11 +24,10 @@ TEST(PageLabel, SetsTheTextInBlackWithinItsBoxOnly) {
   band.Clear();
   label.Paint(band);
   std::int64_t black = 0;
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    const std::int32_t y = number - 1;
+  for (std::int32_t y = 0; y < BandRows; ++y) {
     for (std::int32_t x = 0; x <= kLastPageColumn; ++x) {
       const bool set =
-          (band.RowAt(number)[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
+          (band.RowOfPage(y)[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
       if (y < kLabelTop || y >= kLabelTop + kLabelRows) {
         ASSERT_FALSE(set) << x << ", " << y;
       } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "raster/brush_line.h"
+#include "raster/row_runs.h"
 
 namespace tamblo {
 namespace {
@@ -18,7 +19,7 @@ PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path) : m
     line_.push_back(CentreOf(at.row, at.column));
 }
 
-QuadCorner PlanPage::CentreOf(int row, int column) {
+PageDot PlanPage::CentreOf(int row, int column) {
   return {
       .column =
           static_cast<std::int16_t>(kPlanLeft + column * kPlanPositionDots + kPlanPositionDots / 2),

@@ -15,10 +15,10 @@
 #include <span>
 #include <vector>
 
-#include "book/solution.h"
 #include "maze/maze_carving.h"
+#include "maze/maze_solution.h"
 #include "raster/band_buffer.h"
-#include "raster/quad_renderer.h"
+#include "scene/scene_view.h"
 
 namespace tamblo {
 
@@ -37,11 +37,11 @@ class PlanPage {
 
   // The page dot at the centre of grid position (row, column); row -1 and
   // row MazeRows lie just outside the grid.
-  static QuadCorner CentreOf(int row, int column);
+  static PageDot CentreOf(int row, int column);
 
  private:
   const MazeGrid& maze_;
-  std::vector<QuadCorner> line_;
+  std::vector<PageDot> line_;
 };
 
 }  // namespace tamblo

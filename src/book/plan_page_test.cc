@@ -48,7 +48,7 @@ TEST(PlanPage, GreysWallsWhitensPassagesAndDrawsTheSolution) {
   const WholePage page{PlanPage(maze, path)};
   for (int row = 0; row < MazeRows; ++row) {
     for (int column = 0; column < MazeColumns; ++column) {
-      const QuadCorner centre = PlanPage::CentreOf(row, column);
+      const PageDot centre = PlanPage::CentreOf(row, column);
       const int x = centre.column;
       const int y = centre.row;
       if (maze.IsWall(row, column)) {
@@ -71,8 +71,8 @@ TEST(PlanPage, GreysWallsWhitensPassagesAndDrawsTheSolution) {
 }
 
 TEST(PlanPage, FitsThePageBelowTheLabelOnLetterAndA4) {
-  const QuadCorner top_left = PlanPage::CentreOf(0, 0);
-  const QuadCorner bottom_right = PlanPage::CentreOf(MazeRows - 1, MazeColumns - 1);
+  const PageDot top_left = PlanPage::CentreOf(0, 0);
+  const PageDot bottom_right = PlanPage::CentreOf(MazeRows - 1, MazeColumns - 1);
   EXPECT_GE(top_left.column - kPlanPositionDots / 2, 0);
   EXPECT_LE(bottom_right.column + kPlanPositionDots / 2, kLastPageColumn);
   EXPECT_EQ(top_left.row - kPlanPositionDots / 2, kPlanTop);

@@ -10,7 +10,6 @@
 #include <span>
 
 #include "book/book_error.h"
-#include "driver/console.h"
 #include "maze/random_generator.h"
 
 namespace tamblo {
@@ -47,18 +46,6 @@ void FillRandom(std::span<std::uint8_t> bytes) {
 }
 
 }  // namespace
-
-std::string SeedOfLine(std::string_view line) {
-  LineEditor editor;
-  std::string echo;
-  for (const char c : line) {
-    if (editor.Take(static_cast<unsigned char>(c), echo)) break;
-    echo.clear();
-  }
-  std::string seed = editor.TakeLine();
-  if (seed.size() > static_cast<std::size_t>(kSeedLength)) seed.resize(kSeedLength);
-  return seed;
-}
 
 std::vector<std::string> SeedsOfText(std::string_view text) {
   std::vector<std::string> seeds;

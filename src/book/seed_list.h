@@ -1,10 +1,8 @@
 // The seeds of a set: given on the command line, read from a file (one a
 // line), or drawn at random.
 //
-// A seed is taken as the program takes the line typed at its prompt
-// (driver/console.h): bytes below 32 are dropped, a backspace removes the
-// character before it, the line ends at CR or LF, and of what is left the
-// first kSeedLength characters count. So a seed gives the same maze here as
+// A seed is taken as the program takes the line typed at its prompt:
+// SeedOfLine (page/seed_text.h), so a seed gives the same maze here as
 // there. Empty lines of a seed file are skipped: a set of mazes has no use
 // for a blank line at its end, and the empty seed is given as '' instead.
 #pragma once
@@ -14,15 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "page/seed_text.h"
+
 namespace tamblo {
 
 // The letters and digits random seeds are drawn from: none that reads as
 // another (no 0, O, 1, l or I).
 inline constexpr std::string_view kSeedAlphabet =
     "23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-
-// The seed a line gives, by the program's rules.
-std::string SeedOfLine(std::string_view line);
 
 // The seeds of every non-empty line of `text`.
 std::vector<std::string> SeedsOfText(std::string_view text);

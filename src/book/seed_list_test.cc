@@ -7,27 +7,6 @@
 namespace tamblo {
 namespace {
 
-TEST(SeedOfLine, FollowsTheProgramsLineRules) {
-  struct Case {
-    std::string line;
-    std::string seed;
-  };
-  for (const Case& c : {
-           Case{"abc", "abc"},
-           Case{"Maze12345678", "Maze1234"},  // the first 8 characters count
-           Case{"a\tb\x01"
-                "c",
-                "abc"},               // control bytes dropped
-           Case{"abx\bc", "abc"},     // backspace rubs out
-           Case{"abc\x7F\x7F", "a"},  // so does DEL
-           Case{"ab\rcd", "ab"},      // the line ends at CR
-           Case{" a b", " a b"},      // spaces are characters
-           Case{"caf\xC3\xA9!", "caf\xC3\xA9!"},
-       }) {
-    EXPECT_EQ(SeedOfLine(c.line), c.seed) << c.line;
-  }
-}
-
 TEST(SeedsOfText, TakesEveryNonEmptyLine) {
   EXPECT_EQ(SeedsOfText("abc\r\n\nMaze1234\n  \nlast"),
             (std::vector<std::string>{"abc", "Maze1234", "  ", "last"}));

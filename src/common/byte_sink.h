@@ -3,8 +3,7 @@
 // The PCL writer knows nothing of files: it hands every row to a sink and
 // flushes the sink when it must leave its bytes behind. The program's sink is
 // the output file (common/output_file.h); MemorySink keeps the bytes for a
-// caller that wants the page itself: tamblo-book, which draws each page of a
-// set in memory and writes it into its outputs, the tests and the benchmark.
+// caller that wants the page itself: the book, the tests and the benchmark.
 //
 // Contract of every sink: Write takes the bytes in the order given and never
 // alters them; Flush passes on everything written before it. A sink that

@@ -25,11 +25,10 @@
 // short read (100) when a record past its new end is touched.
 //
 // InMemory() gives the same records without a file, in memory that grows
-// with them: how tamblo-book and the tests draw a page with no scratch file
-// (and with nothing shared between two pages), and what the benchmark
-// measures the file against. Such records fail only for want of memory, 203
-// at Allocate, and as a file does when a record past the last is read (100)
-// or a negative number is given (22).
+// with them: the store of a page drawn without files (the book's pages, the
+// tests', and the benchmark's measure of what the file costs). Such records
+// fail only for want of memory, 203 at Allocate, and as a file does when a
+// record past the last is read (100) or a negative number is given (22).
 #pragma once
 
 #include <cassert>

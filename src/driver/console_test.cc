@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/run_error.h"
+#include "page/seed_text.h"
 
 namespace tamblo {
 namespace {
@@ -90,10 +91,10 @@ TEST(ConsoleOffATerminal, TakesTheLineByTheEditingRules) {
 TEST(ConsoleOffATerminal, KeepsALongLineWithinItsLimit) {
   const std::string endless(1 << 20, 'x');
   const PipedRead read = ReadThroughPipe(endless);
-  EXPECT_EQ(read.line, std::string(Console::kLineLimit, 'x'));
+  EXPECT_EQ(read.line, std::string(LineEditor::kLineLimit, 'x'));
   // Typing beyond the limit is ignored, backspacing still edits what is kept.
   const PipedRead edited = ReadThroughPipe(endless + "\b\bz\n");
-  EXPECT_EQ(edited.line, std::string(Console::kLineLimit - 2, 'x') + "z");
+  EXPECT_EQ(edited.line, std::string(LineEditor::kLineLimit - 2, 'x') + "z");
 }
 
 TEST(ConsoleOffATerminal, NeverClearsTheScreen) {

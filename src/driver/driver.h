@@ -1,5 +1,5 @@
 // The run: the dialogue, then the page of its seed drawn with the program's
-// two files (driver/pipeline.h draws it).
+// two files (page/file_page_ends.h; page/pipeline.h draws it).
 //
 // RunTamblo does the program's whole job once: it asks for the seed and
 // draws its page into TAMBLO.LST in the current directory, using TAMBLO.TMP
@@ -10,41 +10,15 @@
 // as it is, and the scratch file is then not erased.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "common/output_file.h"
-#include "common/record_file.h"
 #include "driver/console.h"
-#include "driver/pipeline.h"
 
 namespace tamblo {
 
-inline constexpr const char* kScratchFileName = "TAMBLO.TMP";
-inline constexpr const char* kOutputFileName = "TAMBLO.LST";
-
 // Clears the screen, writes the title, the notice and the prompt, and reads
-// the seed line: its first kSeedLength characters.
+// the seed line: its CountedSeed (maze/random_generator.h).
 std::string ReadSeedText(Console& console);
-
-// The program's ends: TAMBLO.TMP and TAMBLO.LST in the current directory,
-// each created (or emptied) when it is opened. Finish closes TAMBLO.LST,
-// then closes and erases TAMBLO.TMP. Ends left unfinished by a failure close
-// whatever is open without a check and erase nothing.
-class ProgramPageEnds final : public PageEnds {
- public:
-  RecordFile& OpenStore() override;
-  ByteSink& OpenSink() override;
-  void Finish() override;
-
-  // The files, for the counts of a run. REQUIRES: the file has been opened.
-  const RecordFile& scratch() const { return *scratch_; }
-  const OutputFile& output() const { return *output_; }
-
- private:
-  std::optional<RecordFile> scratch_;
-  std::optional<OutputFile> output_;  // closed before the scratch file
-};
 
 void RunTamblo(Console& console);
 

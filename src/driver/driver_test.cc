@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -63,19 +62,6 @@ TEST(ReadSeedText, ShowsTheDialogueAndKeepsTheFirstEightCharacters) {
     EXPECT_EQ(dialogue.seed, c.seed) << ::testing::PrintToString(c.typed);
     EXPECT_EQ(dialogue.shown, kDialogue) << ::testing::PrintToString(c.typed);
   }
-}
-
-TEST(ProgramPageEnds, WriteTheMemoryPageToTheOutputFileAndEraseTheScratchFile) {
-  testing::ScopedTempDirectory directory;
-  const PageScene scene = SceneOf("abc");
-  ProgramPageEnds files;
-  const DrawnList on_disk = DrawPage(scene, files);
-  MemoryPageEnds memory;
-  const DrawnList in_memory = DrawPage(scene, memory);
-  EXPECT_EQ(testing::ReadFileBytes(kOutputFileName), memory.sink().bytes());
-  EXPECT_FALSE(std::filesystem::exists(kScratchFileName));
-  EXPECT_EQ(files.scratch().records_written(), memory.store().records_written());
-  EXPECT_EQ(on_disk.DrawLast, in_memory.DrawLast);
 }
 
 }  // namespace

@@ -162,8 +162,8 @@ MazeGrid GenerateMaze(GeneratorCells& cells, const DirectionOrders& orders, Carv
   }
   CarvePassage(grid, start_row, start_column, cells, orders, trace);
   // Opened only now, so the walk never sees them.
-  grid.Open(0, 1);
-  grid.Open(MazeRows - 1, MazeColumns - 2);
+  grid.Open(kMazeEntrance.row, kMazeEntrance.column);
+  grid.Open(kMazeExit.row, kMazeExit.column);
   return grid;
 }
 

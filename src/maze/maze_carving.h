@@ -6,7 +6,8 @@
 // randomised depth-first walk with backtracking opens every cell and the
 // positions that join them into a tree, so there is exactly one path between
 // any two cells. The entrance (row 0, column 1) and the exit (row 48,
-// column 63) are the only openings in the border.
+// column 63), kMazeEntrance and kMazeExit, are the only openings in the
+// border.
 //
 // Guarantees: for every seed the finished grid has 1537 open positions and 1648
 // walls; the walk draws from the generator in one fixed order (start column,
@@ -27,6 +28,18 @@ inline constexpr int MazeRows = 49;
 inline constexpr int MazeColumns = 65;
 inline constexpr char kMazeWall = 'W';
 inline constexpr char kMazeOpen = ' ';
+
+// A position of the grid, by row and column from 0. Rows -1 and MazeRows lie
+// just outside the grid, above and below it.
+struct GridPosition {
+  int row;
+  int column;
+  friend bool operator==(const GridPosition&, const GridPosition&) = default;
+};
+
+// The two openings in the border, opened once the walk is done.
+inline constexpr GridPosition kMazeEntrance = {0, 1};
+inline constexpr GridPosition kMazeExit = {MazeRows - 1, MazeColumns - 2};
 
 class MazeGrid {
  public:

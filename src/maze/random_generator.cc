@@ -22,8 +22,12 @@ std::int16_t SeedCharacterValue(unsigned char code) noexcept {
   return static_cast<std::int16_t>((code + kDigitRange - 1) % kDigitRange + 1);
 }
 
-GeneratorCells SeedRandom(std::string_view seed) noexcept {
-  const std::string_view counted = seed.substr(0, static_cast<std::size_t>(kSeedLength));
+std::string_view CountedSeed(std::string_view seed_text) noexcept {
+  return seed_text.substr(0, static_cast<std::size_t>(kSeedLength));
+}
+
+GeneratorCells SeedRandom(std::string_view seed_text) noexcept {
+  const std::string_view counted = CountedSeed(seed_text);
   GeneratorCells cells;
   // The seed's characters go to the newest cells, so a short seed leaves the
   // oldest ones at 19.

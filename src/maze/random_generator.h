@@ -37,7 +37,7 @@ class GeneratorCells {
   friend bool operator==(const GeneratorCells&, const GeneratorCells&) = default;
 
  private:
-  friend GeneratorCells SeedRandom(std::string_view seed) noexcept;
+  friend GeneratorCells SeedRandom(std::string_view seed_text) noexcept;
   friend std::int16_t NextRandomDigit(GeneratorCells& cells) noexcept;
 
   Values values_;
@@ -49,11 +49,15 @@ class GeneratorCells {
 // delivers, gives 29 rather than 0 so that no cell can leave 1..29.
 std::int16_t SeedCharacterValue(unsigned char code) noexcept;
 
-// The cells for a seed text: the values of its characters fill the last cells
-// in order (the last character in cell 8), and cells left over hold 19. Only
-// the first kSeedLength characters count; the console reader never delivers
-// more, and any further characters are ignored.
-GeneratorCells SeedRandom(std::string_view seed) noexcept;
+// The part of a seed text that counts: its first kSeedLength characters. A
+// seed is cut here and nowhere else, whoever hands it in and however long
+// the line it came from.
+std::string_view CountedSeed(std::string_view seed_text) noexcept;
+
+// The cells for a seed text: the values of the characters of its
+// CountedSeed fill the last cells in order (the last character in cell 8),
+// and cells left over hold 19.
+GeneratorCells SeedRandom(std::string_view seed_text) noexcept;
 
 // One step: returns the new cell 8, 1..29.
 std::int16_t NextRandomDigit(GeneratorCells& cells) noexcept;

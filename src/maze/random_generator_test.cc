@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tamblo {
@@ -73,6 +74,19 @@ TEST(SeedRandomTest, CharactersFillTheNewestCellsInOrder) {
   EXPECT_EQ(SeedRandom("abcdefghij"), SeedRandom("abcdefgh"));
   // Codes congruent modulo 29 seed identically.
   EXPECT_EQ(SeedRandom("a"), SeedRandom("~"));
+}
+
+TEST(CountedSeedTest, IsTheFirstEightBytesOfTheText) {
+  struct Case {
+    std::string_view text;
+    std::string_view counted;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"abc", "abc"}, Case{"Maze1234", "Maze1234"},
+                        Case{"Maze12345678", "Maze1234"},
+                        // A byte is a character, also within a UTF-8 sequence.
+                        Case{"caf\xC3\xA9\xC3\xA9\xC3\xA9", "caf\xC3\xA9\xC3\xA9\xC3"}}) {
+    EXPECT_EQ(CountedSeed(c.text), c.counted) << c.text;
+  }
 }
 
 TEST(RandomIntegerTest, WorkedExamples) {

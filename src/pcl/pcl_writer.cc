@@ -145,14 +145,10 @@ void WritePageSetup(ByteSink& output) {
   output.Flush();
 }
 
-void WriteBandRows(ByteSink& output, const BandBuffer& band, std::int16_t band_start,
-                   std::int16_t band_end) {
-  const std::int32_t last_held = std::int32_t{band_start} + BandRows - 1;
-  const std::int32_t first_row = std::max<std::int32_t>(band_start, 0);
-  const std::int32_t last_row = std::min<std::int32_t>(band_end, last_held);
-  for (std::int32_t page_row = first_row; page_row <= last_row; ++page_row) {
-    const auto number = static_cast<std::int16_t>(page_row - band_start + 1);
-    WriteRow(output, page_row, band.RowAt(number));
+void WriteBandRows(ByteSink& output, const BandBuffer& band) {
+  const std::int32_t first_row = std::max<std::int32_t>(band.BandStart(), 0);
+  for (std::int32_t page_row = first_row; page_row <= band.BandEnd(); ++page_row) {
+    WriteRow(output, page_row, band.RowOfPage(page_row));
   }
   output.Flush();
 }

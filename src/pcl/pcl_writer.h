@@ -29,11 +29,9 @@ namespace tamblo {
 // Landscape orientation, 300 dots per inch, presentation mode 0: 17 bytes.
 void WritePageSetup(ByteSink& output);
 
-// Writes the non-blank rows among page rows band_start..band_end, taken from
-// band rows 1 to band_end - band_start + 1, which are only read. Rows past
-// the buffer's `BandRows` and rows above the page (negative page rows) have
-// no place in the output and are not written.
-void WriteBandRows(ByteSink& output, const BandBuffer& band, std::int16_t band_start,
-                   std::int16_t band_end);
+// Writes the non-blank rows of the band's window, BandStart..BandEnd, which
+// are only read. Rows above the page (negative page rows) have no place in
+// the output and are not written.
+void WriteBandRows(ByteSink& output, const BandBuffer& band);
 
 }  // namespace tamblo

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "common/byte_sink.h"
 #include "common/run_error.h"
+#include "support/band_rows.h"
 #include "support/failing_sink.h"
 
 namespace tamblo {
@@ -28,13 +29,16 @@ class PclWriterTest : public ::testing::Test {
  protected:
   PclWriterTest() { band_.Clear(); }
 
-  void Put(std::int16_t row, std::size_t byte, std::uint8_t value) {
-    band_.RowAt(row)[byte] = value;
+  // Inks a byte of the buffer's row `number`, from 1, which holds page row
+  // BandStart + number - 1 in whatever window is set later.
+  void Put(int number, std::size_t byte, std::uint8_t value) {
+    testing::HeldRow(band_, number - 1)[byte] = value;
   }
 
   std::vector<std::uint8_t> Written(std::int16_t band_start, std::int16_t band_end) {
+    band_.SetBand(band_start, band_end);
     MemorySink output;
-    WriteBandRows(output, band_, band_start, band_end);
+    WriteBandRows(output, band_);
     return output.bytes();
   }
 
@@ -112,9 +116,7 @@ TEST_F(PclWriterTest, RowsArePlacedAtTheirPageRow) {
 
 TEST_F(PclWriterTest, LastBandLeavesTheSpareRowsUnread) {
   Put(636, 3, 0x42);
-  for (const std::int16_t spare : {std::int16_t{637}, std::int16_t{638}}) {
-    std::memset(band_.RowAt(spare).data(), 0xEE, static_cast<std::size_t>(RowBytes));
-  }
+  for (const int spare : {637, 638}) std::ranges::fill(testing::HeldRow(band_, spare - 1), 0xEE);
   EXPECT_EQ(Written(1914, 2549), Bytes(Block(24, 2549, "\x42")));
 }
 
@@ -136,7 +138,7 @@ TEST_F(PclWriterTest, FlushesEverythingBeforeReturning) {
   testing::FailingSink output(std::numeric_limits<std::size_t>::max());
   WritePageSetup(output);
   ASSERT_EQ(output.flushed_at(), std::vector<std::size_t>{17});
-  WriteBandRows(output, band_, 0, 637);
+  WriteBandRows(output, band_);
   EXPECT_EQ(output.flushed_at().back(), output.bytes().size());
   EXPECT_GT(output.bytes().size(), 17u);
 }
@@ -149,10 +151,10 @@ TEST_F(PclWriterTest, FailedRowLeavesTheRowsBeforeItComplete) {
   Put(3, 0, 0x80);
   const std::string first_two = Block(0, 0, "\x80") + Block(0, 1, "\x80");
   for (const RunError& refusal : {RunError(error::ShortWrite, Unit::OutputFile, Operation::Write),
-                                 RunError(5, Unit::Console, Operation::Close)}) {
+                                  RunError(5, Unit::Console, Operation::Close)}) {
     testing::FailingSink output(first_two.size() + 4, refusal);
     try {
-      WriteBandRows(output, band_, 0, 637);
+      WriteBandRows(output, band_);
       ADD_FAILURE() << "the write did not fail";
     } catch (const RunError& failure) {
       EXPECT_EQ(failure.number(), refusal.number());

@@ -12,6 +12,11 @@ namespace {
 
 void* AllocateWithMalloc(std::size_t size) { return std::malloc(size); }
 
+// The row that holds page row y, or nullptr when y lies outside the band.
+std::uint8_t* RowInBand(BandBuffer& band, std::int32_t y) {
+  return y >= band.BandStart() && y <= band.BandEnd() ? band.RowOfPage(y).data() : nullptr;
+}
+
 // The same steps as DrawLine, each dot through PlotPixel: for lines whose
 // columns run off the page, where PlotPixel decides which dots are kept.
 void DrawLineDotByDot(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
@@ -50,22 +55,17 @@ void BandBuffer::ReleaseRows() noexcept {
   }
 }
 
-void BandBuffer::SetBand(std::int16_t band_start, std::int16_t band_end) {
-  // Computed in 32 bits: band_start + 637 overflows 16 bits near the top.
-  const std::int32_t last_held = std::int32_t{band_start} + BandRows - 1;
-  band_start_ = band_start;
-  band_end_ = static_cast<std::int16_t>(std::min<std::int32_t>(band_end, last_held));
+void BandBuffer::SetBand(std::int16_t BandStart, std::int16_t BandEnd) {
+  // Computed in 32 bits: BandStart + 637 overflows 16 bits near the top.
+  const std::int32_t last_held = std::int32_t{BandStart} + BandRows - 1;
+  BandStart_ = BandStart;
+  BandEnd_ = static_cast<std::int16_t>(std::min<std::int32_t>(BandEnd, last_held));
 }
 
 void BandBuffer::Clear() noexcept {
   for (std::uint8_t* row : rows_) {
     std::memset(row, 0, static_cast<std::size_t>(RowBytes));
   }
-}
-
-void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to) {
-  if (y < band.BandStart() || y > band.BandEnd()) return;
-  WhitenRunInRow(band.RowOfPage(y), from, to);
 }
 
 void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
@@ -91,10 +91,12 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   const std::int32_t A = step_x * (std::int32_t{x2} - x1);
   const std::int32_t B = step_y * (std::int32_t{y2} - y1);
   std::int32_t D = B - A;
-  if (std::min(y1, y2) >= band.BandStart() && std::max(y1, y2) <= band.BandEnd()) {
+  const std::int16_t top = std::min(y1, y2);
+  const std::int16_t bottom = std::max(y1, y2);
+  if (top >= band.BandStart() && bottom <= band.BandEnd()) {
     // Every dot lands in the band: the steps need no test but their own, and
-    // a step in y moves to the neighbouring entry of the row table.
-    std::uint8_t* const* row = band.RowEntryOfPage(y1);
+    // a step in y moves to the neighbouring entry of the table of rows.
+    std::uint8_t* const* row = band.RowsOfPage(top, bottom).data() + (y1 - top);
     std::int32_t x = x1;
     (*row)[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
     for (std::int32_t steps = A + B; steps > 0; --steps) {
@@ -114,14 +116,14 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   const std::int32_t beyond_band = step_y > 0 ? band.BandEnd() + 1 : band.BandStart() - 1;
   std::int32_t x = x1;
   std::int32_t y = y1;
-  std::uint8_t* row = band.RowInBand(y);
+  std::uint8_t* row = RowInBand(band, y);
   if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
   for (std::int32_t steps = A + B; steps > 0; --steps) {
     if (D > 0) {
       y += step_y;
       D -= 2 * A;
       if (y == beyond_band) return;
-      row = band.RowInBand(y);
+      row = RowInBand(band, y);
     } else {
       x += step_x;
       D += 2 * B;

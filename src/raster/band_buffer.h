@@ -1,16 +1,19 @@
 // The band buffer: one horizontal band of the 3296 x 2550 dot page bitmap,
-// and the two primitives that draw into it.
+// and the two primitives that draw into it dot by dot (runs of dots along a
+// row: raster/row_runs.h).
 //
 // The page is painted in bands of at most `BandRows` page rows, because the
 // whole bitmap does not fit in memory. The buffer owns `BandRows` rows of
-// `RowBytes` bytes, each a block of its own, numbered 1 to 638; row k holds
-// page row `BandStart` + k - 1. Byte n of a row holds page columns 8n to
-// 8n + 7, its most significant bit the leftmost; a set bit is a black dot.
+// `RowBytes` bytes, each a block of its own; its k-th row (from 0) holds page
+// row `BandStart` + k, and a row is always asked for by its page row. Byte n
+// of a row holds page columns 8n to 8n + 7, its most significant bit the
+// leftmost; a set bit is a black dot.
 //
 // Guarantees:
-//   - The rows are allocated one after the other, row 1 first; a refused
-//     allocation throws RunError 203 (BandMemory, Allocate) after releasing
-//     the rows already taken. The rows are released row 1 first.
+//   - The rows are allocated one after the other, the first row first; a
+//     refused allocation throws RunError 203 (BandMemory, Allocate) after
+//     releasing the rows already taken. The rows are released in the same
+//     order.
 //   - PlotPixel and DrawLine change only dots whose page row lies in
 //     `BandStart`..`BandEnd`; every other dot is dropped without touching
 //     memory, so the whole picture can be drawn once per band.
@@ -19,11 +22,9 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 namespace tamblo {
@@ -55,41 +56,34 @@ class BandBuffer {
   BandBuffer& operator=(const BandBuffer&) = delete;
   ~BandBuffer();
 
-  // Makes page rows band_start..band_end the current band. A window taller
+  // Makes page rows BandStart..BandEnd the current band. A window taller
   // than the buffer is cut to its first `BandRows` rows, since there are no
-  // rows to hold the rest; band_end < band_start makes an empty band.
-  void SetBand(std::int16_t band_start, std::int16_t band_end);
-  std::int16_t BandStart() const noexcept { return band_start_; }
-  std::int16_t BandEnd() const noexcept { return band_end_; }
+  // rows to hold the rest; BandEnd < BandStart makes an empty band.
+  void SetBand(std::int16_t BandStart, std::int16_t BandEnd);
+  std::int16_t BandStart() const noexcept { return BandStart_; }
+  std::int16_t BandEnd() const noexcept { return BandEnd_; }
 
   // Sets every byte of all `BandRows` rows to 0 (all dots white).
   void Clear() noexcept;
 
-  // REQUIRES: 1 <= number <= BandRows.
-  Row RowAt(std::int16_t number) noexcept {
-    assert(number >= 1 && number <= BandRows);
-    return Row(rows_[static_cast<std::size_t>(number - 1)], static_cast<std::size_t>(RowBytes));
-  }
-  ConstRow RowAt(std::int16_t number) const noexcept {
-    assert(number >= 1 && number <= BandRows);
-    return ConstRow(rows_[static_cast<std::size_t>(number - 1)],
-                    static_cast<std::size_t>(RowBytes));
-  }
   // The row that holds page row y. REQUIRES: BandStart() <= y <= BandEnd().
   Row RowOfPage(std::int32_t y) noexcept {
-    return RowAt(static_cast<std::int16_t>(y - band_start_ + 1));
+    assert(y >= BandStart_ && y <= BandEnd_);
+    return Row(rows_[static_cast<std::size_t>(y - BandStart_)], static_cast<std::size_t>(RowBytes));
   }
-  // The entry of the row table that holds page row y: the rows of page rows
-  // y + 1 and y - 1 are its neighbours in the table. REQUIRES:
-  // BandStart() <= y <= BandEnd().
-  std::uint8_t* const* RowEntryOfPage(std::int32_t y) noexcept {
-    assert(y >= band_start_ && y <= band_end_);
-    return &rows_[static_cast<std::size_t>(y - band_start_)];
+  ConstRow RowOfPage(std::int32_t y) const noexcept {
+    assert(y >= BandStart_ && y <= BandEnd_);
+    return ConstRow(rows_[static_cast<std::size_t>(y - BandStart_)],
+                    static_cast<std::size_t>(RowBytes));
   }
-  // The row that holds page row y, or nullptr when y lies outside the band.
-  std::uint8_t* RowInBand(std::int32_t y) noexcept {
-    const auto index = static_cast<std::uint32_t>(y - band_start_);
-    return y <= band_end_ && index < static_cast<std::uint32_t>(BandRows) ? rows_[index] : nullptr;
+  // The rows that hold page rows first..last, in order, as the buffer's
+  // table of rows holds them: for a walk that steps from row to row, where a
+  // step to the next entry costs less than asking for the next row.
+  // REQUIRES: BandStart() <= first <= last <= BandEnd().
+  std::span<std::uint8_t* const> RowsOfPage(std::int32_t first, std::int32_t last) noexcept {
+    assert(first >= BandStart_ && first <= last && last <= BandEnd_);
+    return {&rows_[static_cast<std::size_t>(first - BandStart_)],
+            static_cast<std::size_t>(last - first + 1)};
   }
 
  private:
@@ -97,8 +91,8 @@ class BandBuffer {
   void ReleaseRows() noexcept;
 
   std::array<std::uint8_t*, BandRows> rows_{};
-  std::int16_t band_start_ = 0;
-  std::int16_t band_end_ = BandRows - 1;
+  std::int16_t BandStart_ = 0;
+  std::int16_t BandEnd_ = BandRows - 1;
 };
 
 inline constexpr std::int16_t kLastPageColumn = RowBytes * 8 - 1;  // 3295
@@ -110,55 +104,9 @@ inline void PlotPixel(BandBuffer& band, std::int16_t x, std::int16_t y, bool bla
   // first and costs two comparisons.
   if (y < band.BandStart() || y > band.BandEnd()) return;
   if (x < 0 || x > kLastPageColumn) return;
-  std::uint8_t& byte = band.RowAt(
-      static_cast<std::int16_t>(y - band.BandStart() + 1))[static_cast<std::size_t>(x >> 3)];
+  std::uint8_t& byte = band.RowOfPage(y)[static_cast<std::size_t>(x >> 3)];
   const auto bit = static_cast<std::size_t>(x & 7);
   byte = static_cast<std::uint8_t>(black ? byte | SetMask[bit] : byte & ClearMask[bit]);
-}
-
-// Whitens the dots of row y from column `from` to column `to`, both included
-// (nothing when to < from): the same dots as one PlotPixel(x, y, false) per
-// column, a byte at a time.
-void WhitenRun(BandBuffer& band, std::int16_t y, std::int16_t from, std::int16_t to);
-// Whitens the dots of a band row from column `first` to column `last`.
-// REQUIRES: 0 <= first <= last <= kLastPageColumn.
-inline void WhitenDotsOfRow(std::uint8_t* row, std::int32_t first, std::int32_t last) {
-  assert(0 <= first && first <= last && last <= kLastPageColumn);
-  const auto first_byte = static_cast<std::size_t>(first >> 3);
-  const auto last_byte = static_cast<std::size_t>(last >> 3);
-  // Most runs of a picture are a few bytes long: a run within the eight
-  // bytes from its first one is whitened as one word. Its mask is made in
-  // page order (the first byte most significant) and brought to the host's
-  // byte order, so the word itself is stored as it was loaded.
-  if (last_byte < first_byte + 8 && first_byte + 8 <= static_cast<std::size_t>(RowBytes)) {
-    const auto last_bit = static_cast<unsigned>(last - static_cast<std::int32_t>(first_byte * 8));
-    std::uint64_t run = (~std::uint64_t{0} >> (first & 7)) & (~std::uint64_t{0} << (63 - last_bit));
-    if constexpr (std::endian::native == std::endian::little) run = __builtin_bswap64(run);
-    std::uint64_t word;
-    std::memcpy(&word, row + first_byte, sizeof word);
-    word &= ~run;
-    std::memcpy(row + first_byte, &word, sizeof word);
-    return;
-  }
-  // Keep the dots left of `first` and right of `last` in their bytes.
-  const auto keep_left = static_cast<std::uint8_t>(~(0xFFu >> (first & 7)));
-  const auto keep_right = static_cast<std::uint8_t>(0xFFu >> ((last & 7) + 1));
-  if (first_byte == last_byte) {
-    row[first_byte] &= static_cast<std::uint8_t>(keep_left | keep_right);
-    return;
-  }
-  row[first_byte] &= keep_left;
-  std::memset(row + first_byte + 1, 0, last_byte - first_byte - 1);
-  row[last_byte] &= keep_right;
-}
-
-// The same within one band row; columns off the page are left out, and
-// nothing changes when to < from.
-inline void WhitenRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to) {
-  const std::int32_t first = from < 0 ? 0 : from;
-  const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
-  if (last < first) return;
-  WhitenDotsOfRow(row.data(), first, last);
 }
 
 // The dots of DrawLine's path from (x1, y1) to (x2, y2), in order, both ends

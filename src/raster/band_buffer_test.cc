@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "common/run_error.h"
+#include "support/band_rows.h"
 
 namespace tamblo {
 namespace {
@@ -18,31 +20,29 @@ namespace {
 using Dot = std::pair<int, int>;  // (column, page row)
 using DotSet = std::set<Dot>;
 
+using testing::ForEachHeldRow;
+
 void Fill(BandBuffer& band, std::uint8_t value) {
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    std::memset(band.RowAt(number).data(), value, static_cast<std::size_t>(RowBytes));
-  }
+  ForEachHeldRow(band, [&](std::int32_t, BandBuffer::Row row) { std::ranges::fill(row, value); });
 }
 
 // Every dot of the buffer whose bit equals `black`, in page coordinates.
-DotSet DotsOf(const BandBuffer& band, bool black = true) {
+DotSet DotsOf(BandBuffer& band, bool black = true) {
   DotSet dots;
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    const auto row = band.RowAt(number);
+  ForEachHeldRow(band, [&](std::int32_t y, BandBuffer::Row row) {
     for (int x = 0; x < RowBytes * 8; ++x) {
       const bool set = (row[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
-      if (set == black) dots.insert({x, band.BandStart() + number - 1});
+      if (set == black) dots.insert({x, y});
     }
-  }
+  });
   return dots;
 }
 
-std::vector<std::uint8_t> Snapshot(const BandBuffer& band) {
+std::vector<std::uint8_t> Snapshot(BandBuffer& band) {
   std::vector<std::uint8_t> bytes;
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    const auto row = band.RowAt(number);
+  ForEachHeldRow(band, [&](std::int32_t, BandBuffer::Row row) {
     bytes.insert(bytes.end(), row.begin(), row.end());
-  }
+  });
   return bytes;
 }
 
@@ -86,8 +86,8 @@ TEST_F(BandBufferTest, DotColumnSelectsByteAndMask) {
 }
 
 TEST_F(BandBufferTest, PlottingChangesOnlyTheOneDot) {
-  auto byte = [&] { return band_.RowAt(1)[2]; };
-  band_.RowAt(1)[2] = 0xFF;
+  auto byte = [&] { return band_.RowOfPage(0)[2]; };
+  band_.RowOfPage(0)[2] = 0xFF;
   PlotPixel(band_, 19, 0, false);  // bit 3 of byte 2
   EXPECT_EQ(byte(), 0xEF);
   PlotPixel(band_, 19, 0, false);
@@ -140,6 +140,18 @@ TEST_F(BandBufferTest, WindowIsCutToTheRowsItHolds) {
   EXPECT_EQ(band_.BandEnd(), 32637);
   band_.SetBand(32700, 32767);
   EXPECT_EQ(band_.BandEnd(), 32767);
+}
+
+TEST_F(BandBufferTest, ARunOfRowsIsTheRowsOfItsPageRows) {
+  for (const auto [start, first, last] :
+       {std::array<std::int16_t, 3>{0, 0, 637}, {638, 700, 700}, {1914, 2000, 2549}}) {
+    band_.SetBand(start, static_cast<std::int16_t>(std::min(start + 637, 2549)));
+    const std::span<std::uint8_t* const> rows = band_.RowsOfPage(first, last);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(last - first + 1));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      EXPECT_EQ(rows[k], band_.RowOfPage(first + static_cast<std::int32_t>(k)).data()) << k;
+    }
+  }
 }
 
 TEST_F(BandBufferTest, LinesPlotTheDotsOfTheirDirection) {
@@ -240,8 +252,8 @@ TEST_F(BandBufferTest, LinesSetTheDotsOfTheirPathThatTheBandKeeps) {
     const std::int16_t y1 = in(start - 20, start + 660);
     const std::int16_t x2 = std::clamp<std::int16_t>(in(x1 - reach, x1 + reach), -60, 3355);
     const std::int16_t y2 = in(y1 - reach, y1 + reach);
-    SCOPED_TRACE(::testing::Message() << "band " << start << ".." << end << ": " << x1 << ","
-                                      << y1 << " to " << x2 << "," << y2);
+    SCOPED_TRACE(::testing::Message() << "band " << start << ".." << end << ": " << x1 << "," << y1
+                                      << " to " << x2 << "," << y2);
     band_.SetBand(start, end);
     reference.SetBand(start, end);
     band_.Clear();
@@ -265,54 +277,18 @@ void* LimitedAllocate(std::size_t size) {
   return std::malloc(size);
 }
 
-TEST_F(BandBufferTest, WhitenRunWhitensTheSameDotsAsOneCallPerDot) {
-  // Runs starting and ending at every position within a byte, across many
-  // bytes, off either end of the page and in rows outside the band.
-  std::mt19937 random(7);
-  BandBuffer naive;
-  for (int trial = 0; trial < 1000; ++trial) {
-    const auto from = static_cast<std::int16_t>(static_cast<int>(random() % 3400) - 50);
-    const auto length = static_cast<int>(random() % (trial % 3 == 0 ? 20 : 3400));
-    const auto to = static_cast<std::int16_t>(std::min(from + length - 2, 32767));
-    const auto y = static_cast<std::int16_t>(static_cast<int>(random() % 700) - 30);
-    band_.SetBand(0, 637);
-    naive.SetBand(0, 637);
-    Fill(band_, 0xFF);
-    Fill(naive, 0xFF);
-    WhitenRun(band_, y, from, to);
-    for (std::int32_t x = from; x <= to; ++x) {
-      PlotPixel(naive, static_cast<std::int16_t>(x), y, false);
-    }
-    ASSERT_EQ(Snapshot(band_), Snapshot(naive)) << "row " << y << ", " << from << " to " << to;
-  }
-  // Every short run near the right end of a row, where fewer than eight
-  // bytes are left after its first one.
-  const auto row_of = [](BandBuffer& band) { return band.RowAt(6); };  // page row 5
-  for (std::int16_t from = 3200; from <= 3300; ++from) {
-    for (std::int16_t to = from; to <= from + 70; ++to) {
-      std::fill(row_of(band_).begin(), row_of(band_).end(), 0xFF);
-      std::fill(row_of(naive).begin(), row_of(naive).end(), 0xFF);
-      WhitenRun(band_, 5, from, to);
-      for (std::int32_t x = from; x <= to; ++x) {
-        PlotPixel(naive, static_cast<std::int16_t>(x), 5, false);
-      }
-      ASSERT_TRUE(std::ranges::equal(row_of(band_), row_of(naive))) << from << " to " << to;
-    }
-  }
-}
-
 TEST(BandBufferAllocationTest, AllocatesEveryRowAsABlockOfItsOwn) {
   allocations_left = BandRows;
   allocations_made = 0;
   BandBuffer band(LimitedAllocate);
   EXPECT_EQ(allocations_made, BandRows);
   // Distinct, full-size rows: filling each with its own number leaves each intact.
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    std::memset(band.RowAt(number).data(), number % 251, static_cast<std::size_t>(RowBytes));
-  }
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    for (const std::uint8_t byte : band.RowAt(number)) ASSERT_EQ(byte, number % 251);
-  }
+  ForEachHeldRow(band, [](std::int32_t y, BandBuffer::Row row) {
+    std::ranges::fill(row, static_cast<std::uint8_t>(y % 251));
+  });
+  ForEachHeldRow(band, [](std::int32_t y, BandBuffer::Row row) {
+    for (const std::uint8_t byte : row) ASSERT_EQ(byte, y % 251);
+  });
 }
 
 TEST(BandBufferAllocationTest, RefusedRowIsOutOfMemory) {

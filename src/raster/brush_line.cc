@@ -3,23 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "raster/row_runs.h"
+
 namespace tamblo {
-void PaintRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to, std::uint8_t pattern) {
-  const std::int32_t first = from < 0 ? 0 : from;
-  const std::int32_t last = to > kLastPageColumn ? kLastPageColumn : to;
-  if (last < first) return;
-  const auto first_byte = static_cast<std::size_t>(first >> 3);
-  const auto last_byte = static_cast<std::size_t>(last >> 3);
-  const auto from_first = static_cast<std::uint8_t>(0xFFu >> (first & 7));
-  const auto up_to_last = static_cast<std::uint8_t>(~(0xFFu >> ((last & 7) + 1)));
-  if (first_byte == last_byte) {
-    row[first_byte] |= static_cast<std::uint8_t>(from_first & up_to_last & pattern);
-    return;
-  }
-  row[first_byte] |= static_cast<std::uint8_t>(from_first & pattern);
-  for (std::size_t k = first_byte + 1; k < last_byte; ++k) row[k] |= pattern;
-  row[last_byte] |= static_cast<std::uint8_t>(up_to_last & pattern);
-}
 
 RoundBrush::RoundBrush(int diameter, bool black) : radius_((diameter - 1) / 2), black_(black) {
   assert(diameter % 2 == 1 && diameter >= 1 && diameter <= kMaxDiameter);
@@ -35,15 +21,15 @@ void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::
   const int radius = brush.radius();
   // Most stamps of a page miss the band: two comparisons reject them.
   if (y + radius < band.BandStart() || y - radius > band.BandEnd()) return;
-  for (int dy = -radius; dy <= radius; ++dy) {
-    std::uint8_t* row = band.RowInBand(y + dy);
-    if (row == nullptr) continue;
-    const int half = brush.HalfWidth(dy);
-    const BandBuffer::Row span(row, static_cast<std::size_t>(RowBytes));
+  const std::int32_t first = std::max<std::int32_t>(y - radius, band.BandStart());
+  const std::int32_t last = std::min<std::int32_t>(y + radius, band.BandEnd());
+  for (std::int32_t row_y = first; row_y <= last; ++row_y) {
+    const int half = brush.HalfWidth(row_y - y);
+    const BandBuffer::Row row = band.RowOfPage(row_y);
     if (brush.black()) {
-      PaintRunInRow(span, x - half, x + half, 0xFF);
+      PaintRunInRow(row, x - half, x + half, 0xFF);
     } else {
-      WhitenRunInRow(span, x - half, x + half);
+      WhitenRunInRow(row, x - half, x + half);
     }
   }
 }
@@ -58,7 +44,7 @@ void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, s
   WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) { StampBrush(band, brush, x, y); });
 }
 
-void DrawBrushPath(BandBuffer& band, const RoundBrush& brush, std::span<const QuadCorner> points) {
+void DrawBrushPath(BandBuffer& band, const RoundBrush& brush, std::span<const PageDot> points) {
   if (points.size() == 1) StampBrush(band, brush, points[0].column, points[0].row);
   for (std::size_t k = 1; k < points.size(); ++k) {
     DrawBrushLine(band, brush, points[k - 1].column, points[k - 1].row, points[k].column,

@@ -17,7 +17,7 @@
 #include <span>
 
 #include "raster/band_buffer.h"
-#include "raster/quad_renderer.h"
+#include "scene/scene_view.h"
 
 namespace tamblo {
 
@@ -42,11 +42,6 @@ class RoundBrush {
   std::array<int, kMaxDiameter> half_width_{};
 };
 
-// Blackens the dots of one band row from column `from` to column `to`, both
-// included, where `pattern` has a set bit (0xFF: all of them; the bits repeat
-// every eight columns, as the bytes do). Columns off the page are left out.
-void PaintRunInRow(BandBuffer::Row row, std::int32_t from, std::int32_t to, std::uint8_t pattern);
-
 // Marks every dot the brush covers with its centre at (x, y).
 void StampBrush(BandBuffer& band, const RoundBrush& brush, std::int32_t x, std::int32_t y);
 
@@ -58,6 +53,6 @@ void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, s
 // Marks every dot the brush covers as its centre moves through `points` in
 // turn: a brush line from each point to the next, one stamp for a single
 // point, nothing for none.
-void DrawBrushPath(BandBuffer& band, const RoundBrush& brush, std::span<const QuadCorner> points);
+void DrawBrushPath(BandBuffer& band, const RoundBrush& brush, std::span<const PageDot> points);
 
 }  // namespace tamblo

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -13,15 +13,16 @@ namespace {
 using Dot = std::pair<int, int>;  // (column, page row)
 using DotSet = std::set<Dot>;
 
-bool IsSet(const BandBuffer& band, std::int16_t number, int x) {
-  return (band.RowAt(number)[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
+bool IsSet(const BandBuffer& band, std::int32_t y, int x) {
+  return (band.RowOfPage(y)[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
 }
 
+// The dots of one colour in the band's window, in page coordinates.
 DotSet DotsOf(const BandBuffer& band, bool black) {
   DotSet dots;
-  for (std::int16_t number = 1; number <= band.BandEnd() - band.BandStart() + 1; ++number) {
+  for (std::int32_t y = band.BandStart(); y <= band.BandEnd(); ++y) {
     for (int x = 0; x < RowBytes * 8; ++x) {
-      if (IsSet(band, number, x) == black) dots.insert({x, band.BandStart() + number - 1});
+      if (IsSet(band, y, x) == black) dots.insert({x, y});
     }
   }
   return dots;
@@ -76,8 +77,7 @@ TEST(DrawBrushLine, SweepsTheBrushAlongTheLinesPath) {
 TEST(DrawBrushLine, WhiteBrushClearsOnlyWhatItCovers) {
   BandBuffer band;
   band.SetBand(0, BandRows - 1);
-  for (std::int16_t number = 1; number <= BandRows; ++number)
-    std::memset(band.RowAt(number).data(), 0xFF, static_cast<std::size_t>(RowBytes));
+  for (std::int32_t y = 0; y < BandRows; ++y) std::ranges::fill(band.RowOfPage(y), 0xFF);
   DrawBrushLine(band, RoundBrush(13, false), 3, 5, 3, 5);
   // Clipped at the page's left edge and the band's first row, never beyond.
   DotSet expected;

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "raster/row_runs.h"
 #include "scene/vertex_file.h"
 
 namespace tamblo {
 namespace {
 
 struct Edge {
-  QuadCorner first;
-  QuadCorner second;
+  PageDot first;
+  PageDot second;
 };
 
 Edge EdgeOf(const Quad& quad, std::size_t index) {
@@ -42,7 +43,7 @@ Edge EdgeOf(const Quad& quad, std::size_t index) {
 // ceiling of M t / D in the same way.
 class EdgeCrossings {
  public:
-  explicit EdgeCrossings(QuadCorner first, QuadCorner second)
+  explicit EdgeCrossings(PageDot first, PageDot second)
       : low_(std::min(first.row, second.row)), high_(std::max(first.row, second.row)) {
     const std::int32_t run = std::int32_t{second.column} - first.column;
     const bool downward = second.row > first.row;
@@ -111,7 +112,7 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
   // would be kept. The top row is crossed by no edge.
   const std::array<std::int32_t, 4> corner_rows = SortedRows(quad);
   if (corner_rows[3] < band.BandStart() || corner_rows[0] >= band.BandEnd()) return;
-  const auto column_on_page = [](const QuadCorner& corner) {
+  const auto column_on_page = [](const PageDot& corner) {
     return corner.column >= 0 && corner.column <= kLastPageColumn;
   };
   const bool on_page = std::all_of(quad.begin(), quad.end(), column_on_page);
@@ -142,11 +143,10 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
       if (on_page) {
         // Every crossing lies between its edge's end columns, so on the page
         // too: the runs need no cutting to the row.
-        std::uint8_t* const* row = band.RowEntryOfPage(first);
-        for (std::int32_t y = first; y <= last; ++y, ++row) {
+        for (std::uint8_t* row : band.RowsOfPage(first, last)) {
           const std::int32_t a = left.Column();
           const std::int32_t b = right.Column();
-          WhitenDotsOfRow(*row, std::min(a, b), std::max(a, b));
+          WhitenDotsOfRow(row, std::min(a, b), std::max(a, b));
           left.Advance();
           right.Advance();
         }
@@ -180,55 +180,14 @@ void OutlineQuad(BandBuffer& band, const Quad& quad) {
   }
 }
 
-PageFit FitToPage(const ViewBounds& bounds, std::int16_t PageMaxX, std::int16_t PageMaxY) {
-  const Real48 PX = Real48::FromInt(PageMaxX);
-  const Real48 PY = Real48::FromInt(PageMaxY);
-  const Real48 W = bounds.AcrossMax - bounds.AcrossMin;
-  const Real48 H = bounds.UpMax - bounds.UpMin;
-  const Real48 width_on_page = W * PY;
-  const Real48 height_on_page = H * PX;
-  if (width_on_page > height_on_page) {
-    const Real48 scale = PX / W;
-    return {.PageScale = scale, .ColumnOffset = Real48(), .RowOffset = -(PY - H * scale) / 2.0_r48};
-  }
-  if (width_on_page < height_on_page) {
-    const Real48 scale = PY / H;
-    return {.PageScale = scale, .ColumnOffset = (PX - W * scale) / 2.0_r48, .RowOffset = Real48()};
-  }
-  return {.PageScale = 1.0_r48, .ColumnOffset = PX / 2.0_r48, .RowOffset = -PY / 2.0_r48};
-}
-
-PageMapping::PageMapping(const PageFit& page_fit, const ViewBounds& bounds, std::int16_t PageMaxY)
-    : fit(page_fit),
-      AcrossMin(bounds.AcrossMin),
-      UpMin(bounds.UpMin),
-      row_base(page_fit.RowOffset + Real48::FromInt(PageMaxY)),
-      row_scale(-page_fit.PageScale) {}
-
-std::int16_t ColumnOf(const PageMapping& mapping, Real48 ProjAcross) {
-  const PageFit& fit = mapping.fit;
-  // A page coordinate is 16 bits wide; the fit keeps every corner on the page.
-  return static_cast<std::int16_t>(
-      TruncOfScaled(ProjAcross, mapping.AcrossMin, fit.PageScale, fit.ColumnOffset));
-}
-
-std::int16_t RowOf(const PageMapping& mapping, Real48 ProjUp) {
-  return static_cast<std::int16_t>(
-      TruncOfScaled(ProjUp, mapping.UpMin, mapping.row_scale, mapping.row_base));
-}
-
-QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp) {
-  return {.column = ColumnOf(mapping, ProjAcross), .row = RowOf(mapping, ProjUp)};
-}
-
 BandReach::BandReach(const PageMapping& mapping, const ViewBounds& bounds, std::int16_t BandStart,
                      std::int16_t BandEnd) {
   // Every ProjUp the vertex file holds lies within the bounds, give or take
   // the rounding of its last place; a unit of margin on each side covers it.
   const Real48 lowest = bounds.UpMin - 1.0_r48;
   const Real48 highest = bounds.UpMax + 1.0_r48;
-  const auto above = [&](Real48 up) { return RowOf(mapping, up) < BandStart; };
-  const auto below = [&](Real48 up) { return RowOf(mapping, up) > BandEnd; };
+  const auto above = [&](Real48 up) { return mapping.RowOf(up) < BandStart; };
+  const auto below = [&](Real48 up) { return mapping.RowOf(up) > BandEnd; };
   if (above(highest)) above_from_ = FirstWhere(above, lowest, highest);
   if (below(lowest)) below_to_ = LastWhere(below, lowest, highest);
 }
@@ -276,36 +235,37 @@ bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples) {
   return (k + 1) % YSamples != 0 && k + YSamples < N;
 }
 
-void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& bounds,
+void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
                 const SceneParams& params, BandBuffer& band) {
-  const PageMapping mapping(FitToPage(bounds, params.PageMaxX, params.PageMaxY), bounds,
-                            params.PageMaxY);
-  const BandReach reach(mapping, bounds, band.BandStart(), band.BandEnd());
+  // A copy of the band's own: the walk's mapping stays in its frame, whatever
+  // the calls that draw a quad write.
+  const PageMapping mapping = view.mapping();
+  const BandReach reach(mapping, view.bounds(), band.BandStart(), band.BandEnd());
   const std::int16_t YSamples = params.YSamples;
   // The records are read where they lie in the file: the renderer looks at
   // a few of their bytes and writes none.
-  const auto view = [&](std::int32_t number) {
+  const auto record = [&](std::int32_t number) {
     return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
   };
   ListWalk list_walk(file);
   std::int32_t k = DrawFirst;
   while (k != NoRecord) {
-    const VertexRecord::View walk = view(k);
+    const VertexRecord::View walk = record(k);
     if (StartsQuad(k, params.XSamples, YSamples)) {
       // The corners in ring order are (i, j), (i, j + 1), (i + 1, j + 1) and
       // (i + 1, j); the records are read in file order, every one of them in
       // every band, whether the quad is drawn or not.
-      const VertexRecord::View second = view(k + 1);
-      const VertexRecord::View fourth = view(k + YSamples);
-      const VertexRecord::View third = view(k + YSamples + 1);
+      const VertexRecord::View second = record(k + 1);
+      const VertexRecord::View fourth = record(k + YSamples);
+      const VertexRecord::View third = record(k + YSamples + 1);
       const std::array<VertexRecord::View, 4> ring = {walk, second, third, fourth};
       std::array<Real48, 4> ups;
       for (std::size_t c = 0; c < ring.size(); ++c) ups[c] = ProjUpOf(ring[c]);
       if (!reach.Misses(ups)) {
         Quad quad;
         for (std::size_t c = 0; c < ring.size(); ++c) {
-          quad[c] = {.column = ColumnOf(mapping, ProjAcrossOf(ring[c])),
-                     .row = RowOf(mapping, ups[c])};
+          quad[c] = {.column = mapping.ColumnOf(ProjAcrossOf(ring[c])),
+                     .row = mapping.RowOf(ups[c])};
         }
         FillQuad(band, quad);
         OutlineQuad(band, quad);

@@ -18,20 +18,15 @@
 
 #include "common/real48.h"
 #include "common/record_file.h"
-#include "common/scene_records.h"
 #include "raster/band_buffer.h"
+#include "scene/scene_records.h"
+#include "scene/scene_view.h"
 
 namespace tamblo {
 
-// One corner of a quad on the page.
-struct QuadCorner {
-  std::int16_t column;
-  std::int16_t row;
-};
-
-// Four corners in ring order: the edges run 1-2, 2-3, 3-4 and 4-1 (elements
+// Four corners on the page in ring order: the edges run 1-2, 2-3, 3-4 and 4-1 (elements
 // 0-1, 1-2, 2-3 and 3-0), each from its first corner to its second.
-using Quad = std::array<QuadCorner, 4>;
+using Quad = std::array<PageDot, 4>;
 
 // Whitens the inside of the quad, row by row from its top row to its bottom
 // row. An edge crosses row y when min(r1, r2) < y <= max(r1, r2), so the top
@@ -44,39 +39,6 @@ void FillQuad(BandBuffer& band, const Quad& quad);
 
 // Draws the quad's four edges black with DrawLine, each from its first corner.
 void OutlineQuad(BandBuffer& band, const Quad& quad);
-
-// How the projected picture lies on the page: the same scale on both axes,
-// and the offsets that place it.
-struct PageFit {
-  Real48 PageScale;     // page dots per projected unit
-  Real48 ColumnOffset;  // added to the scaled Across
-  Real48 RowOffset;     // added to PageMaxY before the scaled Up is taken away
-};
-
-// Fits the bounds to the page: across the full width and centred vertically
-// when the surface is wider than the page in proportion, across the full
-// height and centred horizontally when it is taller, and unscaled from the
-// middle of the page when the two are equal (a surface without extent too).
-PageFit FitToPage(const ViewBounds& bounds, std::int16_t PageMaxX, std::int16_t PageMaxY);
-
-// What mapping a projected point to its page dot needs, worked out once.
-struct PageMapping {
-  PageMapping(const PageFit& fit, const ViewBounds& bounds, std::int16_t PageMaxY);
-
-  PageFit fit;
-  Real48 AcrossMin;
-  Real48 UpMin;
-  Real48 row_base;  // RowOffset + PageMaxY, the row of UpMin
-  // -PageScale: row_base - (ProjUp - UpMin) x PageScale is row_base +
-  // (ProjUp - UpMin) x -PageScale, rounding being symmetric about zero.
-  Real48 row_scale;
-};
-
-// The page dot of a projected point: Across to the right, Up toward row 0.
-QuadCorner MapToPage(const PageMapping& mapping, Real48 ProjAcross, Real48 ProjUp);
-// Its column alone, and its row alone.
-std::int16_t ColumnOf(const PageMapping& mapping, Real48 ProjAcross);
-std::int16_t RowOf(const PageMapping& mapping, Real48 ProjUp);
 
 // Which ProjUp values can reach a band. The row a point maps to never grows
 // as its ProjUp grows: each rounded step of the mapping keeps the order of
@@ -107,11 +69,12 @@ class BandReach {
 bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples);
 
 // Paints the mesh of the vertex file into the current band, walking the list
-// from DrawFirst (NoRecord: nothing is drawn). Every quad is computed whole
-// in every band; only the band's rows keep dots. Reads the file, which must
-// hold the complete list, and never writes it; a list that leads outside the
-// records or round a cycle ends the run (ListWalk).
-void RenderBand(RecordFile& file, std::int32_t DrawFirst, const ViewBounds& bounds,
+// from DrawFirst (NoRecord: nothing is drawn) and mapping its corners to the
+// page with `view`, the one the file was built with. Every quad is computed
+// whole in every band; only the band's rows keep dots. Reads the file, which
+// must hold the complete list, and never writes it; a list that leads
+// outside the records or round a cycle ends the run (ListWalk).
+void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
                 const SceneParams& params, BandBuffer& band);
 
 }  // namespace tamblo

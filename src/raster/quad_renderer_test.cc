@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -14,9 +14,8 @@
 #include "maze/maze_carving.h"
 #include "maze/random_generator.h"
 #include "scene/vertex_file.h"
-#include "scene/view_rotation.h"
+#include "support/band_rows.h"
 #include "support/fixed_scene.h"
-#include "support/real48_figures.h"
 #include "support/temp_directory.h"
 
 namespace tamblo {
@@ -25,25 +24,32 @@ namespace {
 using Dot = std::pair<int, int>;  // (column, page row)
 using DotSet = std::set<Dot>;
 
-void Fill(BandBuffer& band, std::uint8_t value) {
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    std::memset(band.RowAt(number).data(), value, static_cast<std::size_t>(RowBytes));
-  }
-}
+using testing::ForEachHeldRow;
 
-bool IsBlack(const BandBuffer& band, std::int16_t number, int x) {
-  return (band.RowAt(number)[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
+void Fill(BandBuffer& band, std::uint8_t value) {
+  ForEachHeldRow(band, [&](std::int32_t, BandBuffer::Row row) { std::ranges::fill(row, value); });
 }
 
 // The dots of one colour, in page coordinates.
-DotSet DotsOf(const BandBuffer& band, bool black) {
+DotSet DotsOf(BandBuffer& band, bool black) {
   DotSet dots;
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
+  ForEachHeldRow(band, [&](std::int32_t y, BandBuffer::Row row) {
     for (int x = 0; x < RowBytes * 8; ++x) {
-      if (IsBlack(band, number, x) == black) dots.insert({x, band.BandStart() + number - 1});
+      const bool set = (row[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
+      if (set == black) dots.insert({x, y});
     }
-  }
+  });
   return dots;
+}
+
+// Every row the buffer holds, in order.
+std::vector<std::array<std::uint8_t, RowBytes>> HeldRows(BandBuffer& band) {
+  std::vector<std::array<std::uint8_t, RowBytes>> rows;
+  ForEachHeldRow(band, [&](std::int32_t, BandBuffer::Row row) {
+    rows.emplace_back();
+    std::ranges::copy(row, rows.back().begin());
+  });
+  return rows;
 }
 
 std::array<std::uint8_t, RowBytes> MakeRow(std::uint8_t value) {
@@ -162,7 +168,7 @@ TEST_F(QuadRendererTest, CornersAtTheLimitsOfTheirRange) {
 // each crossing by its own division: what the quick ones must match.
 void ReferenceFill(BandBuffer& band, const Quad& quad) {
   int top = quad[0].row, bottom = quad[0].row;
-  for (const QuadCorner& corner : quad) {
+  for (const PageDot& corner : quad) {
     top = std::min<int>(top, corner.row);
     bottom = std::max<int>(bottom, corner.row);
   }
@@ -170,7 +176,7 @@ void ReferenceFill(BandBuffer& band, const Quad& quad) {
     int parity = 0;
     std::int64_t saved = 0;
     for (std::size_t e = 0; e < 4; ++e) {
-      const QuadCorner a = quad[e], b = quad[(e + 1) % 4];
+      const PageDot a = quad[e], b = quad[(e + 1) % 4];
       if (!(std::min(a.row, b.row) < y && y <= std::max(a.row, b.row))) continue;
       const std::int64_t x = a.column + (std::int64_t{b.column} - a.column) *
                                             (std::int64_t{y} - a.row) /
@@ -217,7 +223,7 @@ TEST_F(QuadRendererTest, QuickFillAndOutlineMatchThePlainestWay) {
     std::uniform_int_distribution<int> offset(0, size);
     const int x0 = column(random), y0 = row(random);
     Quad quad;
-    for (QuadCorner& corner : quad) {
+    for (PageDot& corner : quad) {
       corner = {
           static_cast<std::int16_t>(x0 + offset(random)),
           static_cast<std::int16_t>(trial % 7 == 0 ? y0 : y0 + offset(random) / (1 + trial % 3))};
@@ -236,11 +242,10 @@ TEST_F(QuadRendererTest, QuickFillAndOutlineMatchThePlainestWay) {
       ReferenceLine(reference, quad[e].column, quad[e].row, quad[(e + 1) % 4].column,
                     quad[(e + 1) % 4].row);
     }
-    for (std::int16_t number = 1; number <= BandRows; ++number) {
-      const auto got = std::as_const(band_).RowAt(number);
-      const auto want = std::as_const(reference).RowAt(number);
-      ASSERT_TRUE(std::equal(got.begin(), got.end(), want.begin()))
-          << "trial " << trial << ", band row " << number;
+    const auto got = HeldRows(band_);
+    const auto want = HeldRows(reference);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_EQ(got[k], want[k]) << "trial " << trial << ", page row " << band_start + int(k);
     }
   }
 }
@@ -260,7 +265,7 @@ TEST_F(QuadRendererTest, BandsReceiveTheirShareOfTheOnePiecePicture) {
     const int x0 = left(random);
     const int y0 = top(random);
     Quad quad;
-    for (QuadCorner& corner : quad) {
+    for (PageDot& corner : quad) {
       corner = {static_cast<std::int16_t>(x0 + offset(random)),
                 static_cast<std::int16_t>(y0 + offset(random))};
     }
@@ -280,14 +285,13 @@ TEST_F(QuadRendererTest, BandsReceiveTheirShareOfTheOnePiecePicture) {
 
     SCOPED_TRACE(::testing::Message() << "trial " << trial);
     const std::array<std::uint8_t, RowBytes> untouched = MakeRow(0x55);
-    for (std::int16_t number = 1; number <= BandRows; ++number) {
-      const int y = band_start + number - 1;
+    const auto whole_rows = HeldRows(whole);  // page rows y0 on
+    const auto rows = HeldRows(band_);        // page rows band_start on
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const int y = band_start + static_cast<int>(k);
       const bool kept = y <= band_end && y >= y0 && y <= y0 + 637;
-      const auto row = band_.RowAt(number);
-      const BandBuffer::ConstRow expected =
-          kept ? std::as_const(whole).RowAt(static_cast<std::int16_t>(y - y0 + 1))
-               : BandBuffer::ConstRow(untouched);
-      ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.begin())) << "page row " << y;
+      ASSERT_EQ(rows[k], kept ? whole_rows[static_cast<std::size_t>(y - y0)] : untouched)
+          << "page row " << y;
     }
   }
 }
@@ -300,66 +304,17 @@ class RenderBandTest : public ::testing::Test {
         params_(testing::FixedSceneParams()) {
     GeneratorCells cells = SeedRandom("abc");
     const MazeGrid maze = GenerateMaze(cells, BuildDirectionOrders());
-    bounds_ = ComputeViewBounds(params_, maze);
-    BuildVertexFile(params_, maze, bounds_, scratch_, DrawFirst_, DrawLast_);
+    view_.emplace(params_, maze);
+    DrawFirst_ = BuildVertexFile(params_, maze, *view_, scratch_).DrawFirst;
   }
 
   testing::ScopedTempDirectory directory_;
   RecordFile scratch_;
   SceneParams params_;
-  ViewBounds bounds_;
+  std::optional<SceneView> view_;
   std::int32_t DrawFirst_ = NoRecord;
-  std::int32_t DrawLast_ = NoRecord;
   BandBuffer band_;
 };
-
-TEST_F(RenderBandTest, FitsTheWiderSurfaceAcrossThePage) {
-  const PageFit fit = FitToPage(bounds_, params_.PageMaxX, params_.PageMaxY);
-  EXPECT_EQ(fit.PageScale, testing::RealFromHex("85 6B DF 42 EB 27"));
-  EXPECT_EQ(fit.ColumnOffset, Real48());
-  EXPECT_EQ(fit.RowOffset, testing::RealFromHex("8A A2 76 7C 59 85"));
-  const PageMapping mapping(fit, bounds_, params_.PageMaxY);
-  const QuadCorner low_left = MapToPage(mapping, bounds_.AcrossMin, bounds_.UpMin);
-  const QuadCorner high_right = MapToPage(mapping, bounds_.AcrossMax, bounds_.UpMax);
-  EXPECT_EQ(low_left.column, 0);
-  EXPECT_EQ(low_left.row, 2015);
-  EXPECT_EQ(high_right.column, 3295);
-  EXPECT_EQ(high_right.row, 533);
-}
-
-TEST(FitToPage, CentresATallerSurfaceAcrossTheFullHeight) {
-  const ViewBounds bounds{.TowardMax = 0.0_r48,
-                          .AcrossMin = 0.0_r48,
-                          .AcrossMax = 10.0_r48,
-                          .UpMin = -10.0_r48,
-                          .UpMax = 10.0_r48};
-  const PageFit fit = FitToPage(bounds, 3295, 2549);
-  EXPECT_EQ(fit.PageScale, 2549.0_r48 / 20.0_r48);
-  EXPECT_EQ(fit.ColumnOffset, (3295.0_r48 - 10.0_r48 * fit.PageScale) / 2.0_r48);
-  EXPECT_EQ(fit.RowOffset, Real48());
-  const PageMapping mapping(fit, bounds, 2549);
-  EXPECT_EQ(MapToPage(mapping, 5.0_r48, 10.0_r48).row, 0);
-  EXPECT_EQ(MapToPage(mapping, 5.0_r48, -10.0_r48).row, 2549);
-  EXPECT_EQ(MapToPage(mapping, 5.0_r48, 0.0_r48).column, 1647);
-}
-
-TEST(FitToPage, PutsASurfaceWithoutExtentUnscaledInTheMiddle) {
-  const ViewBounds bounds{.TowardMax = 0.0_r48,
-                          .AcrossMin = 7.0_r48,
-                          .AcrossMax = 7.0_r48,
-                          .UpMin = -3.0_r48,
-                          .UpMax = -3.0_r48};
-  const PageFit fit = FitToPage(bounds, 3295, 2549);
-  EXPECT_EQ(fit.PageScale, 1.0_r48);
-  EXPECT_EQ(fit.ColumnOffset, 1647.5_r48);
-  EXPECT_EQ(fit.RowOffset, -1274.5_r48);
-  const PageMapping mapping(fit, bounds, 2549);
-  const QuadCorner middle = MapToPage(mapping, 7.0_r48, -3.0_r48);
-  EXPECT_EQ(middle.column, 1647);
-  EXPECT_EQ(middle.row, 1274);
-  EXPECT_EQ(MapToPage(mapping, 17.0_r48, 2.0_r48).column, 1657);
-  EXPECT_EQ(MapToPage(mapping, 17.0_r48, 2.0_r48).row, 1269);
-}
 
 TEST(StartsQuad, LeavesOutTheLastSampleOfEachDirection) {
   struct Case {
@@ -377,7 +332,7 @@ TEST_F(RenderBandTest, ReadsEveryVertexAndThreeMorePerQuadInEveryBand) {
     band_.SetBand(BandStart, static_cast<std::int16_t>(std::min(BandStart + 637, 2549)));
     band_.Clear();
     const std::int64_t before = scratch_.records_read();
-    RenderBand(scratch_, DrawFirst_, bounds_, params_, band_);
+    RenderBand(scratch_, DrawFirst_, *view_, params_, band_);
     EXPECT_EQ(scratch_.records_read() - before, 13668 + 3 * 13433) << "band at " << BandStart;
   }
   EXPECT_EQ(scratch_.records_written(), 40457) << "rendering wrote to the vertex file";
@@ -386,11 +341,9 @@ TEST_F(RenderBandTest, ReadsEveryVertexAndThreeMorePerQuadInEveryBand) {
 TEST_F(RenderBandTest, DrawsNothingForAnEmptyList) {
   Fill(band_, 0x5A);
   const std::int64_t before = scratch_.records_read();
-  RenderBand(scratch_, NoRecord, bounds_, params_, band_);
+  RenderBand(scratch_, NoRecord, *view_, params_, band_);
   EXPECT_EQ(scratch_.records_read(), before);
-  for (std::int16_t number = 1; number <= BandRows; ++number) {
-    EXPECT_EQ(band_.RowAt(number)[7], 0x5A);
-  }
+  ForEachHeldRow(band_, [](std::int32_t, BandBuffer::Row row) { EXPECT_EQ(row[7], 0x5A); });
 }
 
 TEST_F(RenderBandTest, AReadPastTheFileIsAShortRead) {
@@ -400,7 +353,7 @@ TEST_F(RenderBandTest, AReadPastTheFileIsAShortRead) {
   longer.XSamples = 103;
   const std::int32_t beyond = 13667 - 134 + 1;  // starts a quad whose far corners are missing
   try {
-    RenderBand(scratch_, beyond, bounds_, longer, band_);
+    RenderBand(scratch_, beyond, *view_, longer, band_);
     FAIL() << "rendering past the end of the file succeeded";
   } catch (const RunError& failure) {
     EXPECT_EQ(failure.number(), error::ShortRead);
@@ -417,7 +370,7 @@ TEST_F(RenderBandTest, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
     broken.DrawNext = to;
     scratch_.WriteRecord(middle, broken.Encode());
     try {
-      RenderBand(scratch_, DrawFirst_, bounds_, params_, band_);
+      RenderBand(scratch_, DrawFirst_, *view_, params_, band_);
       ADD_FAILURE() << "a list leading to " << to << " was drawn";
     } catch (const RunError& failure) {
       EXPECT_EQ(failure.number(), error::ShortRead) << to;
@@ -425,7 +378,7 @@ TEST_F(RenderBandTest, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
     }
   }
   scratch_.WriteRecord(middle, intact);
-  RenderBand(scratch_, DrawFirst_, bounds_, params_, band_);
+  RenderBand(scratch_, DrawFirst_, *view_, params_, band_);
 }
 
 }  // namespace

@@ -32,4 +32,6 @@ Real48 HeightAt(const MazeGrid& maze, Real48 X, Real48 Y) {
   return maze.IsWall(*row, *column) ? WallHeight : Real48();
 }
 
+Real48 PositionCentre(int index) { return Real48::FromInt(2 * index + 3); }
+
 }  // namespace tamblo

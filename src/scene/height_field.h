@@ -3,8 +3,9 @@
 //
 // Grid position (row r, column k) covers the square of the sample plane with
 // X in [2r + 2, 2r + 4) and Y in [2k + 2, 2k + 4): X runs along the grid's rows
-// and Y along its columns. Every point off the grid (X below 2 or from 100 on,
-// Y below 2 or from 132 on) lies on the flat margin around the maze.
+// and Y along its columns, and the square's centre is (2r + 3, 2k + 3). Every
+// point off the grid (X below 2 or from 100 on, Y below 2 or from 132 on)
+// lies on the flat margin around the maze.
 #pragma once
 
 #include "common/real48.h"
@@ -17,5 +18,10 @@ inline const Real48 WallHeight = 3.4_r48;
 
 // WallHeight over a wall position, 0.0 elsewhere.
 Real48 HeightAt(const MazeGrid& maze, Real48 X, Real48 Y);
+
+// The centre of grid row or column `index` along its axis, 2 index + 3: for
+// a row its X, for a column its Y. Index -1 and one past the last are the
+// positions just outside the grid, on the margin.
+Real48 PositionCentre(int index);
 
 }  // namespace tamblo

@@ -44,5 +44,19 @@ TEST(HeightAt, FindsTheGridPositionUnderThePoint) {
   EXPECT_EQ(HeightAt(grid, R("18.0"), R("42.0")), WallHeight);
 }
 
+TEST(PositionCentre, IsTheMiddleOfThePositionsSquare) {
+  EXPECT_EQ(PositionCentre(-1), 1.0_r48);  // just outside the first row or column
+  EXPECT_EQ(PositionCentre(0), 3.0_r48);
+  EXPECT_EQ(PositionCentre(MazeRows), 101.0_r48);     // just outside the last row
+  EXPECT_EQ(PositionCentre(MazeColumns), 133.0_r48);  // just outside the last column
+  // Half a unit either side of the centre lies on the same position.
+  MazeGrid grid;
+  grid.Open(7, 20);
+  const Real48 half = 0.5_r48;
+  for (const Real48 dx : {-half, Real48(), half}) {
+    EXPECT_EQ(HeightAt(grid, PositionCentre(7) + dx, PositionCentre(20) - dx), Real48());
+  }
+}
+
 }  // namespace
 }  // namespace tamblo

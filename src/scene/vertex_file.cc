@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/run_error.h"
+#include "scene/height_field.h"
+#include "scene/vertex_file_list.h"
 
 namespace tamblo {
 namespace {
@@ -38,20 +40,20 @@ struct Search {
   std::size_t behind_at;  // the link back
   std::int32_t VertexRecord::*ahead;
   std::int32_t VertexRecord::*behind;
-  std::int32_t DrawList::*end;  // the end it runs off
+  std::int32_t ListEnds::*end;  // the end it runs off
 };
 constexpr Search kTowardNearer = {true,
                                   VertexRecord::kDrawNextAt,
                                   VertexRecord::kDrawPrevAt,
                                   &VertexRecord::DrawNext,
                                   &VertexRecord::DrawPrev,
-                                  &DrawList::DrawLast};
+                                  &ListEnds::DrawLast};
 constexpr Search kTowardFarther = {false,
                                    VertexRecord::kDrawPrevAt,
                                    VertexRecord::kDrawNextAt,
                                    &VertexRecord::DrawPrev,
                                    &VertexRecord::DrawNext,
-                                   &DrawList::DrawFirst};
+                                   &ListEnds::DrawFirst};
 
 template <const Search& search>
 bool StopsAt(Real48 fresh, Real48 met) {
@@ -84,12 +86,12 @@ void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fres
   fresh.*search.ahead = number;
   Stored neighbour;
   if (number == NoRecord) {
-    const std::int32_t end = list.*search.end;
+    const std::int32_t end = list.ends.*search.end;
     file.ReadRecord(end, neighbour);
     PutInt32(N, &neighbour[search.ahead_at]);
     file.WriteRecord(end, neighbour);
     fresh.*search.behind = end;
-    list.*search.end = N;
+    list.ends.*search.end = N;
     return;
   }
   Stored stop;
@@ -131,31 +133,6 @@ VertexRecord ReadVertex(RecordFile& file, std::int32_t number) {
 
 void WriteVertex(RecordFile& file, std::int32_t number, const VertexRecord& record) {
   file.WriteRecord(number, record.Encode());
-}
-
-EyePoint PlaceEye(const ViewBounds& bounds) {
-  const Real48 across_range = bounds.AcrossMax - bounds.AcrossMin;
-  const Real48 up_range = bounds.UpMax - bounds.UpMin;
-  // A tie takes the Up range, which is then the same value.
-  const Real48 larger_range = across_range > up_range ? across_range : up_range;
-  return {.AcrossMid = (bounds.AcrossMax + bounds.AcrossMin) / 2.0_r48,
-          .UpMid = (bounds.UpMax + bounds.UpMin) / 2.0_r48,
-          .EyeToward = larger_range * 2.0_r48 + bounds.TowardMax};
-}
-
-VertexRecord ProjectVertex(const ViewPoint& point, const EyePoint& eye, Real48 TowardMax) {
-  const Real48 dT = point.Toward - eye.EyeToward;
-  const Real48 dA = point.Across - eye.AcrossMid;
-  const Real48 dU = point.Up - eye.UpMid;
-  // The product comes first, then the division: the ratio of the two
-  // distances is never rounded on its own.
-  const Real48 screen_depth = eye.EyeToward - TowardMax;
-  const Real48 point_depth = eye.EyeToward - point.Toward;
-  VertexRecord record;
-  record.Distance = Sqrt((dT * dT + dA * dA) + dU * dU);
-  record.ProjAcross = (dA * screen_depth) / point_depth + eye.AcrossMid;
-  record.ProjUp = (dU * screen_depth) / point_depth + eye.UpMid;
-  return record;
 }
 
 void ListWalk::FailBrokenList() {
@@ -248,8 +225,7 @@ void ListLandmarks::DropEverySecond() noexcept {
   for (std::size_t k = 0; k < kept; ++k) {
     const std::size_t dropped = 2 * k + 1;
     marks_[k] = marks_[2 * k];
-    gap_sizes_[k + 1] =
-        gap_sizes_[dropped] + (dropped < used_ ? 1 + gap_sizes_[dropped + 1] : 0);
+    gap_sizes_[k + 1] = gap_sizes_[dropped] + (dropped < used_ ? 1 + gap_sizes_[dropped + 1] : 0);
   }
   used_ = kept;
   widest_gap_ *= 2;
@@ -262,19 +238,20 @@ void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexR
   if (list.cursor_number == NoRecord) {
     record.DrawNext = NoRecord;
     record.DrawPrev = NoRecord;
-    list.DrawFirst = number;
-    list.DrawLast = number;
+    list.ends.DrawFirst = number;
+    list.ends.DrawLast = number;
   } else if (const Real48 cursor = DistanceOf(list.cursor); distance < cursor) {
     // Every record before the cursor is at least as far as the cursor, so
     // the first record at most as far as the new one lies beyond the last
     // landmark that is farther.
     gap = landmarks.FartherThan(distance);
-    const std::int32_t from = gap == 0 ? list.DrawFirst : landmarks.RecordOf(gap - 1);
+    const std::int32_t from = gap == 0 ? list.ends.DrawFirst : landmarks.RecordOf(gap - 1);
     LinkIn<kTowardNearer>(file, list, number, record, from);
   } else if (distance > cursor) {
     // The mirror image: every record after the cursor is at most as far.
     gap = landmarks.AtLeastAsFar(distance);
-    const std::int32_t from = gap == landmarks.count() ? list.DrawLast : landmarks.RecordOf(gap);
+    const std::int32_t from =
+        gap == landmarks.count() ? list.ends.DrawLast : landmarks.RecordOf(gap);
     LinkIn<kTowardFarther>(file, list, number, record, from);
   } else {
     // As far as the cursor: immediately before it, after the record before
@@ -286,15 +263,13 @@ void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexR
   list.cursor = record.Encode();
   file.WriteRecord(number, list.cursor);
   list.cursor_number = number;
-  landmarks.Added(file, list.DrawFirst, gap);
+  landmarks.Added(file, list.ends.DrawFirst, gap);
 }
 
-void BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const ViewBounds& bounds,
-                     RecordFile& file, std::int32_t& DrawFirst, std::int32_t& DrawLast) {
-  const EyePoint eye = PlaceEye(bounds);
+ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const SceneView& view,
+                         RecordFile& file) {
   // With the eye on the surface's nearest plane there is no projection.
-  if (eye.EyeToward == bounds.TowardMax) return;
-  const ViewRotation rotation = MakeViewRotation(params.Azimuth, params.Elevation);
+  if (!view.Projects()) return {};
   // One record per lattice point: the file reserves no more than that.
   file.ExpectRecords(std::max<std::int64_t>(params.XSamples, 0) *
                      std::max<std::int64_t>(params.YSamples, 0));
@@ -302,11 +277,12 @@ void BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const View
   std::int32_t N = NoRecord;
   WalkLattice(params, [&](Real48 X, Real48 Y) {
     ++N;
-    const ViewPoint point = RotateSample(rotation, maze, X, Y);
-    InsertVertex(file, list, N, ProjectVertex(point, eye, bounds.TowardMax));
+    const ProjectedPoint point = view.Project(X, Y, HeightAt(maze, X, Y));
+    InsertVertex(
+        file, list, N,
+        {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
   });
-  DrawFirst = list.DrawFirst;
-  DrawLast = list.DrawLast;
+  return list.ends;
 }
 
 }  // namespace tamblo

@@ -20,7 +20,8 @@
 // record of the list whose distance is at most its own; farther, after the
 // last record whose distance is at least its own; as far, immediately before
 // the cursor. A fixed table of landmarks along the list, the same size at any
-// lattice, brings each search to within a short walk of that place.
+// lattice, brings each search to within a short walk of that place
+// (scene/vertex_file_list.h, internal to this module).
 //
 // Every walk of the list is bounded: a link that leads outside the records,
 // or a walk longer than the file has records (a cycle that something else
@@ -35,9 +36,9 @@
 
 #include "common/real48.h"
 #include "common/record_file.h"
-#include "common/scene_records.h"
 #include "maze/maze_carving.h"
-#include "scene/view_rotation.h"
+#include "scene/scene_records.h"
+#include "scene/scene_view.h"
 
 namespace tamblo {
 
@@ -99,24 +100,7 @@ VertexRecord ReadVertex(RecordFile& file, std::int32_t number);
 // Writes `record` as record `number`: one positioning, one write.
 void WriteVertex(RecordFile& file, std::int32_t number, const VertexRecord& record);
 
-// Where the eye stands, in view coordinates: on the Toward axis through the
-// middle of the bounds, beyond the surface's nearest point by twice the larger
-// of the Across and Up ranges.
-struct EyePoint {
-  Real48 AcrossMid;
-  Real48 UpMid;
-  Real48 EyeToward;
-};
-// EyeToward alone decides whether there is anything to project; the middle
-// comes with it.
-EyePoint PlaceEye(const ViewBounds& bounds);
-
-// Distance, ProjAcross and ProjUp of one rotated lattice point: its distance
-// from the eye, and its central projection from the eye onto the plane
-// Toward = TowardMax. The links are left at NoRecord.
-VertexRecord ProjectVertex(const ViewPoint& point, const EyePoint& eye, Real48 TowardMax);
-
-// Counts the steps of one walk of the list. A list built by InsertVertex
+// Counts the steps of one walk of the list. A list built by BuildVertexFile
 // holds each record once, so no walk along it takes more steps than the file
 // has records.
 class ListWalk {
@@ -134,67 +118,19 @@ class ListWalk {
   std::int64_t steps_left_;
 };
 
-// Records along the list, in list order, with their distances: where the
-// insertion searches start. Landmarks are only ever added or dropped, never
-// moved, since an insertion leaves the order of the records already listed
-// as it was; so a landmark is a valid start whatever was inserted since. The
-// table has a fixed size: when it is full, every second landmark is dropped
-// and the gaps allowed between landmarks double.
-class ListLandmarks {
- public:
-  static constexpr std::size_t kCapacity = 2048;
-
-  // Gap g holds the records between landmark g - 1 and landmark g: gap 0 those
-  // before the first landmark, gap count() those after the last.
-  std::size_t count() const noexcept { return used_; }
-  std::int32_t RecordOf(std::size_t landmark) const noexcept { return marks_[landmark].number; }
-  // The number of landmarks farther than `distance`, and of those at least as
-  // far: the distances never grow along the table, so each is the gap where
-  // a record of that distance goes, nearer or farther than the cursor.
-  std::size_t FartherThan(Real48 distance) noexcept;
-  std::size_t AtLeastAsFar(Real48 distance) noexcept;
-
-  // Counts a record added to gap `gap`; a gap grown too wide gets a landmark
-  // in its middle, found by a walk from the gap's start.
-  void Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap);
-
- private:
-  struct Landmark {
-    Real48 distance;
-    std::int32_t number;
-  };
-  template <typename Before>
-  std::size_t GapWhere(Before before) noexcept;
-  void Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap);
-  void DropEverySecond() noexcept;
-
-  std::array<Landmark, kCapacity> marks_{};
-  std::array<std::int32_t, kCapacity + 1> gap_sizes_{};
-  std::size_t used_ = 0;
-  std::size_t last_gap_ = 0;  // where the search before this one ended
-  std::int32_t widest_gap_ = 16;
-};
-
-// The two ends of the list, the insertion cursor (the record inserted last)
-// and the landmarks.
-struct DrawList {
+// The two ends of the list: DrawFirst, the farthest record, where every
+// band's walk starts, and DrawLast, the nearest. Both are NoRecord for an
+// empty list.
+struct ListEnds {
   std::int32_t DrawFirst = NoRecord;
   std::int32_t DrawLast = NoRecord;
-  std::int32_t cursor_number = NoRecord;
-  VertexRecord::Bytes cursor{};  // record cursor_number as the file holds it
-  ListLandmarks landmarks;
 };
 
-// Links `record` into the list as record `number` (the number of records in
-// the file so far) and writes it, with the links of the one or two records it
-// goes between; then makes it the cursor.
-void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexRecord record);
-
-// Fills the empty scratch file with one record per lattice point and sets
-// DrawFirst and DrawLast. When the eye cannot stand apart from the surface
-// (EyeToward equals TowardMax) nothing is written and both ends stay as they
-// were.
-void BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const ViewBounds& bounds,
-                     RecordFile& file, std::int32_t& DrawFirst, std::int32_t& DrawLast);
+// Fills the empty scratch file with one record per lattice point of
+// `params`, projected by `view` (the view of `maze` under `params`), and
+// returns the ends of its list. When the view projects nothing
+// (SceneView::Projects) nothing is written and both ends are NoRecord.
+ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const SceneView& view,
+                         RecordFile& file);
 
 }  // namespace tamblo

@@ -11,24 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "maze/random_generator.h"
+#include "scene/vertex_file_list.h"
 #include "support/fixed_scene.h"
 #include "support/known_good.h"
 #include "support/real48_figures.h"
+#include "support/seeded_maze.h"
 #include "support/sha256.h"
 #include "support/temp_directory.h"
 
 namespace tamblo {
 namespace {
 
-using testing::RealFromHex;
 using testing::ScopedTempDirectory;
 using testing::ToDouble;
-
-MazeGrid MazeFor(const std::string& seed) {
-  GeneratorCells cells = SeedRandom(seed);
-  return GenerateMaze(cells, BuildDirectionOrders());
-}
 
 VertexRecord AtDistance(int distance) {
   VertexRecord record;
@@ -63,50 +58,6 @@ void ExpectConsistentList(RecordFile& file, std::int32_t count, std::int32_t Dra
   EXPECT_EQ(previous, DrawLast);
 }
 
-TEST(PlaceEye, StandsTwiceTheAcrossRangeBeyondTheNearestPoint) {
-  const ViewBounds bounds{.TowardMax = RealFromHex("87 4B 10 A5 37 72"),
-                          .AcrossMin = RealFromHex("86 BE 12 7C 13 85"),
-                          .AcrossMax = RealFromHex("87 40 B1 40 6C 77"),
-                          .UpMin = RealFromHex("87 97 11 B3 23 8B"),
-                          .UpMax = RealFromHex("81 F8 01 38 D1 05")};
-  const EyePoint eye = PlaceEye(bounds);
-  EXPECT_EQ(eye.AcrossMid, RealFromHex("86 E1 A7 82 E2 34"));
-  EXPECT_EQ(eye.UpMid, RealFromHex("86 8F 31 6E 0C 89"));
-  EXPECT_EQ(eye.EyeToward, RealFromHex("89 63 A1 E8 88 59"));
-  EXPECT_NEAR(ToDouble(eye.EyeToward), 435.0696, 5e-5);
-  EXPECT_NEAR(ToDouble(eye.AcrossMid), 45.2212, 5e-5);
-  EXPECT_NEAR(ToDouble(eye.UpMid), -34.2621, 5e-5);
-}
-
-TEST(PlaceEye, TakesTheUpRangeWhenItIsNotSmaller) {
-  const ViewBounds bounds{.TowardMax = 10.0_r48,
-                          .AcrossMin = 0.0_r48,
-                          .AcrossMax = 4.0_r48,
-                          .UpMin = -2.0_r48,
-                          .UpMax = 2.0_r48};
-  EXPECT_EQ(PlaceEye(bounds).EyeToward, 18.0_r48);
-  ViewBounds taller = bounds;
-  taller.UpMax = 3.0_r48;
-  EXPECT_EQ(PlaceEye(taller).EyeToward, 20.0_r48);
-}
-
-TEST(ProjectVertex, ShrinksAPointTowardTheMiddleByItsDepth) {
-  const EyePoint eye{.AcrossMid = 10.0_r48, .UpMid = -4.0_r48, .EyeToward = 20.0_r48};
-  // On the plane Toward = TowardMax a point keeps its place.
-  const VertexRecord near =
-      ProjectVertex({.Across = 16.0_r48, .Up = 0.0_r48, .Toward = 12.0_r48}, eye, 12.0_r48);
-  EXPECT_EQ(near.ProjAcross, 16.0_r48);
-  EXPECT_EQ(near.ProjUp, 0.0_r48);
-  EXPECT_EQ(near.Distance, Sqrt(64.0_r48 + 36.0_r48 + 16.0_r48));
-  // Twice as deep, it is drawn at half its offset from the middle.
-  const VertexRecord far =
-      ProjectVertex({.Across = 16.0_r48, .Up = 0.0_r48, .Toward = 4.0_r48}, eye, 12.0_r48);
-  EXPECT_EQ(far.ProjAcross, 13.0_r48);
-  EXPECT_EQ(far.ProjUp, -2.0_r48);
-  EXPECT_EQ(far.DrawNext, NoRecord);
-  EXPECT_EQ(far.DrawPrev, NoRecord);
-}
-
 TEST(VertexRecord, IsTwentySixLittleEndianBytes) {
   const VertexRecord record{.Distance = 3.4_r48,
                             .ProjAcross = -1.0_r48,
@@ -126,7 +77,7 @@ TEST(VertexRecord, IsTwentySixLittleEndianBytes) {
 // The order in which the list draws the records of the file.
 std::vector<std::int32_t> DrawingOrder(RecordFile& file, const DrawList& list) {
   std::vector<std::int32_t> order;
-  for (std::int32_t at = list.DrawFirst; at != NoRecord && order.size() < 100;) {
+  for (std::int32_t at = list.ends.DrawFirst; at != NoRecord && order.size() < 100;) {
     order.push_back(at);
     at = ReadVertex(file, at).DrawNext;
   }
@@ -155,8 +106,8 @@ TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
       InsertVertex(file, list, static_cast<std::int32_t>(n), AtDistance(c.distances[n]));
     }
     EXPECT_EQ(DrawingOrder(file, list), c.order) << ::testing::PrintToString(c.distances);
-    ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.DrawFirst,
-                         list.DrawLast);
+    ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.ends.DrawFirst,
+                         list.ends.DrawLast);
     file.Close();
     EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
   }
@@ -167,8 +118,8 @@ TEST(InsertVertex, LinksTwoRecordsBothWays) {
   RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
   DrawList list;
   InsertVertex(file, list, 0, AtDistance(5));
-  EXPECT_EQ(list.DrawFirst, 0);
-  EXPECT_EQ(list.DrawLast, 0);
+  EXPECT_EQ(list.ends.DrawFirst, 0);
+  EXPECT_EQ(list.ends.DrawLast, 0);
   InsertVertex(file, list, 1, AtDistance(3));
   const VertexRecord first = ReadVertex(file, 0);
   const VertexRecord second = ReadVertex(file, 1);
@@ -176,7 +127,7 @@ TEST(InsertVertex, LinksTwoRecordsBothWays) {
   EXPECT_EQ(first.DrawNext, 1);
   EXPECT_EQ(second.DrawPrev, 0);
   EXPECT_EQ(second.DrawNext, NoRecord);
-  EXPECT_EQ(list.DrawLast, 1);
+  EXPECT_EQ(list.ends.DrawLast, 1);
 }
 
 // The placement rule stated plainly: records of one distance stand together,
@@ -199,7 +150,8 @@ class PlacementModel {
   }
   std::vector<std::int32_t> Order() const {
     std::vector<std::int32_t> order;
-    for (const auto& [distance, same] : groups_) order.insert(order.end(), same.begin(), same.end());
+    for (const auto& [distance, same] : groups_)
+      order.insert(order.end(), same.begin(), same.end());
     return order;
   }
 
@@ -237,8 +189,8 @@ TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
       InsertVertex(file, list, n, AtDistance(distance));
       model.Insert(n, distance);
     }
-    EXPECT_EQ(FullDrawingOrder(file, list.DrawFirst), model.Order());
-    ExpectConsistentList(file, kRecords, list.DrawFirst, list.DrawLast);
+    EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
+    ExpectConsistentList(file, kRecords, list.ends.DrawFirst, list.ends.DrawLast);
     // Two or three writes per insertion, as a search from the cursor makes.
     EXPECT_LE(file.records_written(), 3 * kRecords);
   }
@@ -292,10 +244,9 @@ class VertexFileTest : public ::testing::Test {
 
 TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
   const SceneParams params = testing::FixedSceneParams();
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   RecordFile file = NewScratchFile();
-  std::int32_t DrawFirst = 77, DrawLast = 77;
-  BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+  const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
   // The cost of the insertion searches, each from the landmark nearest its
   // place: searches from the record inserted last read 981669 records.
   EXPECT_EQ(file.records_read(), 134233);
@@ -312,10 +263,9 @@ TEST_F(VertexFileTest, IsTheSameFileOnEveryMachine) {
   for (const testing::KnownFile& c : testing::KnownGoodFiles()) {
     if (c.file != "TAMBLO.TMP") continue;
     const SceneParams params = testing::FixedSceneParams();
-    const MazeGrid maze = MazeFor(c.seed);
+    const MazeGrid maze = testing::MazeOf(c.seed);
     RecordFile file = NewScratchFile();
-    std::int32_t DrawFirst = NoRecord, DrawLast = NoRecord;
-    BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+    const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
     file.Close();
     EXPECT_EQ(testing::Sha256OfFile("TAMBLO.TMP"), c.sha256) << "seed " << c.seed;
@@ -326,36 +276,35 @@ TEST_F(VertexFileTest, WritesNothingWhenTheEyeWouldStandOnTheSurface) {
   SceneParams params = testing::FixedSceneParams();
   params.XSamples = 1;
   params.YSamples = 1;
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   RecordFile file = NewScratchFile();
-  std::int32_t DrawFirst = 77, DrawLast = 88;
-  BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
-  EXPECT_EQ(DrawFirst, 77);
-  EXPECT_EQ(DrawLast, 88);
+  const SceneView view(params, maze);
+  ASSERT_FALSE(view.Projects());
+  const ListEnds list = BuildVertexFile(params, maze, view, file);
+  EXPECT_EQ(list.DrawFirst, NoRecord);
+  EXPECT_EQ(list.DrawLast, NoRecord);
   EXPECT_EQ(file.records_written(), 0);
   EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 0u);
 }
 
 TEST_F(VertexFileTest, OfAnEmptyWalkIsAnEmptyList) {
   SceneParams params = testing::FixedSceneParams();
-  const MazeGrid maze = MazeFor("abc");
-  const ViewBounds bounds = ComputeViewBounds(params, maze);
+  const MazeGrid maze = testing::MazeOf("abc");
+  const SceneView view(params, maze);
   params.YSamples = 0;
   RecordFile file = NewScratchFile();
-  std::int32_t DrawFirst = 77, DrawLast = 88;
-  BuildVertexFile(params, maze, bounds, file, DrawFirst, DrawLast);
-  EXPECT_EQ(DrawFirst, NoRecord);
-  EXPECT_EQ(DrawLast, NoRecord);
+  const ListEnds list = BuildVertexFile(params, maze, view, file);
+  EXPECT_EQ(list.DrawFirst, NoRecord);
+  EXPECT_EQ(list.DrawLast, NoRecord);
   EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), 0u);
 }
 
 TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
   SceneParams params = testing::FixedSceneParams();
   for (const char* seed : {" ", "a", "~~~~~~~~", "\x80\x81\x82"}) {
-    const MazeGrid maze = MazeFor(seed);
+    const MazeGrid maze = testing::MazeOf(seed);
     RecordFile file = NewScratchFile();
-    std::int32_t DrawFirst = NoRecord, DrawLast = NoRecord;
-    BuildVertexFile(params, maze, ComputeViewBounds(params, maze), file, DrawFirst, DrawLast);
+    const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
     EXPECT_EQ(DrawFirst, 0) << seed;
     EXPECT_EQ(DrawLast, 13532) << seed;
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);

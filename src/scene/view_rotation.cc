@@ -31,8 +31,8 @@ ViewPoint RotateSample(const ViewRotation& rotation, const MazeGrid& maze, Real4
   return RotatePoint(rotation, X, Y, HeightAt(maze, X, Y));
 }
 
-ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze) {
-  const ViewRotation rotation = MakeViewRotation(params.Azimuth, params.Elevation);
+ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze,
+                             const ViewRotation& rotation) {
   const ViewPoint first = RotateSample(rotation, maze, params.XStart, params.YStart);
   ViewBounds bounds{.TowardMax = first.Toward,
                     .AcrossMin = first.Across,

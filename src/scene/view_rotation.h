@@ -7,17 +7,18 @@
 // azimuth about the vertical and tilted by the elevation toward the viewer.
 //
 // Both passes over the lattice (the bounds here, the vertex file later) walk
-// it with WalkLattice and rotate with RotateSample, so that they see
-// bit-identical coordinates for every point: every Real48 operation is done in
-// one fixed order, and a coordinate advances by adding its step again and
-// again, never by multiplying the step by an index.
+// it with WalkLattice and turn its points with the one rotation of the scene
+// (scene/scene_view.h), so that they see bit-identical coordinates for every
+// point: every Real48 operation is done in one fixed order, and a coordinate
+// advances by adding its step again and again, never by multiplying the step
+// by an index.
 #pragma once
 
 #include <cstdint>
 
 #include "common/real48.h"
-#include "common/scene_records.h"
 #include "maze/maze_carving.h"
+#include "scene/scene_records.h"
 
 namespace tamblo {
 
@@ -70,9 +71,10 @@ void WalkLattice(const SceneParams& params, Visit&& visit) {
   }
 }
 
-// The extent of the rotated surface over the whole lattice, starting from the
-// first lattice point, which stands for the whole surface when a count is
-// below 1.
-ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze);
+// The extent of the surface turned by `rotation` over the whole lattice,
+// starting from the first lattice point, which stands for the whole surface
+// when a count is below 1.
+ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze,
+                             const ViewRotation& rotation);
 
 }  // namespace tamblo

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "maze/random_generator.h"
 #include "support/fixed_scene.h"
 #include "support/real48_figures.h"
+#include "support/seeded_maze.h"
 
 namespace tamblo {
 namespace {
@@ -15,9 +15,8 @@ namespace {
 using testing::RealFromHex;
 using testing::ToDouble;
 
-MazeGrid MazeFor(const std::string& seed) {
-  GeneratorCells cells = SeedRandom(seed);
-  return GenerateMaze(cells, BuildDirectionOrders());
+ViewBounds BoundsOf(const SceneParams& params, const MazeGrid& maze) {
+  return ComputeViewBounds(params, maze, MakeViewRotation(params.Azimuth, params.Elevation));
 }
 
 MazeGrid WallFreeGrid() {
@@ -39,7 +38,7 @@ TEST(ViewRotation, TurnsTwentyAndTiltsThirtyDegrees) {
 
 TEST(RotateSample, PutsTheFirstLatticePointOnTheFlatMargin) {
   const ViewRotation rotation = MakeViewRotation(20.0_r48, 30.0_r48);
-  const ViewPoint point = RotateSample(rotation, MazeFor("abc"), 1.0_r48, 1.0_r48);
+  const ViewPoint point = RotateSample(rotation, testing::MazeOf("abc"), 1.0_r48, 1.0_r48);
   EXPECT_NEAR(ToDouble(point.Across), 0.5977, 5e-5);
   EXPECT_NEAR(ToDouble(point.Toward), 1.1100, 5e-5);
   EXPECT_NEAR(ToDouble(point.Up), -0.6409, 5e-5);
@@ -73,7 +72,7 @@ TEST(WalkLattice, IsEmptyForACountBelowOne) {
 }
 
 TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
-  const ViewBounds bounds = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), testing::MazeOf("abc"));
   EXPECT_EQ(bounds.TowardMax, RealFromHex("87 4B 10 A5 37 72"));
   EXPECT_EQ(bounds.AcrossMin, RealFromHex("86 BE 12 7C 13 85"));
   EXPECT_EQ(bounds.AcrossMax, RealFromHex("87 40 B1 40 6C 77"));
@@ -89,9 +88,9 @@ TEST(ComputeViewBounds, MatchesTheFiguresOfTheFixedScene) {
 TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
   // The extremes lie on the lattice's corners or over the corner walls that
   // every maze has.
-  const ViewBounds expected = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
+  const ViewBounds expected = BoundsOf(testing::FixedSceneParams(), testing::MazeOf("abc"));
   for (const char* seed : {"", "Maze1234", " ", "zzzzzzzz", "\xff\x80"}) {
-    const ViewBounds bounds = ComputeViewBounds(testing::FixedSceneParams(), MazeFor(seed));
+    const ViewBounds bounds = BoundsOf(testing::FixedSceneParams(), testing::MazeOf(seed));
     EXPECT_EQ(bounds.TowardMax, expected.TowardMax) << seed;
     EXPECT_EQ(bounds.AcrossMin, expected.AcrossMin) << seed;
     EXPECT_EQ(bounds.AcrossMax, expected.AcrossMax) << seed;
@@ -101,8 +100,8 @@ TEST(ComputeViewBounds, AreTheSameForEveryMaze) {
 }
 
 TEST(ComputeViewBounds, OfAWallFreeGridLoseOnlyTheRaisedExtremes) {
-  const ViewBounds walls = ComputeViewBounds(testing::FixedSceneParams(), MazeFor("abc"));
-  const ViewBounds flat = ComputeViewBounds(testing::FixedSceneParams(), WallFreeGrid());
+  const ViewBounds walls = BoundsOf(testing::FixedSceneParams(), testing::MazeOf("abc"));
+  const ViewBounds flat = BoundsOf(testing::FixedSceneParams(), WallFreeGrid());
   EXPECT_EQ(flat.AcrossMin, walls.AcrossMin);
   EXPECT_EQ(flat.AcrossMax, walls.AcrossMax);
   EXPECT_EQ(flat.UpMin, walls.UpMin);
@@ -111,14 +110,14 @@ TEST(ComputeViewBounds, OfAWallFreeGridLoseOnlyTheRaisedExtremes) {
 }
 
 TEST(ComputeViewBounds, OfASinglePointOrNoneAreThoseOfTheFirstPoint) {
-  const MazeGrid maze = MazeFor("abc");
+  const MazeGrid maze = testing::MazeOf("abc");
   const ViewPoint first =
       RotateSample(MakeViewRotation(20.0_r48, 30.0_r48), maze, 1.0_r48, 1.0_r48);
   for (const std::int16_t count : std::vector<std::int16_t>{1, 0, -3}) {
     SceneParams params = testing::FixedSceneParams();
     params.XSamples = count;
     params.YSamples = count;
-    const ViewBounds bounds = ComputeViewBounds(params, maze);
+    const ViewBounds bounds = BoundsOf(params, maze);
     EXPECT_EQ(bounds.TowardMax, first.Toward) << count;
     EXPECT_EQ(bounds.AcrossMin, first.Across) << count;
     EXPECT_EQ(bounds.AcrossMax, first.Across) << count;

@@ -1,6 +1,6 @@
 // Fuzz target: the console's line reader, fed any bytes.
 //
-// Byte by byte, the line editor must keep to the console's rules: only codes
+// Byte by byte, the line editor must keep to the seed line's rules: only codes
 // 32 and up enter the line, never more than the limit; a backspace takes off
 // the end of the line (one character, up to four bytes) or nothing from an
 // empty line; CR and LF end it; the echo matches each step. The whole
@@ -15,6 +15,7 @@
 
 #include "driver/console.h"
 #include "fuzz/fuzz_target.h"
+#include "page/seed_text.h"
 
 namespace tamblo {
 namespace {
@@ -46,7 +47,7 @@ std::string EditLine(const std::uint8_t* bytes, std::size_t size) {
         Check(after.size() < before.size() && before.size() - after.size() <= 4);
         Check(before.compare(0, after.size(), after) == 0);
       }
-    } else if (byte < 0x20 || before.size() == Console::kLineLimit) {
+    } else if (byte < 0x20 || before.size() == LineEditor::kLineLimit) {
       Check(after == before && echo.empty());
     } else {
       Check(after == before + static_cast<char>(byte));
@@ -80,7 +81,7 @@ bool ReadThroughPipe(const std::uint8_t* bytes, std::size_t size, std::string& l
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line = tamblo::EditLine(data, size);
-  tamblo::Check(line.size() <= tamblo::Console::kLineLimit);
+  tamblo::Check(line.size() <= tamblo::LineEditor::kLineLimit);
   for (const char c : line) {
     const auto code = static_cast<unsigned char>(c);
     tamblo::Check(code >= 0x20 && code != 0x7F);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/real48.h"
-#include "common/scene_records.h"
+#include "scene/scene_records.h"
 
 namespace tamblo::testing {
 

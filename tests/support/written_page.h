@@ -1,7 +1,7 @@
-// A page bitmap as tamblo sends it: the page set-up, then the bitmap copied
-// into the program's band loop band by band, each band's rows written by the
-// PCL writer into memory. What the viewer's tests and its fuzzer compare the
-// streams they read with.
+// A page bitmap as tamblo sends it: the bitmap copied into the program's band
+// loop (PaintPage, page/pipeline.h) band by band, each band's rows written by
+// the PCL writer into memory after the page set-up. What the viewer's tests and its fuzzer compare
+// the streams they read with.
 #pragma once
 
 #include <algorithm>
@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "common/byte_sink.h"
-#include "driver/pipeline.h"
 #include "image/page_bitmap.h"
-#include "pcl/pcl_writer.h"
+#include "page/pipeline.h"
 #include "raster/band_buffer.h"
 
 namespace tamblo::testing {
@@ -35,9 +34,8 @@ class CopyOfPage final : public BandPass {
 inline std::vector<std::uint8_t> WrittenByTamblo(const PageBitmap& page) {
   BandBuffer band;
   MemorySink sink;
-  WritePageSetup(sink);
   CopyOfPage copy(page);
-  PaintBands(band, static_cast<std::int16_t>(kPageHeight - 1), sink, copy);
+  PaintPage(band, static_cast<std::int16_t>(kPageHeight - 1), sink, copy);
   return sink.bytes();
 }
 

@@ -1,8 +1,8 @@
 // The solution of a maze: the one path from the entrance to the exit.
 //
 // A finished maze is perfect: its open positions form a tree, four-neighbour
-// (up, down, left, right), so between the entrance (row 0, column 1) and the
-// exit (row 48, column 63) there is exactly one path through open positions.
+// (up, down, left, right), so between the entrance and the exit
+// (maze/maze_carving.h) there is exactly one path through open positions.
 // Solve finds it by a breadth-first search from the entrance, which in a tree
 // reaches every position along the only path there is.
 #pragma once
@@ -13,15 +13,6 @@
 #include "maze/maze_carving.h"
 
 namespace tamblo {
-
-struct GridPosition {
-  int row;
-  int column;
-  friend bool operator==(const GridPosition&, const GridPosition&) = default;
-};
-
-inline constexpr GridPosition kMazeEntrance = {0, 1};
-inline constexpr GridPosition kMazeExit = {MazeRows - 1, MazeColumns - 2};
 
 // The positions of the path from the entrance to the exit, both included,
 // each a four-neighbour of the one before. Empty when the exit cannot be

@@ -1,4 +1,4 @@
-#include "driver/pipeline.h"
+#include "page/pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 
 #include "common/run_error.h"
 #include "pcl/pcl_writer.h"
-#include "raster/quad_renderer.h"
-#include "scene/vertex_file.h"
+#include "scene/height_field.h"
 #include "scene/view_rotation.h"
 #include "support/known_good.h"
 #include "support/printed_page.h"
@@ -20,21 +19,6 @@
 
 namespace tamblo {
 namespace {
-
-TEST(ProgramSceneParams, HaveTheirExactValues) {
-  const SceneParams params = ProgramSceneParams();
-  using Bytes = Real48::Bytes;
-  EXPECT_EQ(params.XStart.ToBytes(), (Bytes{0x81, 0, 0, 0, 0, 0x00}));
-  EXPECT_EQ(params.XEnd.ToBytes(), (Bytes{0x87, 0, 0, 0, 0, 0x4A}));
-  EXPECT_EQ(params.YStart.ToBytes(), (Bytes{0x81, 0, 0, 0, 0, 0x00}));
-  EXPECT_EQ(params.YEnd.ToBytes(), (Bytes{0x88, 0, 0, 0, 0, 0x05}));
-  EXPECT_EQ(params.Azimuth.ToBytes(), (Bytes{0x85, 0, 0, 0, 0, 0x20}));
-  EXPECT_EQ(params.Elevation.ToBytes(), (Bytes{0x85, 0, 0, 0, 0, 0x70}));
-  EXPECT_EQ(params.XSamples, 102);
-  EXPECT_EQ(params.YSamples, 134);
-  EXPECT_EQ(params.PageMaxX, 3295);
-  EXPECT_EQ(params.PageMaxY, 2549);
-}
 
 TEST(DrawPage, InMemoryGivesTheKnownPageOfEverySeed) {
   for (const testing::KnownFile& known : testing::KnownGoodFiles()) {
@@ -93,7 +77,7 @@ TEST(DrawPage, OpensTheEndsInTheOrderOfTheRunAndPaintsEveryBandBetween) {
   std::vector<std::string> log;
   LoggedEnds ends(log, false);
   LoggedPass pass(log);
-  const DrawnList list = DrawPage(scene, ends, &pass);
+  const ListEnds list = DrawPage(scene, ends, &pass);
   EXPECT_EQ(log, (std::vector<std::string>{"store", "sink", "band 0-637", "band 638-1275",
                                            "band 1276-1913", "band 1914-2549", "finish"}));
   EXPECT_EQ(list.DrawFirst, 0);
@@ -120,7 +104,8 @@ TEST(DrawPage, ARefusedSinkEndsThePageWithTheVertexFileComplete) {
 class InkEverything final : public BandPass {
  public:
   void Paint(BandBuffer& band) override {
-    for (std::int16_t row = 1; row <= BandRows; ++row) std::ranges::fill(band.RowAt(row), 0xFF);
+    for (std::int32_t y = band.BandStart(); y <= band.BandEnd(); ++y)
+      std::ranges::fill(band.RowOfPage(y), 0xFF);
   }
 };
 
@@ -138,25 +123,27 @@ TEST(DrawPage, ThePassAfterTheMeshHasTheLastWord) {
   }
 }
 
-TEST(PaintBands, CoversThePageInBandsOfBandRows) {
+TEST(PaintPage, WritesTheSetUpThenCoversThePageInBandsOfBandRows) {
   const std::vector<std::pair<std::int16_t, std::vector<std::string>>> cases = {
       {0, {"band 0-0"}},
       {637, {"band 0-637"}},
       {638, {"band 0-637", "band 638-638"}},
       {1275, {"band 0-637", "band 638-1275"}},
   };
+  MemorySink setup;
+  WritePageSetup(setup);
   BandBuffer band;
   for (const auto& [PageMaxY, windows] : cases) {
     std::vector<std::string> log;
     LoggedPass pass(log);
     MemorySink sink;
-    PaintBands(band, PageMaxY, sink, pass);
+    PaintPage(band, PageMaxY, sink, pass);
     EXPECT_EQ(log, windows) << PageMaxY;
-    EXPECT_TRUE(sink.bytes().empty()) << "a blank band writes nothing";
+    EXPECT_EQ(sink.bytes(), setup.bytes()) << "a blank band writes nothing";
   }
 }
 
-TEST(PaintBands, ClearsEveryRowOfEveryBand) {
+TEST(PaintPage, ClearsEveryRowOfEveryBand) {
   // A band left as the pass before it painted it would repeat its rows.
   class InkFirstBandOnly final : public BandPass {
    public:
@@ -166,8 +153,7 @@ TEST(PaintBands, ClearsEveryRowOfEveryBand) {
   } pass;
   BandBuffer band;
   MemorySink sink;
-  WritePageSetup(sink);
-  PaintBands(band, 2549, sink, pass);
+  PaintPage(band, 2549, sink, pass);
   const testing::PrintedPage page = testing::ReadPrintedPage(sink.bytes());
   ASSERT_EQ(page.rows.size(), 638u);
   EXPECT_EQ(page.rows.back(), 637);
@@ -198,9 +184,8 @@ InkBox InkOf(const testing::PrintedPage& page) {
 
 // Draws `maze` as a run does and reads the page back.
 testing::PrintedPage PageOf(const MazeGrid& maze) {
-  const SceneParams params = ProgramSceneParams();
   MemoryPageEnds ends;
-  DrawPage({.maze = maze, .params = params, .bounds = ComputeViewBounds(params, maze)}, ends);
+  DrawPage(SceneOf(maze), ends);
   return testing::ReadPrintedPage(ends.sink().bytes());
 }
 
@@ -223,39 +208,32 @@ TEST(DrawPage, DrawsThePictureInTheMiddleOfThePageWithinItsBounds) {
   EXPECT_GT(ink.right - ink.left, 2000);
 }
 
-// The page dots of the lattice's four corner points, in ring order, computed
-// through the same steps as the run.
-std::array<QuadCorner, 4> LatticeCornersOnPage(const MazeGrid& maze) {
-  const SceneParams params = ProgramSceneParams();
-  const ViewBounds bounds = ComputeViewBounds(params, maze);
-  const EyePoint eye = PlaceEye(bounds);
-  const ViewRotation rotation = MakeViewRotation(params.Azimuth, params.Elevation);
-  const PageMapping mapping(FitToPage(bounds, params.PageMaxX, params.PageMaxY), bounds,
-                            params.PageMaxY);
+// The page dots of the lattice's four corner points, in ring order, where
+// the scene's view puts them.
+std::array<PageDot, 4> LatticeCornersOnPage(const MazeGrid& maze) {
+  const PageScene scene = SceneOf(maze);
   std::vector<std::pair<Real48, Real48>> points;
-  WalkLattice(params, [&](Real48 X, Real48 Y) { points.emplace_back(X, Y); });
-  std::array<QuadCorner, 4> corners;
+  WalkLattice(scene.params, [&](Real48 X, Real48 Y) { points.emplace_back(X, Y); });
+  std::array<PageDot, 4> corners;
   const std::array<std::size_t, 4> ring = {0, 133, points.size() - 1, points.size() - 134};
   for (std::size_t c = 0; c < ring.size(); ++c) {
     const auto [X, Y] = points[ring[c]];
-    const VertexRecord record =
-        ProjectVertex(RotateSample(rotation, maze, X, Y), eye, bounds.TowardMax);
-    corners[c] = MapToPage(mapping, record.ProjAcross, record.ProjUp);
+    corners[c] = scene.view.PageDotOf(X, Y, HeightAt(maze, X, Y));
   }
   return corners;
 }
 
 // How far (in dots, roughly) a point lies outside a convex quadrilateral; 0
 // inside it.
-double DistanceOutside(const std::array<QuadCorner, 4>& quad, int column, int row) {
+double DistanceOutside(const std::array<PageDot, 4>& quad, int column, int row) {
   double outside = 0;
   double orientation = 0;
   for (std::size_t c = 0; c < 4; ++c) {
-    const QuadCorner a = quad[c], b = quad[(c + 1) % 4];
+    const PageDot a = quad[c], b = quad[(c + 1) % 4];
     orientation += static_cast<double>(a.column) * b.row - static_cast<double>(b.column) * a.row;
   }
   for (std::size_t c = 0; c < 4; ++c) {
-    const QuadCorner a = quad[c], b = quad[(c + 1) % 4];
+    const PageDot a = quad[c], b = quad[(c + 1) % 4];
     const double dx = b.column - a.column, dy = b.row - a.row;
     const double cross = dx * (row - a.row) - dy * (column - a.column);
     const double signed_distance = (orientation > 0 ? -cross : cross) / std::hypot(dx, dy);
@@ -264,7 +242,7 @@ double DistanceOutside(const std::array<QuadCorner, 4>& quad, int column, int ro
   return outside;
 }
 
-double FarthestInkOutside(const testing::PrintedPage& page, const std::array<QuadCorner, 4>& quad) {
+double FarthestInkOutside(const testing::PrintedPage& page, const std::array<PageDot, 4>& quad) {
   double farthest = 0;
   for (int row = 0; row < testing::PrintedPage::kRows; ++row) {
     for (int column = 0; column < testing::PrintedPage::kColumns; ++column) {

@@ -1,4 +1,4 @@
-#include "book/solution.h"
+#include "maze/maze_solution.h"
 
 #include <algorithm>
 #include <array>

@@ -1,19 +1,14 @@
-#include "book/solution.h"
+#include "maze/maze_solution.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "maze/random_generator.h"
+#include "support/seeded_maze.h"
 
 namespace tamblo {
 namespace {
-
-MazeGrid MazeOf(const std::string& seed) {
-  GeneratorCells cells = SeedRandom(seed);
-  return GenerateMaze(cells, BuildDirectionOrders());
-}
 
 bool Adjacent(GridPosition a, GridPosition b) {
   return std::abs(a.row - b.row) + std::abs(a.column - b.column) == 1;
@@ -67,7 +62,7 @@ TEST(Solve, FindsTheOnlyPathThroughEveryMaze) {
     std::string seed;
     if (n > 0) seed.append("s").append(std::to_string(n * 7919));
     SCOPED_TRACE("seed '" + seed + "'");
-    const MazeGrid maze = MazeOf(seed);
+    const MazeGrid maze = testing::MazeOf(seed);
     const std::vector<GridPosition> path = Solve(maze);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front(), kMazeEntrance);
@@ -88,7 +83,7 @@ TEST(Solve, FindsTheOnlyPathThroughEveryMaze) {
 
 TEST(Solve, EndsEmptyWhenThePathIsCut) {
   // In a tree, walling one position of the path leaves the exit unreached.
-  MazeGrid maze = MazeOf("abc");
+  MazeGrid maze = testing::MazeOf("abc");
   const std::vector<GridPosition> path = Solve(maze);
   ASSERT_GT(path.size(), 3u);
   MazeGrid blocked;
@@ -106,7 +101,7 @@ TEST(Solve, TakesTheShorterWayWhereAWallIsMissing) {
   // Open a straight corridor down column 1 and along row 47 to the exit:
   // the search must return a path of adjacent open positions even where
   // the grid is not a tree.
-  MazeGrid maze = MazeOf("abc");
+  MazeGrid maze = testing::MazeOf("abc");
   for (int row = 0; row < MazeRows - 1; ++row) maze.Open(row, 1);
   for (int column = 1; column < MazeColumns - 1; ++column) maze.Open(MazeRows - 2, column);
   const std::vector<GridPosition> path = Solve(maze);

@@ -1,0 +1,73 @@
+// Internal to the vertex file module: how BuildVertexFile links each new
+// record into the list (scene/vertex_file.h states the placement rule and
+// the bound on every walk). Nothing outside src/scene/vertex_file* includes
+// this header; the rest of the program sees only the finished list and its
+// ends.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/real48.h"
+#include "common/record_file.h"
+#include "scene/vertex_file.h"
+
+namespace tamblo {
+
+// Records along the list, in list order, with their distances: where the
+// insertion searches start. Landmarks are only ever added or dropped, never
+// moved, since an insertion leaves the order of the records already listed
+// as it was; so a landmark is a valid start whatever was inserted since. The
+// table has a fixed size: when it is full, every second landmark is dropped
+// and the gaps allowed between landmarks double.
+class ListLandmarks {
+ public:
+  static constexpr std::size_t kCapacity = 2048;
+
+  // Gap g holds the records between landmark g - 1 and landmark g: gap 0 those
+  // before the first landmark, gap count() those after the last.
+  std::size_t count() const noexcept { return used_; }
+  std::int32_t RecordOf(std::size_t landmark) const noexcept { return marks_[landmark].number; }
+  // The number of landmarks farther than `distance`, and of those at least as
+  // far: the distances never grow along the table, so each is the gap where
+  // a record of that distance goes, nearer or farther than the cursor.
+  std::size_t FartherThan(Real48 distance) noexcept;
+  std::size_t AtLeastAsFar(Real48 distance) noexcept;
+
+  // Counts a record added to gap `gap`; a gap grown too wide gets a landmark
+  // in its middle, found by a walk from the gap's start.
+  void Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap);
+
+ private:
+  struct Landmark {
+    Real48 distance;
+    std::int32_t number;
+  };
+  template <typename Before>
+  std::size_t GapWhere(Before before) noexcept;
+  void Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap);
+  void DropEverySecond() noexcept;
+
+  std::array<Landmark, kCapacity> marks_{};
+  std::array<std::int32_t, kCapacity + 1> gap_sizes_{};
+  std::size_t used_ = 0;
+  std::size_t last_gap_ = 0;  // where the search before this one ended
+  std::int32_t widest_gap_ = 16;
+};
+
+// The two ends of the list, the insertion cursor (the record inserted last)
+// and the landmarks.
+struct DrawList {
+  ListEnds ends;
+  std::int32_t cursor_number = NoRecord;
+  VertexRecord::Bytes cursor{};  // record cursor_number as the file holds it
+  ListLandmarks landmarks;
+};
+
+// Links `record` into the list as record `number` (the number of records in
+// the file so far) and writes it, with the links of the one or two records it
+// goes between; then makes it the cursor.
+void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexRecord record);
+
+}  // namespace tamblo
