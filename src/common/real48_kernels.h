@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -243,6 +245,15 @@ inline constexpr std::uint64_t kDoubleDroppedMask = (std::uint64_t{1} << kDouble
 inline constexpr std::uint64_t kDoubleHalf = std::uint64_t{1} << (kDoubleDroppedBits - 1);
 inline constexpr std::uint64_t kDoubleExponentOffset = 1023 - kExponentBias;
 
+// std::bit_cast, written with the builtin it stands for in gcc and clang: the
+// C++ library of the WebAssembly toolchain (libc++ 13) lacks std::bit_cast,
+// and both targets compile this same code.
+template <typename To, typename From>
+constexpr To BitCast(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, from);
+}
+
 // Whether this evaluation takes the integer kernels: at compile time, and
 // wherever doubles do not round as the fast path needs.
 constexpr bool OnIntegerKernels() { return std::is_constant_evaluated() || !kDoublesRoundExactly; }
@@ -251,13 +262,13 @@ constexpr double DoubleOf(std::uint64_t form) {
   if (form == 0) return 0.0;
   const std::uint64_t exponent =
       static_cast<std::uint64_t>(ExponentOf(form)) + kDoubleExponentOffset;
-  return std::bit_cast<double>((form & kSignBit) | exponent << kDoubleFractionBits |
+  return BitCast<double>((form & kSignBit) | exponent << kDoubleFractionBits |
                                (form & (kLeadingBit - 1)) << kDoubleDroppedBits);
 }
 
 // The form of a double that holds a Real48 value or a zero of either sign.
 constexpr std::uint64_t FormOf(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = BitCast<std::uint64_t>(value);
   if ((bits & kMagnitudeMask) == 0) return 0;
   const std::uint64_t exponent =
       ((bits & kMagnitudeMask) >> kDoubleFractionBits) - kDoubleExponentOffset;
@@ -273,13 +284,13 @@ constexpr double DoubleOfFileWord(std::uint64_t word) {
   const std::uint64_t exponent_byte = word & 0xFFu;
   if (exponent_byte == 0) return 0.0;
   constexpr std::uint64_t kFractionBits = (kLeadingBit - 1) << kDoubleDroppedBits;
-  return std::bit_cast<double>((word >> 47) << 63 |
+  return BitCast<double>((word >> 47) << 63 |
                                (exponent_byte + kDoubleExponentOffset) << kDoubleFractionBits |
                                (word << (kDoubleDroppedBits - 8) & kFractionBits));
 }
 
 constexpr std::uint64_t FileWordOf(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = BitCast<std::uint64_t>(value);
   const std::uint64_t magnitude = bits & kMagnitudeMask;
   if (magnitude == 0) return 0;
   const std::uint64_t exponent_byte = (magnitude >> kDoubleFractionBits) - kDoubleExponentOffset;
@@ -305,13 +316,13 @@ constexpr double InRange(std::uint64_t bits, Operation operation) {
     throw RunError(error::RealOverflow, Unit::RealArithmetic, operation);
   }
   if (exponent < 1 + kDoubleExponentOffset) return 0.0;
-  return std::bit_cast<double>(bits);
+  return BitCast<double>(bits);
 }
 
 // a + b for Real48 values held as doubles; a - b is a + (-b).
 inline double AddDoubles(double a, double b, Operation operation) {
   const double sum = a + b;
-  auto bits = std::bit_cast<std::uint64_t>(sum);
+  auto bits = BitCast<std::uint64_t>(sum);
   if (IsMidpoint(bits)) {
     // TwoSum: sum + error is exactly a + b. One unit of the 53 bits towards
     // the exact value takes the rounding its way; an exact midpoint stays a
@@ -324,14 +335,14 @@ inline double AddDoubles(double a, double b, Operation operation) {
 }
 
 inline double MultiplyDoubles(double a, double b) {
-  const auto bits = std::bit_cast<std::uint64_t>(a * b);
+  const auto bits = BitCast<std::uint64_t>(a * b);
   if (IsMidpoint(bits)) return DoubleOf(MultiplyForms(FormOf(a), FormOf(b)));
   return InRange(RoundedToForty(bits), Operation::Multiply);
 }
 
 inline double DivideDoubles(double a, double b) {
   if (b == 0) throw RunError(error::DivisionByZero, Unit::RealArithmetic, Operation::Divide);
-  const auto bits = std::bit_cast<std::uint64_t>(a / b);
+  const auto bits = BitCast<std::uint64_t>(a / b);
   if (IsMidpoint(bits)) return DoubleOf(DivideForms(FormOf(a), FormOf(b)));
   return InRange(RoundedToForty(bits), Operation::Divide);
 }
@@ -340,19 +351,69 @@ inline double SquareRootDouble(double a) {
   if (a < 0) {
     throw RunError(error::InvalidRealOperation, Unit::RealArithmetic, Operation::SquareRoot);
   }
-  const auto bits = std::bit_cast<std::uint64_t>(std::sqrt(a));
+  const auto bits = BitCast<std::uint64_t>(std::sqrt(a));
   if (IsMidpoint(bits)) {
     return DoubleOf(SquareRootForm(FormOf(a)));
   }
   return InRange(RoundedToForty(bits), Operation::SquareRoot);
 }
 
-// An unsigned integer of any length, usable at compile time: the decimal
-// conversion's exact steps and the fixed point of Sin, Cos and ArcTan.
-class Natural {
+// The 32-bit limbs of a Natural in a fixed array, the few operations of
+// std::vector that Natural uses: storage that works at compile time with any
+// C++20 library (that of the WebAssembly toolchain, libc++ 13, has no
+// constexpr std::vector). Growing past Capacity throws, so an unforeseen size
+// ends the conversion instead of writing past the array.
+template <std::size_t Capacity>
+class FixedLimbs {
  public:
-  constexpr Natural() = default;
-  constexpr explicit Natural(std::uint64_t value) {
+  constexpr FixedLimbs() = default;
+
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr std::size_t size() const { return size_; }
+  constexpr std::uint32_t& operator[](std::size_t i) { return limbs_[i]; }
+  constexpr const std::uint32_t& operator[](std::size_t i) const { return limbs_[i]; }
+  constexpr std::uint32_t front() const { return limbs_[0]; }
+  constexpr std::uint32_t back() const { return limbs_[size_ - 1]; }
+  constexpr std::uint32_t* begin() { return limbs_.data(); }
+  constexpr std::uint32_t* end() { return limbs_.data() + size_; }
+  constexpr const std::uint32_t* begin() const { return limbs_.data(); }
+  constexpr const std::uint32_t* end() const { return limbs_.data() + size_; }
+
+  constexpr void push_back(std::uint32_t limb) {
+    Reserve(size_ + 1);
+    limbs_[size_++] = limb;
+  }
+  constexpr void pop_back() { --size_; }
+  constexpr void clear() { size_ = 0; }
+  constexpr void resize(std::size_t count, std::uint32_t limb) {
+    Reserve(count);
+    for (std::size_t i = size_; i < count; ++i) limbs_[i] = limb;
+    size_ = count;
+  }
+  constexpr void assign(std::size_t count, std::uint32_t limb) {
+    clear();
+    resize(count, limb);
+  }
+
+ private:
+  static constexpr void Reserve(std::size_t count) {
+    if (count > Capacity) throw std::length_error("Natural: more limbs than its capacity");
+  }
+
+  std::array<std::uint32_t, Capacity> limbs_{};
+  std::size_t size_ = 0;
+};
+
+// An unsigned integer, its limbs kept in `Limbs` (std::vector or FixedLimbs):
+// the decimal conversion's exact steps, at compile time, and the fixed point
+// of Sin, Cos and ArcTan, whose length grows with the precision they need.
+template <typename Limbs>
+class BasicNatural {
+ public:
+  using Natural = BasicNatural;
+
+  constexpr BasicNatural() = default;
+  constexpr explicit BasicNatural(std::uint64_t value) {
     while (value != 0) {
       limbs_.push_back(static_cast<std::uint32_t>(value));
       value >>= 32;
@@ -524,18 +585,29 @@ class Natural {
     while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
   }
 
-  std::vector<std::uint32_t> limbs_;  // least significant first, no zero limb on top
+  Limbs limbs_;  // least significant first, no zero limb on top
 };
 
+// Sin, Cos and ArcTan work at run time only, with as many limbs as their
+// precision asks for.
+using Natural = BasicNatural<std::vector<std::uint32_t>>;
+
+// The decimal conversion, at compile time and at run time alike. Its largest
+// number is the quotient's numerator, scaled to 63 bits more than the
+// denominator, which is at most 10^200 (DecimalDigits::Round below: at most
+// 161 digits and a power of ten from -200 to 38), so under 2^728: 23 limbs.
+// The divisor shifted against it is no longer.
+using DecimalNatural = BasicNatural<FixedLimbs<24>>;
+
 // The Real48 form of numerator / denominator (both nonzero), rounded once.
-constexpr std::uint64_t RoundQuotient(bool negative, Natural numerator, Natural denominator,
+constexpr std::uint64_t RoundQuotient(bool negative, DecimalNatural numerator, DecimalNatural denominator,
                                       Operation operation) {
   // Scaling by 2^scale puts the quotient in [2^62, 2^64): 64 bits of it are
   // enough for rounding, the remainder tells whether it was exact.
   const int scale = 63 + denominator.BitLength() - numerator.BitLength();
   if (scale > 0) numerator = numerator.ShiftedLeft(scale);
   if (scale < 0) denominator = denominator.ShiftedLeft(-scale);
-  std::uint64_t quotient = Natural::DivideInPlace(numerator, denominator).ToU64();
+  std::uint64_t quotient = DecimalNatural::DivideInPlace(numerator, denominator).ToU64();
   if (!numerator.IsZero()) quotient |= 1;
   int exponent = 191 - scale;  // value = quotient x 2^-scale
   if (quotient >> 63 != 0) {
@@ -571,7 +643,7 @@ class DecimalDigits {
   constexpr std::uint64_t Round(bool negative) {
     if (count_ == 0) return 0;
     if (dropped_nonzero_) {
-      digits_.MultiplySmall(10) += Natural(1);
+      digits_.MultiplySmall(10) += DecimalNatural(1);
       ++count_;
       --power_of_ten_;
     }
@@ -583,8 +655,8 @@ class DecimalDigits {
       throw RunError(error::RealOverflow, Unit::RealArithmetic, Operation::Convert);
     }
     if (count_ + power_of_ten_ <= -40) return 0;
-    Natural numerator = digits_;
-    Natural denominator(1);
+    DecimalNatural numerator = digits_;
+    DecimalNatural denominator(1);
     for (std::int64_t i = 0; i < power_of_ten_; ++i) numerator.MultiplySmall(10);
     for (std::int64_t i = 0; i > power_of_ten_; --i) denominator.MultiplySmall(10);
     return RoundQuotient(negative, numerator, denominator, Operation::Convert);
@@ -598,12 +670,12 @@ class DecimalDigits {
       dropped_nonzero_ = dropped_nonzero_ || digit != 0;
       return false;
     }
-    digits_.MultiplySmall(10) += Natural(digit);
+    digits_.MultiplySmall(10) += DecimalNatural(digit);
     ++count_;
     return true;
   }
 
-  Natural digits_;
+  DecimalNatural digits_;
   std::int64_t count_ = 0;
   std::int64_t power_of_ten_ = 0;
   bool dropped_nonzero_ = false;

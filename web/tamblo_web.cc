@@ -1,0 +1,152 @@
+// The browser's one way into the page library: a seed line and the page's
+// options in, the page's PCL stream and its dots out, as the program and the
+// book draw them. Everything browser-specific stays here and in the page's
+// script; the picture is the library's own, byte for byte.
+//
+// tamblo_web.d.ts beside this file states the interface as JavaScript sees
+// it. Results are views straight into WebAssembly memory, valid until the
+// next call: the caller copies what it keeps before asking again.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "book/answer_line.h"
+#include "book/plan_page.h"
+#include "book/seed_list.h"
+#include "book/solution.h"
+#include "common/run_error.h"
+#include "driver/console.h"
+#include "driver/pipeline.h"
+#include "maze/random_generator.h"
+#include "pcl/pcl_writer.h"
+
+namespace tamblo {
+namespace {
+
+using emscripten::val;
+
+constexpr std::int32_t kDotsAcross = kLastPageColumn + 1;
+constexpr std::int32_t kDotsDown = 2550;
+
+// How a page is asked for: one plain object, bound field by field. New
+// choices (the maze's size, a level, the view's elevation, the doors'
+// marks) come as new fields, each with the value that gives today's page.
+struct PageOptions {
+  std::string seed;     // as the program takes it: TakeSeed's bytes
+  bool answer = false;  // the solution's line over the picture
+  bool plan = false;    // the maze from straight above instead of the picture
+};
+
+// The page's dots as they leave each band, rows of RowBytes bytes, the most
+// significant bit the leftmost dot, a set bit black.
+class DotsCapture final : public BandPass {
+ public:
+  explicit DotsCapture(std::vector<std::uint8_t>& dots) : dots_(dots) {}
+
+  const PlanPage* plan = nullptr;
+  std::span<const QuadCorner> answer;
+
+  void Paint(BandBuffer& band) override {
+    if (plan != nullptr) plan->Paint(band);
+    if (!answer.empty()) PaintAnswerLine(band, answer);
+    const std::int32_t last = std::min<std::int32_t>(band.BandEnd(), kDotsDown - 1);
+    for (std::int32_t y = band.BandStart(); y <= last; ++y) {
+      const auto row = band.RowOfPage(y);
+      std::copy(row.begin(), row.end(), dots_.begin() + y * RowBytes);
+    }
+  }
+
+ private:
+  std::vector<std::uint8_t>& dots_;
+};
+
+// The last page drawn, which the views handed out point into.
+std::vector<std::uint8_t> page_pcl;
+std::vector<std::uint8_t> page_dots(static_cast<std::size_t>(kDotsDown) * RowBytes);
+std::vector<std::uint8_t> taken_seed;
+
+val BytesView(const std::vector<std::uint8_t>& bytes) {
+  return val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+std::vector<std::uint8_t> DrawnPcl(const PageOptions& options) {
+  const PageScene scene = SceneOf(options.seed);
+  DotsCapture capture(page_dots);
+  const std::vector<GridPosition> path =
+      options.answer || options.plan ? Solve(scene.maze) : std::vector<GridPosition>();
+  if (options.plan) {
+    const PlanPage plan(scene.maze, path);
+    capture.plan = &plan;
+    MemorySink sink;
+    BandBuffer band;
+    WritePageSetup(sink);
+    PaintBands(band, scene.params.PageMaxY, sink, capture);
+    return sink.bytes();
+  }
+  std::vector<QuadCorner> line;
+  if (options.answer) {
+    line = ProjectAnswerLine(scene.params, scene.bounds, path);
+    capture.answer = line;
+  }
+  MemoryPageEnds ends;
+  DrawPage(scene, ends, &capture);
+  return ends.sink().bytes();
+}
+
+// The seed `line` gives by the program's rules: its bytes as typed, the
+// line edited as the console edits it, then its first kSeedLength
+// characters. `cut` tells that characters were left off.
+val TakeSeed(const std::string& line) {
+  LineEditor editor;
+  std::string echo;
+  for (const char c : line) {
+    if (editor.Take(static_cast<unsigned char>(c), echo)) break;
+    echo.clear();
+  }
+  const std::string& edited = editor.line();
+  const std::size_t kept = std::min(edited.size(), static_cast<std::size_t>(kSeedLength));
+  taken_seed.assign(edited.begin(), edited.begin() + static_cast<std::ptrdiff_t>(kept));
+  val result = val::object();
+  result.set("seed", BytesView(taken_seed));
+  result.set("cut", edited.size() > kept);
+  return result;
+}
+
+// The page of `options`: {pcl, dots, width, height}, or {error} with the
+// run-time error's report when the arithmetic fails (no seed does).
+val DrawPageView(const PageOptions& options) {
+  val result = val::object();
+  try {
+    page_pcl = DrawnPcl(options);
+  } catch (const RunError& failure) {
+    result.set("error", std::string(RunErrorReport(failure).text()));
+    return result;
+  }
+  result.set("pcl", BytesView(page_pcl));
+  result.set("dots", BytesView(page_dots));
+  result.set("width", kDotsAcross);
+  result.set("height", kDotsDown);
+  result.set("rowBytes", static_cast<int>(RowBytes));
+  return result;
+}
+
+}  // namespace
+}  // namespace tamblo
+
+EMSCRIPTEN_BINDINGS(tamblo) {
+  using tamblo::PageOptions;
+  emscripten::value_object<PageOptions>("PageOptions")
+      .field("seed", &PageOptions::seed)
+      .field("answer", &PageOptions::answer)
+      .field("plan", &PageOptions::plan);
+  emscripten::function("takeSeed", &tamblo::TakeSeed);
+  emscripten::function("drawPage", &tamblo::DrawPageView);
+  emscripten::constant("seedLength", tamblo::kSeedLength);
+  emscripten::constant("seedAlphabet", std::string(tamblo::kSeedAlphabet));
+}
