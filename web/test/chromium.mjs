@@ -44,7 +44,8 @@ async function closedPort() {
   return port;
 }
 
-export async function launchBrowser(origin) {
+// `downloads`: the folder a download lands in, under its own name.
+export async function launchBrowser(origin, downloads) {
   const profile = await mkdtemp(join(tmpdir(), 'tamblo-chromium-'));
   const server = new URL(origin);
   const args = [
@@ -68,8 +69,12 @@ export async function launchBrowser(origin) {
   ];
   // Chromium's sandbox cannot start as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: kChromium, args,
-                                          defaultViewport: {width: 1280, height: 900}});
+  const browser = await puppeteer.launch({
+    executablePath: kChromium,
+    args,
+    defaultViewport: {width: 1280, height: 900},
+    downloadBehavior: downloads ? {policy: 'allow', downloadPath: downloads} : undefined,
+  });
   return {
     browser,
     close: async () => {

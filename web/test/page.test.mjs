@@ -1,0 +1,305 @@
+// The page in a real browser: Debian's Chromium, headless, driven by
+// puppeteer-core, against the built site served on 127.0.0.1. Every test
+// ends by checking that the page asked for nothing but the server's files
+// and logged no error. With TAMBLO_NATIVE naming the native build's bin/
+// folder, the seed lines are also checked against tamblo itself and the
+// set against tamblo-book.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, afterEach, before, beforeEach, test} from 'node:test';
+import {decode} from 'fast-png';
+
+import {guardedPage, launchBrowser, startServer} from './chromium.mjs';
+
+const native = process.env.TAMBLO_NATIVE;
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const kSha256OfAbc = 'c641e26ff1da7443ab64e563fffacc615ba3e16dbef8eeea58ccb2b9e9b3399b';
+const kSha256OfEmpty = '74d6671b5ddd026bc001ee199217b63f782dc75ef15f9040ea7c28e213a56b91';
+const kSha256OfMaze1234 = '72f1fae1f0953b4ac30a3452ef5af164ffe9427b2e93a1cbf25fecdf838e84d4';
+
+let server;
+let browser;
+let downloads;
+let guarded;  // {page, strayRequests, errors} of the current test
+
+before(async () => {
+  server = await startServer();
+  downloads = mkdtempSync(join(tmpdir(), 'tamblo-downloads-'));
+  browser = await launchBrowser(server.origin, downloads);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.stop();
+  rmSync(downloads, {recursive: true, force: true});
+});
+
+beforeEach(async () => {
+  for (const name of readdirSync(downloads)) rmSync(join(downloads, name), {force: true});
+  guarded = await guardedPage(browser.browser, server.origin);
+});
+
+afterEach(async () => {
+  await guarded.page.close();
+  assert.deepEqual(guarded.strayRequests, [], 'requests for anything but the server');
+  assert.deepEqual(guarded.errors, [], 'errors in the console');
+});
+
+// The count of pages drawn so far, and the digest of the last one.
+const drawnCount = (page) => page.evaluate(() => Number(document.body.dataset.drawn || 0));
+
+async function open(query = '') {
+  const {page} = guarded;
+  await page.goto(`${server.origin}/${query}`);
+  await page.waitForFunction(() => document.body.dataset.drawn === '1');
+  return page;
+}
+
+// Sets the box to `text` as if typed, waits for the note, presses Enter
+// and waits for the new page.
+async function enterSeed(page, text) {
+  const before = await drawnCount(page);
+  await page.$eval('#seed', (box, value) => {
+    box.value = value;
+    box.dispatchEvent(new Event('input', {bubbles: true}));
+  }, text);
+  await page.focus('#seed');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((n) => Number(document.body.dataset.drawn) > n, {}, before);
+  return page.evaluate(() => ({sha256: document.body.dataset.sha256,
+                               note: document.getElementById('seed-note').textContent,
+                               address: location.search}));
+}
+
+async function downloaded(name) {
+  const path = join(downloads, name);
+  for (let waited = 0; !existsSync(path); waited += 50) {
+    assert.ok(waited < 10000, `no download ${name}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return readFileSync(path);
+}
+
+// tamblo's own page for a seed line, when the native build is at hand.
+function programPage(line) {
+  const folder = mkdtempSync(join(tmpdir(), 'tamblo-dialogue-'));
+  try {
+    execFileSync(join(native, 'tamblo'), {cwd: folder, input: Buffer.from(line + '\n', 'utf8'),
+                                          stdio: ['pipe', 'ignore', 'inherit']});
+    return readFileSync(join(folder, 'TAMBLO.LST'));
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+test('a seed typed and Enter: the page digest and the downloaded TAMBLO.LST', async () => {
+  const page = await open();
+  await page.$eval('#seed', (box) => box.select());
+  await page.keyboard.type('Maze1234');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.drawn === '2');
+  const shown = await page.evaluate(() => document.body.dataset.sha256);
+  assert.equal(shown, kSha256OfMaze1234);
+  assert.equal(await page.evaluate(() => location.search), '?seed=Maze1234');
+  await page.click('#save-pcl');
+  assert.equal(sha256(await downloaded('TAMBLO.LST')), kSha256OfMaze1234);
+});
+
+test('the address draws its seed, and a seed cut inside a character comes back whole', async () => {
+  const page = await open('?seed=abc');
+  assert.equal(await page.evaluate(() => document.body.dataset.sha256), kSha256OfAbc);
+  // Nine bytes of UTF-8 cut to eight: the last character's first byte stays.
+  const {address} = await enterSeed(page, 'aéééé');
+  assert.equal(address, '?seed=a%C3%A9%C3%A9%C3%A9%C3');
+  const again = await enterSeed(page, 'aéééé');
+  await page.goto(`${server.origin}/${address}`);
+  await page.waitForFunction(() => document.body.dataset.drawn === '1');
+  assert.equal(await page.evaluate(() => document.body.dataset.sha256), again.sha256);
+  if (native) assert.equal(again.sha256, sha256(programPage('aéééé')));
+});
+
+test('long, control and empty seed lines as the program takes them', async () => {
+  const page = await open();
+  const long = await enterSeed(page, 'abcdefghijkl');
+  assert.match(long.note, /Only the first 8 characters count: the seed is "abcdefgh"\./);
+  const control = await enterSeed(page, 'a\tb\x01c\x7f\x7fbc');
+  assert.equal(control.note, 'The seed is "abc".');
+  assert.equal(control.sha256, kSha256OfAbc);
+  const empty = await enterSeed(page, '');
+  assert.equal(empty.note, 'The seed is "".');
+  assert.equal(empty.sha256, kSha256OfEmpty);
+  if (native) {
+    assert.equal(long.sha256, sha256(programPage('abcdefghijkl')));
+    assert.equal(control.sha256, sha256(programPage('a\tb\x01c\x7f\x7fbc')));
+  }
+});
+
+test('the keyboard alone: a new seed from the book\'s alphabet, drawn and in the address', async () => {
+  const page = await open();
+  await page.focus('#seed');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'new-seed');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.drawn === '2');
+  const address = await page.evaluate(() => location.search);
+  assert.match(address, /^\?seed=[2-9A-HJ-NP-Za-km-z]{8}$/);
+  const seed = address.slice('?seed='.length);
+  assert.equal(await page.$eval('#seed', (box) => box.value), seed);
+  if (native) {
+    assert.equal(await page.evaluate(() => document.body.dataset.sha256),
+                 sha256(programPage(seed)));
+  }
+});
+
+// Reads the black dots of the dot-for-dot canvas as one bit each.
+const blackDots = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('dots');
+  const {data} = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+  const black = new Uint8Array(canvas.width * canvas.height);
+  for (let n = 0; n < black.length; n++) black[n] = data[4 * n] < 128 ? 1 : 0;
+  return Array.from(black.reduce((runs, bit, n) => {
+    if (bit) runs.push(n);
+    return runs;
+  }, []));
+});
+
+test('the answer line changes dots only within its brush, and the PNG is that page', async () => {
+  const page = await open('?seed=abc');
+  const width = 3296;
+  const puzzle = new Set(await blackDots(page));
+  await page.click('#answer');
+  await page.waitForFunction(() => document.body.dataset.drawn === '2');
+  assert.equal(await page.evaluate(() => location.search), '?seed=abc&answer=1');
+  const answer = new Set(await blackDots(page));
+  const isBlack = (x, y) => answer.has(y * width + x);
+  // A dot on the line's path has its whole 7-dot disc black; no outline of
+  // the walls is that thick. Every dot that changed lies within the 13-dot
+  // white margin round such a dot.
+  const nearCore = (x, y) => {
+    for (let dy = -7; dy <= 7; dy++) {
+      for (let dx = -7; dx <= 7; dx++) {
+        if (dx * dx + dy * dy > 49 || !isBlack(x + dx, y + dy)) continue;
+        let core = true;
+        for (let ey = -3; ey <= 3 && core; ey++) {
+          for (let ex = -3; ex <= 3 && core; ex++) {
+            if (ex * ex + ey * ey <= 9) core = isBlack(x + dx + ex, y + dy + ey);
+          }
+        }
+        if (core) return true;
+      }
+    }
+    return false;
+  };
+  const changed = [...puzzle].filter((n) => !answer.has(n))
+      .concat([...answer].filter((n) => !puzzle.has(n)));
+  assert.ok(changed.length > 10000, `only ${changed.length} dots changed`);
+  const stray = changed.filter((n) => !nearCore(n % width, Math.floor(n / width)));
+  assert.deepEqual(stray.slice(0, 5), []);
+
+  await page.click('#save-png');
+  const png = decode(await downloaded('tamblo-abc-answer.png'));
+  assert.deepEqual([png.width, png.height, png.depth, png.channels], [3296, 2550, 1, 1]);
+  assert.deepEqual(png.resolution, {x: 11811, y: 11811, unit: 1});
+  let black = 0;
+  for (let y = 0; y < png.height; y++) {
+    for (let x = 0; x < png.width; x++) {
+      const white = (png.data[y * 412 + (x >> 3)] >> (7 - (x & 7))) & 1;
+      if (!white) {
+        black++;
+        assert.ok(answer.has(y * width + x));
+      }
+    }
+  }
+  assert.equal(black, answer.size);
+});
+
+test('the set: each page the program\'s, joined by a form feed and a printer reset', async () => {
+  const page = await open('?seed=abc');
+  await page.click('#set summary');
+  await page.$eval('#set-seeds', (box) => { box.value = 'abc\n\nMaze1234\n'; });
+  await page.click('#set-plans');
+  await page.click('#save-set');
+  const set = await downloaded('tamblo-set.lst');
+  const breaks = [];
+  for (let at = set.indexOf('\f\x1bE'); at >= 0; at = set.indexOf('\f\x1bE', at + 1)) {
+    breaks.push(at);
+  }
+  assert.equal(breaks.length, 5);
+  assert.equal(sha256(set.subarray(0, breaks[0])), kSha256OfAbc);
+  assert.equal(sha256(set.subarray(breaks[0] + 3, breaks[1])), kSha256OfMaze1234);
+  if (native) {
+    const folder = mkdtempSync(join(tmpdir(), 'tamblo-set-'));
+    try {
+      execFileSync(join(native, 'tamblo-book'), ['--answers', '--plan', '--no-labels',
+                   '--pcl=set.lst', 'abc', 'Maze1234'], {cwd: folder, stdio: 'ignore'});
+      assert.ok(readFileSync(join(folder, 'set.lst')).equals(set));
+    } finally {
+      rmSync(folder, {recursive: true, force: true});
+    }
+  }
+});
+
+test('printed: one landscape sheet, letter or A4, the page at 300 dpi from the top left', async () => {
+  const page = await open('?seed=abc');
+  for (const format of ['letter', 'a4']) {
+    const pdf = await page.pdf({format, preferCSSPageSize: true, printBackground: false});
+    const folder = mkdtempSync(join(tmpdir(), 'tamblo-print-'));
+    try {
+      const file = join(folder, 'page.pdf');
+      execFileSync('sh', ['-c', 'cat > "$1"', 'sh', file], {input: pdf});
+      const info = execFileSync('pdfinfo', [file], {encoding: 'utf8'});
+      assert.match(info, /^Pages:\s+1$/m, format);
+      const [, w, h] = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
+      assert.ok(Number(w) > Number(h), `${format} is landscape`);
+      // The sheet at 300 dpi: the picture's black dots where the page has them.
+      execFileSync('pdftoppm', ['-r', '300', '-mono', '-singlefile', file, join(folder, 'sheet')]);
+      const sheet = readFileSync(join(folder, 'sheet.pbm'));
+      // The printed picture's box within a dot of the page's own (what the
+      // PDF's image goes through on its way to a raster of the sheet).
+      const box = pictureBox(sheet);
+      const expected = {left: 183, right: 2956, top: 733, bottom: 2014};
+      for (const edge of Object.keys(expected)) {
+        assert.ok(Math.abs(box[edge] - expected[edge]) <= 1, `${format} ${edge}: ${box[edge]}`);
+      }
+    } finally {
+      rmSync(folder, {recursive: true, force: true});
+    }
+  }
+});
+
+// The box round the black dots of a binary PBM (P4) image.
+function pictureBox(pbm) {
+  const header = /^P4\s+(\d+)\s+(\d+)\s/.exec(pbm.toString('latin1', 0, 40));
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const rowBytes = Math.ceil(width / 8);
+  const start = header[0].length;
+  const box = {left: width, right: -1, top: height, bottom: -1};
+  for (let y = 0; y < height; y++) {
+    for (let n = 0; n < rowBytes; n++) {
+      const byte = pbm[start + y * rowBytes + n];
+      if (byte === 0) continue;
+      for (let bit = 0; bit < 8; bit++) {
+        if (!(byte & (0x80 >> bit))) continue;
+        const x = n * 8 + bit;
+        box.left = Math.min(box.left, x);
+        box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y);
+        box.bottom = Math.max(box.bottom, y);
+      }
+    }
+  }
+  return box;
+}
+
+test('a browser without WebAssembly is told so', async () => {
+  const {page} = guarded;
+  await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+  await page.goto(`${server.origin}/`);
+  await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+  assert.match(await page.$eval('#message', (m) => m.textContent), /needs WebAssembly/);
+});
