@@ -176,13 +176,28 @@ async function describeSeed() {
 
 // --- Drawing -----------------------------------------------------------------
 
-let shown = null;  // {bitmap, sha256, seed, answer, plan}
+let shown = null;  // the page on the screen: {pcl, sha256, dots, reduced, factor, seed, answer, plan}
 let drawing = null;
 let zoomed = false;
 
-async function drawState(newSeed) {
+// The fitted view's size on the screen, in device pixels, and the whole
+// factor the worker makes the page smaller by for it: the largest that
+// leaves the screen to stretch it by no more than a quarter, which blurs
+// it less than the time a larger image takes shows.
+function fittedSize() {
+  const box = $('sheet').getBoundingClientRect();
+  const cssWidth = Math.max(1, Math.min(box.width, (window.innerHeight - box.top - 8) *
+                                        kDotsAcross / kDotsDown));
+  const scale = window.devicePixelRatio || 1;
+  const width = Math.round(cssWidth * scale);
+  const factor = [8, 4, 2, 1].find((f) => 1.25 * kDotsAcross / f >= width) ?? 1;
+  return {cssWidth, width, height: Math.round(width * kDotsDown / kDotsAcross), factor};
+}
+
+async function drawState(newSeed, asked = performance.now()) {
   const options = {seed: state.seed, answer: state.answer, plan: state.plan};
-  const request = ask({type: 'draw', options});
+  const {factor} = fittedSize();
+  const request = ask({type: 'draw', options, factor});
   drawing = request;
   let page;
   try {
@@ -193,10 +208,18 @@ async function drawState(newSeed) {
   }
   if (drawing !== request) return;  // a newer page is on its way
   clearFailure();
-  if (shown) shown.bitmap.close();
-  shown = {...page, ...options};
+  if (shown) shown.reduced.close();
+  shown = {...page, ...options, factor};
   writeAddress(newSeed);
   showPage();
+  // Shown once the next frame, which holds the drawing, has been painted: a
+  // task queued from the frame's callback runs right after its paint. The
+  // time from the request is measured for the benchmark, with the module's
+  // own share.
+  requestAnimationFrame(() => setTimeout(() => {
+    performance.measure('tamblo:shown', {start: asked, end: performance.now()});
+    performance.measure('tamblo:drawn', {start: 0, duration: page.drawMs});
+  }, 0));
   $('digest').textContent = state.plan || state.answer ? ''
       : `SHA-256 of TAMBLO.LST: ${page.sha256}`;
   document.body.dataset.sha256 = page.sha256;
@@ -208,23 +231,30 @@ function labelOf(page) {
   return `${kind} · seed ${quotedSeed(page.seed)}`;
 }
 
-// The fitted view: the whole page in the window, each screen pixel the mean
-// of the dots under it, with the page's label in its top margin as the book
-// prints it (on the screen only: the files and the print have none).
-function drawFitted() {
+// The fitted view: the whole page in the window, with the page's label in
+// its top margin where the book prints it (on the screen only: the files
+// and the print have none).
+async function drawFitted() {
+  const size = fittedSize();
+  if (size.factor !== shown.factor) {
+    const page = shown;
+    const {reduced} = await ask({type: 'reduce', factor: size.factor});
+    if (page !== shown) {
+      reduced.close();
+      return;
+    }
+    shown.reduced.close();
+    Object.assign(shown, {reduced, factor: size.factor});
+  }
   const canvas = $('fitted');
-  const box = $('sheet').getBoundingClientRect();
-  const scale = window.devicePixelRatio || 1;
-  const cssWidth = Math.max(1, Math.min(box.width, (window.innerHeight - box.top - 8) *
-                                        kDotsAcross / kDotsDown));
-  canvas.style.width = `${cssWidth}px`;
-  canvas.style.height = `${cssWidth * kDotsDown / kDotsAcross}px`;
-  canvas.width = Math.round(cssWidth * scale);
-  canvas.height = Math.round(cssWidth * scale * kDotsDown / kDotsAcross);
+  canvas.style.width = `${size.cssWidth}px`;
+  canvas.style.height = `${size.cssWidth * kDotsDown / kDotsAcross}px`;
+  canvas.width = size.width;
+  canvas.height = size.height;
   const context = canvas.getContext('2d');
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = 'high';
-  context.drawImage(shown.bitmap, 0, 0, canvas.width, canvas.height);
+  context.drawImage(shown.reduced, 0, 0, canvas.width, canvas.height);
   const dot = canvas.width / kDotsAcross;
   context.fillStyle = '#000';
   context.font = `${Math.max(10, 48 * dot)}px sans-serif`;
@@ -232,19 +262,35 @@ function drawFitted() {
   context.fillText(labelOf(shown), 300 * dot, 110 * dot);
 }
 
-// The page dot for dot: the 1:1 view and the printed sheet.
+// The page dot for dot, for the 1:1 view and the printed sheet: drawn only
+// when one of them is asked for, since most pages are only looked at whole.
+let dotsOf = null;
+
 function drawDots() {
+  if (!shown || dotsOf === shown) return;
   const canvas = $('dots');
   const context = canvas.getContext('2d');
-  context.drawImage(shown.bitmap, 0, 0);
+  const image = context.createImageData(kDotsAcross, kDotsDown);
+  const pixels = new Uint32Array(image.data.buffer);
+  const {dots} = shown;
+  pixels.fill(0xffffffff);
+  for (let n = 0; n < dots.length; n++) {
+    const byte = dots[n];
+    if (byte === 0) continue;
+    for (let bit = 0; bit < 8; bit++) {
+      if (byte & (0x80 >> bit)) pixels[n * 8 + bit] = 0xff000000;
+    }
+  }
+  context.putImageData(image, 0, 0);
   const scale = window.devicePixelRatio || 1;
   canvas.style.width = `${kDotsAcross / scale}px`;
   canvas.style.height = `${kDotsDown / scale}px`;
+  dotsOf = shown;
 }
 
 function showPage() {
   if (!shown) return;
-  drawDots();
+  if (zoomed) drawDots();
   drawFitted();
   $('view').classList.toggle('zoomed', zoomed);
 }
@@ -324,7 +370,7 @@ async function drawBox(event) {
   const {seed} = await seedOfBox();
   const changed = seedToAddress(seed) !== seedToAddress(state.seed);
   state.seed = seed;
-  await drawState(changed);
+  await drawState(changed, event.timeStamp);
 }
 
 function newSeed() {
@@ -373,7 +419,11 @@ function wire() {
   });
   $('save-pcl').addEventListener('click', savePcl);
   $('save-png').addEventListener('click', savePng);
-  $('print').addEventListener('click', () => window.print());
+  $('print').addEventListener('click', () => {
+    drawDots();
+    window.print();
+  });
+  window.addEventListener('beforeprint', drawDots);
   $('set-form').addEventListener('submit', saveSet);
   window.addEventListener('resize', () => shown && drawFitted());
   window.addEventListener('popstate', () => {

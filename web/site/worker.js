@@ -4,7 +4,8 @@
 //
 //   {id, type: "constants"}                       -> {seedLength, seedAlphabet}
 //   {id, type: "take", line}                      -> {seed, cut}
-//   {id, type: "draw", options}                   -> {pcl, sha256, bitmap, drawMs}
+//   {id, type: "draw", options, factor}           -> {pcl, sha256, dots, reduced, drawMs}
+//   {id, type: "reduce", factor}                  -> {reduced}  (the page drawn last)
 //   {id, type: "png"}                             -> {png}   (the page drawn last)
 //   {id, type: "set", seeds, answers, plans, interleaved} -> {pcl}
 //
@@ -24,34 +25,49 @@ function loadModule() {
 // The last page drawn, kept for its PNG: a copy of its dots.
 let lastDots = null;
 
-// Black dots as opaque black pixels, white ones as opaque white, eight at a
-// time from a table of every byte's eight pixels.
-const pixelsOfByte = (() => {
-  const black = 0xff000000;
-  const white = 0xffffffff;
-  const table = new Uint32Array(256 * 8);
+// The page made smaller by a factor of 1, 2, 4 or 8 for the screen: each
+// pixel the share of white among the factor x factor dots under it, as
+// opaque grey, so thin lines fade to grey instead of vanishing. The page
+// scales it the rest of the way to the window. A byte of a row holds 8 /
+// factor blocks' columns; most bytes are white and cost one test.
+function blackCountsOfBytes(factor) {
+  const blocks = 8 / factor;
+  const counts = new Uint8Array(256 * blocks);
   for (let byte = 0; byte < 256; byte++) {
     for (let bit = 0; bit < 8; bit++) {
-      table[byte * 8 + bit] = byte & (0x80 >> bit) ? black : white;
+      if (byte & (0x80 >> bit)) counts[byte * blocks + Math.floor(bit / factor)]++;
     }
   }
-  return table;
-})();
+  return counts;
+}
 
-function bitmapOfDots(page) {
-  const {width, height, rowBytes, dots} = page;
-  const pixels = new Uint32Array(width * height);
-  let at = 0;
-  for (let y = 0; y < height; y++) {
-    const row = y * rowBytes;
-    for (let n = 0; n < rowBytes; n++) {
-      const from = dots[row + n] * 8;
-      pixels.set(pixelsOfByte.subarray(from, from + 8), at);
-      at += 8;
-    }
+function reducedImage({width, height, rowBytes, dots}, factor) {
+  const blocks = 8 / factor;
+  const counts = blackCountsOfBytes(factor);
+  const across = width / factor;
+  const down = Math.floor(height / factor);
+  const blockArea = factor * factor;
+  const grey = new Uint32Array(blockArea + 1);
+  for (let black = 0; black <= blockArea; black++) {
+    const level = Math.round((255 * (blockArea - black)) / blockArea);
+    grey[black] = 0xff000000 | (level << 16) | (level << 8) | level;
   }
-  const image = new ImageData(new Uint8ClampedArray(pixels.buffer), width, height);
-  return createImageBitmap(image);
+  const black = new Uint8Array(across);
+  const pixels = new Uint32Array(across * down);
+  for (let y = 0; y < down; y++) {
+    black.fill(0);
+    for (let row = y * factor; row < (y + 1) * factor; row++) {
+      const start = row * rowBytes;
+      for (let n = 0; n < rowBytes; n++) {
+        const byte = dots[start + n];
+        if (byte === 0) continue;
+        for (let b = 0; b < blocks; b++) black[n * blocks + b] += counts[byte * blocks + b];
+      }
+    }
+    const line = y * across;
+    for (let x = 0; x < across; x++) pixels[line + x] = grey[black[x]];
+  }
+  return createImageBitmap(new ImageData(new Uint8ClampedArray(pixels.buffer), across, down));
 }
 
 async function sha256Hex(bytes) {
@@ -65,15 +81,16 @@ function drawn(tamblo, options) {
   return page;
 }
 
-async function draw(tamblo, options) {
+async function draw(tamblo, options, factor) {
   const started = performance.now();
   const page = drawn(tamblo, options);
   const pcl = page.pcl.slice();
   lastDots = {width: page.width, height: page.height, rowBytes: page.rowBytes,
               dots: page.dots.slice()};
   const drawMs = performance.now() - started;
-  const [bitmap, sha256] = await Promise.all([bitmapOfDots(lastDots), sha256Hex(pcl)]);
-  return {answer: {pcl, sha256, bitmap, drawMs}, transfer: [pcl.buffer, bitmap]};
+  const [reduced, sha256] = await Promise.all([reducedImage(lastDots, factor), sha256Hex(pcl)]);
+  const dots = lastDots.dots.slice();
+  return {answer: {pcl, sha256, reduced, dots, drawMs}, transfer: [pcl.buffer, reduced, dots.buffer]};
 }
 
 // The book's set as one PCL stream: every page the program's stream, those
@@ -114,7 +131,11 @@ async function answer(request) {
       return {answer: {seed: taken.seed.slice(), cut: taken.cut}, transfer: []};
     }
     case 'draw':
-      return draw(tamblo, request.options);
+      return draw(tamblo, request.options, request.factor);
+    case 'reduce': {
+      const reduced = await reducedImage(lastDots, request.factor);
+      return {answer: {reduced}, transfer: [reduced]};
+    }
     case 'png': {
       const png = TambloPng.encodePagePng(lastDots);
       return {answer: {png}, transfer: [png.buffer]};

@@ -156,8 +156,12 @@ test('the keyboard alone: a new seed from the book\'s alphabet, drawn and in the
   }
 });
 
-// Reads the black dots of the dot-for-dot canvas as one bit each.
+// Reads the black dots of the dot-for-dot canvas, the 1:1 view's, as the
+// indexes of the black ones.
 const blackDots = (page) => page.evaluate(() => {
+  if (document.getElementById('zoom').getAttribute('aria-pressed') !== 'true') {
+    document.getElementById('zoom').click();
+  }
   const canvas = document.getElementById('dots');
   const {data} = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
   const black = new Uint8Array(canvas.width * canvas.height);
