@@ -39,8 +39,9 @@ constexpr std::int32_t kDotsDown = 2550;
 // marks) come as new fields, each with the value that gives today's page.
 struct PageOptions {
   std::string seed;     // as the program takes it: TakeSeed's bytes
-  bool answer = false;  // the solution's line over the picture
-  bool plan = false;    // the maze from straight above instead of the picture
+  bool answer = false;  // the solution's line, over the picture or the plan
+  bool plan = false;    // the maze from straight above instead of the picture:
+                        // with the answer, the book's plan page
 };
 
 // The page's dots as they leave each band, rows of RowBytes bytes, the most
@@ -79,7 +80,7 @@ std::vector<std::uint8_t> DrawnPcl(const PageOptions& options) {
   const PageScene scene = SceneOf(options.seed);
   DotsCapture capture(page_dots);
   const std::vector<GridPosition> path =
-      options.answer || options.plan ? Solve(scene.maze) : std::vector<GridPosition>();
+      options.answer ? Solve(scene.maze) : std::vector<GridPosition>();
   if (options.plan) {
     const PlanPage plan(scene.maze, path);
     capture.plan = &plan;

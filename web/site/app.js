@@ -309,7 +309,7 @@ function save(bytes, name, type) {
 }
 
 function fileStem(page) {
-  const suffix = page.plan ? '-plan' : page.answer ? '-answer' : '';
+  const suffix = (page.plan ? '-plan' : '') + (page.answer ? '-answer' : '');
   const safe = Array.from(page.seed, (b) => /[A-Za-z0-9]/.test(String.fromCharCode(b))
       ? String.fromCharCode(b) : '_').join('');
   return `tamblo-${safe || 'empty'}${suffix}`;

@@ -100,7 +100,7 @@ const kPageBreak = [0x0c, 0x1b, 0x45];
 function drawSet(tamblo, {seeds, answers, plans, interleaved}) {
   const kinds = [{answer: false, plan: false}];
   if (answers) kinds.push({answer: true, plan: false});
-  if (plans) kinds.push({answer: false, plan: true});
+  if (plans) kinds.push({answer: true, plan: true});
   const requests = interleaved
       ? seeds.flatMap((seed) => kinds.map((kind) => ({seed, ...kind})))
       : kinds.flatMap((kind) => seeds.map((seed) => ({seed, ...kind})));

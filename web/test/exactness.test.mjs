@@ -112,7 +112,7 @@ test('answer and plan pages as tamblo-book draws them', nativeOnly, () => {
   const seeds = ['abc', '', 'Maze1234', 'zz top'];
   inTemporaryFolder((folder) => {
     const pages = [];
-    for (const kind of [{}, {answer: true}, {plan: true}]) {
+    for (const kind of [{}, {answer: true}, {answer: true, plan: true}]) {
       for (const seed of seeds) pages.push(pageOf(seed, kind).pcl);
     }
     const joined = Buffer.concat(pages.flatMap((pcl, n) =>
