@@ -42,7 +42,7 @@ try {
               `the module's drawing ${median(drawn).toFixed(1)} ms of it`);
 } finally {
   await close();
-  server.stop();
+  await server.stop();
 }
 
 let total = 0;

@@ -31,7 +31,15 @@ export async function startServer() {
     child.once('exit', (code) => reject(new Error(`the server ended with ${code}`)));
     lines.once('line', (line) => resolve(new URL(line).origin));
   });
-  return {origin, stop: () => process.kill(child.pid, 'SIGTERM')};
+  let running = true;
+  child.once('exit', () => { running = false; });
+  const stop = async () => {
+    if (!running) return;
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    process.kill(child.pid, 'SIGTERM');
+    await ended;
+  };
+  return {origin, stop};
 }
 
 // A port on 127.0.0.1 that nothing listens on: taken from the system, then

@@ -34,7 +34,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  server?.stop();
+  await server?.stop();
   rmSync(downloads, {recursive: true, force: true});
 });
 
@@ -306,4 +306,18 @@ test('a browser without WebAssembly is told so', async () => {
   await page.goto(`${server.origin}/`);
   await page.waitForFunction(() => document.getElementById('message').textContent !== '');
   assert.match(await page.$eval('#message', (m) => m.textContent), /needs WebAssembly/);
+});
+
+// Last, since it stops the server.
+test('once loaded it needs no server: a new page, its files and the print', async () => {
+  const page = await open('?seed=abc');
+  await server.stop();
+  const {sha256: drawn} = await enterSeed(page, 'Maze1234');
+  assert.equal(drawn, kSha256OfMaze1234);
+  await page.click('#save-pcl');
+  assert.equal(sha256(await downloaded('TAMBLO.LST')), kSha256OfMaze1234);
+  await page.click('#save-png');
+  assert.equal(decode(await downloaded('tamblo-Maze1234.png')).width, 3296);
+  const pdf = await page.pdf({format: 'a4', preferCSSPageSize: true});
+  assert.ok(pdf.length > 10000);
 });
