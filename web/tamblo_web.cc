@@ -11,20 +11,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "book/answer_line.h"
-#include "book/plan_page.h"
+#include "book/picture_page.h"
 #include "book/seed_list.h"
-#include "book/solution.h"
 #include "common/run_error.h"
 #include "driver/console.h"
-#include "driver/pipeline.h"
 #include "maze/random_generator.h"
-#include "pcl/pcl_writer.h"
 
 namespace tamblo {
 namespace {
@@ -50,12 +44,7 @@ class DotsCapture final : public BandPass {
  public:
   explicit DotsCapture(std::vector<std::uint8_t>& dots) : dots_(dots) {}
 
-  const PlanPage* plan = nullptr;
-  std::span<const QuadCorner> answer;
-
   void Paint(BandBuffer& band) override {
-    if (plan != nullptr) plan->Paint(band);
-    if (!answer.empty()) PaintAnswerLine(band, answer);
     const std::int32_t last = std::min<std::int32_t>(band.BandEnd(), kDotsDown - 1);
     for (std::int32_t y = band.BandStart(); y <= last; ++y) {
       const auto row = band.RowOfPage(y);
@@ -74,30 +63,6 @@ std::vector<std::uint8_t> taken_seed;
 
 val BytesView(const std::vector<std::uint8_t>& bytes) {
   return val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
-}
-
-std::vector<std::uint8_t> DrawnPcl(const PageOptions& options) {
-  const PageScene scene = SceneOf(options.seed);
-  DotsCapture capture(page_dots);
-  const std::vector<GridPosition> path =
-      options.answer ? Solve(scene.maze) : std::vector<GridPosition>();
-  if (options.plan) {
-    const PlanPage plan(scene.maze, path);
-    capture.plan = &plan;
-    MemorySink sink;
-    BandBuffer band;
-    WritePageSetup(sink);
-    PaintBands(band, scene.params.PageMaxY, sink, capture);
-    return sink.bytes();
-  }
-  std::vector<QuadCorner> line;
-  if (options.answer) {
-    line = ProjectAnswerLine(scene.params, scene.bounds, path);
-    capture.answer = line;
-  }
-  MemoryPageEnds ends;
-  DrawPage(scene, ends, &capture);
-  return ends.sink().bytes();
 }
 
 // The seed `line` gives by the program's rules: its bytes as typed, the
@@ -124,7 +89,9 @@ val TakeSeed(const std::string& line) {
 val DrawPageView(const PageOptions& options) {
   val result = val::object();
   try {
-    page_pcl = DrawnPcl(options);
+    DotsCapture capture(page_dots);
+    page_pcl = DrawPicturePage(options.seed, {.plan = options.plan, .answer = options.answer},
+                               &capture);
   } catch (const RunError& failure) {
     result.set("error", std::string(RunErrorReport(failure).text()));
     return result;

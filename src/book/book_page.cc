@@ -2,29 +2,20 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 
-#include "book/answer_line.h"
-#include "book/plan_page.h"
-#include "maze/maze_solution.h"
-#include "page/page_scene.h"
-#include "page/pipeline.h"
+#include "book/picture_page.h"
 
 namespace tamblo {
 namespace {
 
-// Everything a book page lays over its picture, in this order, and the copy
-// of the finished band into the page's dots.
+// What a book page lays over its picture: the label, then the copy of the
+// finished band into the page's dots.
 class BookPass final : public BandPass {
  public:
-  const PlanPage* plan = nullptr;
-  std::span<const PageDot> answer;
   const PageLabel* label = nullptr;
   PageBitmap* dots = nullptr;
 
   void Paint(BandBuffer& band) override {
-    if (plan != nullptr) plan->Paint(band);
-    if (!answer.empty()) PaintAnswerLine(band, answer);
     if (label != nullptr) label->Paint(band);
     if (dots != nullptr) Capture(band);
   }
@@ -39,12 +30,15 @@ class BookPass final : public BandPass {
   }
 };
 
+PictureChoice PictureOf(PageKind kind) {
+  return {.plan = kind == PageKind::kPlan, .answer = kind != PageKind::kPuzzle};
+}
+
 }  // namespace
 
 DrawnPage DrawBookPage(const PageRequest& request) {
   DrawnPage page;
   page.title = LabelText(request.kind, request.number, request.seed);
-  const PageScene scene = SceneOf(request.seed);
   BookPass pass;
   std::optional<PageLabel> label;
   if (request.label) {
@@ -55,26 +49,7 @@ DrawnPage DrawBookPage(const PageRequest& request) {
     page.dots = std::make_unique<PageBitmap>();
     pass.dots = page.dots.get();
   }
-  const std::vector<GridPosition> path =
-      request.kind == PageKind::kPuzzle ? std::vector<GridPosition>() : Solve(scene.maze);
-
-  if (request.kind == PageKind::kPlan) {
-    const PlanPage plan(scene.maze, path);
-    pass.plan = &plan;
-    MemorySink sink;
-    BandBuffer band;
-    PaintPage(band, scene.params.PageMaxY, sink, pass);
-    page.pcl = sink.bytes();
-    return page;
-  }
-  std::vector<PageDot> line;
-  if (request.kind == PageKind::kAnswer) {
-    line = ProjectAnswerLine(scene.view, path);
-    pass.answer = line;
-  }
-  MemoryPageEnds ends;
-  DrawPage(scene, ends, &pass);
-  page.pcl = ends.sink().bytes();
+  page.pcl = DrawPicturePage(request.seed, PictureOf(request.kind), &pass);
   return page;
 }
 
