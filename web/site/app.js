@@ -123,6 +123,8 @@ const addressFields = [
 ];
 
 function readAddress() {
+  state.answer = false;
+  state.plan = false;
   const query = location.search.replace(/^\?/, '');
   const found = {};
   for (const part of query.split('&')) {
@@ -220,9 +222,9 @@ async function drawState(newSeed, asked = performance.now()) {
     performance.measure('tamblo:shown', {start: asked, end: performance.now()});
     performance.measure('tamblo:drawn', {start: 0, duration: page.drawMs});
   }, 0));
-  $('digest').textContent = state.plan || state.answer ? ''
+  $('digest').textContent = state.plan || state.answer || page.sha256 === null ? ''
       : `SHA-256 of TAMBLO.LST: ${page.sha256}`;
-  document.body.dataset.sha256 = page.sha256;
+  document.body.dataset.sha256 = page.sha256 ?? '';
   document.body.dataset.drawn = String(Number(document.body.dataset.drawn || 0) + 1);
 }
 

@@ -70,7 +70,11 @@ function reducedImage({width, height, rowBytes, dots}, factor) {
   return createImageBitmap(new ImageData(new Uint8ClampedArray(pixels.buffer), across, down));
 }
 
+// The page's SHA-256, to compare with the program's file; browsers give
+// their digests to secure pages only (https, or this machine's own address),
+// and elsewhere the page goes without.
 async function sha256Hex(bytes) {
+  if (!crypto.subtle) return null;
   const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
   return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
 }
