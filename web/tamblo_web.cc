@@ -17,8 +17,8 @@
 #include "book/picture_page.h"
 #include "book/seed_list.h"
 #include "common/run_error.h"
-#include "driver/console.h"
 #include "maze/random_generator.h"
+#include "page/seed_text.h"
 
 namespace tamblo {
 namespace {
@@ -69,18 +69,12 @@ val BytesView(const std::vector<std::uint8_t>& bytes) {
 // line edited as the console edits it, then its first kSeedLength
 // characters. `cut` tells that characters were left off.
 val TakeSeed(const std::string& line) {
-  LineEditor editor;
-  std::string echo;
-  for (const char c : line) {
-    if (editor.Take(static_cast<unsigned char>(c), echo)) break;
-    echo.clear();
-  }
-  const std::string& edited = editor.line();
-  const std::size_t kept = std::min(edited.size(), static_cast<std::size_t>(kSeedLength));
-  taken_seed.assign(edited.begin(), edited.begin() + static_cast<std::ptrdiff_t>(kept));
+  const std::string edited = EditedLine(line);
+  const std::string_view seed = CountedSeed(edited);
+  taken_seed.assign(seed.begin(), seed.end());
   val result = val::object();
   result.set("seed", BytesView(taken_seed));
-  result.set("cut", edited.size() > kept);
+  result.set("cut", seed.size() < edited.size());
   return result;
 }
 

@@ -56,14 +56,18 @@ bool LineEditor::Take(unsigned char byte, std::string& echo) {
   return false;
 }
 
-std::string SeedOfLine(std::string_view line) {
+std::string EditedLine(std::string_view line) {
   LineEditor editor;
   std::string echo;
   for (const char c : line) {
     if (editor.Take(static_cast<unsigned char>(c), echo)) break;
     echo.clear();
   }
-  return std::string(CountedSeed(editor.line()));
+  return editor.TakeLine();
+}
+
+std::string SeedOfLine(std::string_view line) {
+  return std::string(CountedSeed(EditedLine(line)));
 }
 
 }  // namespace tamblo

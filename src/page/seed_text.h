@@ -39,7 +39,12 @@ class LineEditor {
   std::string line_;
 };
 
-// The seed a line of text gives, by the rules above.
+// The line a text gives by the rules above, before its seed is cut from it:
+// what the seed box of the browser's page shows as left off.
+std::string EditedLine(std::string_view line);
+
+// The seed a line of text gives, by the rules above: CountedSeed of its
+// EditedLine.
 std::string SeedOfLine(std::string_view line);
 
 }  // namespace tamblo

@@ -28,6 +28,11 @@ TEST(SeedOfLine, FollowsTheProgramsLineRules) {
   }
 }
 
+TEST(EditedLine, IsTheWholeLineTheSeedIsCutFrom) {
+  EXPECT_EQ(EditedLine("Maze12345678\x7F\rmore"), "Maze1234567");
+  EXPECT_EQ(EditedLine("\x01\x02"), "");
+}
+
 TEST(LineEditor, EchoesWhatItKeepsAndStopsAtTheLimit) {
   LineEditor editor;
   std::string echo;
