@@ -25,6 +25,8 @@ namespace {
 
 using emscripten::val;
 
+// The page's dots: every column of a band row, and the rows 0 to the
+// program's PageMaxY (page/page_scene.h), 8.5 inches at 300 dpi.
 constexpr std::int32_t kDotsAcross = kLastPageColumn + 1;
 constexpr std::int32_t kDotsDown = 2550;
 
