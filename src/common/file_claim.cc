@@ -70,38 +70,21 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where a trusted symbolic link leads. A link in /proc (/proc/self/fd/1, and
-// through /dev/fd or /dev/stdout) names no path: the kernel resolves it to
-// the descriptor's own file, a pipe say, whose link text ("pipe:[4711]") is
-// no name at all; such a link is opened as the kernel opens it.
-struct LinkTarget {
-  std::string path;
-  bool resolved_by_the_kernel = false;
-};
-
 // Where the symbolic link at `path` leads, once it is known to be one that
-// may be followed; `path` itself when it is no longer a link. The link is
-// held open as itself while it is looked at, so what is read is the target
-// of the very link whose owner was checked, whatever is done to the name
-// meanwhile.
+// may be followed, as a path or as the kernel resolves it.
 LinkTarget TargetOfTrustedLink(const std::string& path, Unit unit) {
-  OpenedFile link(OpenRetrying(path.c_str(), O_PATH | O_NOFOLLOW));
-  if (link.get() < 0) FailToCreate(errno, unit);
-  struct stat status;
-  if (::fstat(link.get(), &status) != 0) FailToCreate(errno, unit);
-  if (!S_ISLNK(status.st_mode)) return {path};
-  if (!HasTrustedOwner(path, status)) DenyAccess(unit);
-  struct statfs file_system;
-  if (::fstatfs(link.get(), &file_system) != 0) FailToCreate(errno, unit);
-  if (file_system.f_type == PROC_SUPER_MAGIC) return {path, true};
-  char target[PATH_MAX];
-  const ssize_t length = ::readlinkat(link.get(), "", target, sizeof target);
-  if (length < 0) FailToCreate(errno, unit);
-  if (static_cast<std::size_t>(length) == sizeof target) FailToCreate(ENAMETOOLONG, unit);
-  const std::string to(target, static_cast<std::size_t>(length));
-  const std::string directory = DirectoryOf(path);
-  if (to.starts_with('/') || directory == ".") return {to};
-  return {directory + "/" + to};
+  const LinkTarget target = FollowLink(path);
+  switch (target.kind) {
+    case LinkTarget::Kind::kUntrusted:
+      DenyAccess(unit);
+    case LinkTarget::Kind::kFailed:
+      FailToCreate(target.error, unit);
+    case LinkTarget::Kind::kNotALink:
+    case LinkTarget::Kind::kPath:
+    case LinkTarget::Kind::kDescriptor:
+      break;
+  }
+  return target;
 }
 
 // A lock file of the user's: a regular file that only the user may open, so
@@ -207,6 +190,31 @@ bool HasTrustedOwner(const std::string& path, const struct stat& status) {
   return ::stat(DirectoryOf(path).c_str(), &holder) == 0 && status.st_uid == holder.st_uid;
 }
 
+LinkTarget FollowLink(const std::string& path) {
+  const auto failed = [](int error) {
+    return LinkTarget{.kind = LinkTarget::Kind::kFailed, .path = {}, .error = error};
+  };
+  OpenedFile link(OpenRetrying(path.c_str(), O_PATH | O_NOFOLLOW));
+  if (link.get() < 0) return failed(errno);
+  struct stat status;
+  if (::fstat(link.get(), &status) != 0) return failed(errno);
+  if (!S_ISLNK(status.st_mode)) return {.kind = LinkTarget::Kind::kNotALink, .path = path};
+  if (!HasTrustedOwner(path, status)) return {.kind = LinkTarget::Kind::kUntrusted, .path = path};
+  struct statfs file_system;
+  if (::fstatfs(link.get(), &file_system) != 0) return failed(errno);
+  if (file_system.f_type == PROC_SUPER_MAGIC) {
+    return {.kind = LinkTarget::Kind::kDescriptor, .path = path};
+  }
+  char target[PATH_MAX];
+  const ssize_t length = ::readlinkat(link.get(), "", target, sizeof target);
+  if (length < 0) return failed(errno);
+  if (static_cast<std::size_t>(length) == sizeof target) return failed(ENAMETOOLONG);
+  const std::string to(target, static_cast<std::size_t>(length));
+  const std::string directory = DirectoryOf(path);
+  if (to.starts_with('/') || directory == ".") return {.kind = LinkTarget::Kind::kPath, .path = to};
+  return {.kind = LinkTarget::Kind::kPath, .path = directory + "/" + to};
+}
+
 FileIdentity IdentityOf(int descriptor, Unit unit) {
   struct stat status;
   if (::fstat(descriptor, &status) != 0) FailToCreate(errno, unit);
@@ -266,7 +274,7 @@ int OpenPageFile(const char* name, Unit unit, std::optional<FileIdentity> not_th
     if (!S_ISLNK(found.st_mode)) return OpenFoundPage(path, found, not_the_same_as, unit);
     if (links == kMostLinksFollowed) FailToCreate(ELOOP, unit);
     const LinkTarget target = TargetOfTrustedLink(path, unit);
-    if (target.resolved_by_the_kernel) {
+    if (target.kind == LinkTarget::Kind::kDescriptor) {
       return OpenThroughDescriptorLink(path, not_the_same_as, unit);
     }
     path = target.path;

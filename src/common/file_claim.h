@@ -39,6 +39,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -63,6 +64,29 @@ FileIdentity IdentityOf(int descriptor, Unit unit);
 // the owner of the directory it is in, who could put anything under the name
 // anyway (as root's /dev/stdout in root's /dev). Anyone else's was planted.
 bool HasTrustedOwner(const std::string& path, const struct stat& status);
+
+// One link of a chain, as the page and the image files follow them by hand:
+// what the name `path`, found to be a symbolic link, leads to. The link is
+// held open as itself while it is looked at, so what is read is the target
+// of the very link whose owner was checked, whatever is done to the name
+// meanwhile. A link in /proc (/proc/self/fd/1, and through /dev/fd or
+// /dev/stdout) names no path: the kernel resolves it to the descriptor's own
+// file, a pipe say, whose link text ("pipe:[4711]") is no name at all; such a
+// link is to be opened as the kernel opens it.
+struct LinkTarget {
+  enum class Kind : std::uint8_t {
+    kPath,        // a trusted link, leading to `path`
+    kDescriptor,  // a trusted link in /proc: open `path` itself
+    kNotALink,    // `path` is no longer a symbolic link
+    kUntrusted,   // someone else's link (HasTrustedOwner): never followed
+    kFailed,      // the link could not be looked at, for the reason `error`
+  };
+  Kind kind = Kind::kFailed;
+  std::string path;
+  int error = 0;
+};
+
+LinkTarget FollowLink(const std::string& path);
 
 // Creates `name` afresh (mode 0600), open for reading and writing, and
 // returns its descriptor. What stands under the name goes first, but only

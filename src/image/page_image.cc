@@ -259,7 +259,16 @@ struct PdfDocument::Surface {
 
 PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
                          const std::string& creator)
-    : output_(path),
+    : PdfDocument(std::make_unique<ImageFile>(path), nullptr, title, paper, creator) {}
+
+PdfDocument::PdfDocument(ImageFile& output, const std::string& title, PaperSize paper,
+                         const std::string& creator)
+    : PdfDocument(nullptr, &output, title, paper, creator) {}
+
+PdfDocument::PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output,
+                         const std::string& title, PaperSize paper, const std::string& creator)
+    : owned_(std::move(owned)),
+      output_(output != nullptr ? *output : *owned_),
       stream_{output_.stream()},
       surface_(std::make_unique<Surface>(cairo_pdf_surface_create_for_stream(
           WritePdfBytes, &stream_, paper.width_points, paper.height_points))) {
@@ -293,7 +302,8 @@ void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_tit
 void PdfDocument::Finish() {
   cairo_surface_finish(surface_->pdf.get());
   ThrowOnFailure(cairo_surface_status(surface_->pdf.get()));
-  output_.Commit();
+  output_.Close();
+  if (owned_) owned_->Commit();
 }
 
 void PdfDocument::ThrowOnFailure(int cairo_status) const {

@@ -71,6 +71,10 @@ class PdfDocument {
   // viewer, the name of the PCL file and its own name).
   PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
               const std::string& creator);
+  // The same, written into `output`, an image file the caller claimed and
+  // commits once the document is finished.
+  PdfDocument(ImageFile& output, const std::string& title, PaperSize paper,
+              const std::string& creator);
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();
@@ -83,7 +87,8 @@ class PdfDocument {
   // `ccitt_g4` leaves the compression to the document.
   void AddPage(const PageBitmap& page, const std::string& outline_title,
                std::vector<std::uint8_t> ccitt_g4);
-  // Ends the document and puts it under its name. Without it, nothing
+  // Ends the document and closes its file: every byte is out. A document
+  // made from a path is then put under its name; without Finish, nothing
   // appears under the name.
   void Finish();
 
@@ -97,9 +102,13 @@ class PdfDocument {
 
  private:
   struct Surface;
+  // Writes into `output`, or into `owned` when `output` is null.
+  PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output, const std::string& title,
+              PaperSize paper, const std::string& creator);
   void ThrowOnFailure(int cairo_status) const;
 
-  ImageFile output_;
+  std::unique_ptr<ImageFile> owned_;  // when made from a path
+  ImageFile& output_;
   Stream stream_;
   std::unique_ptr<Surface> surface_;
   int pages_ = 0;
