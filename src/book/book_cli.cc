@@ -1,13 +1,13 @@
 #include "book/book_cli.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,13 +17,12 @@
 #include "book/book_output.h"
 #include "book/page_set.h"
 #include "book/seed_list.h"
-#include "image/ccitt_fax.h"
+#include "book/set_stop.h"
 #include "image/paper.h"
 
 namespace tamblo {
 namespace {
 
-constexpr int kMaxRandomSeeds = 100000;
 constexpr int kMaxJobs = 1024;
 
 constexpr std::string_view kUsage =
@@ -32,7 +31,7 @@ constexpr std::string_view kUsage =
     "if asked, and write the set as one PCL stream, one PDF or a PNG per page.\n"
     "A seed counts as tamblo's prompt takes it: its first 8 characters.\n"
     "\n"
-    "Seeds:\n"
+    "Seeds (at most 100000 in all):\n"
     "  -s, --seeds=FILE       read seeds from FILE, one a line (- for standard input)\n"
     "  -r, --random=N         add N new random seeds of 8 letters and digits\n"
     "\n"
@@ -47,14 +46,17 @@ constexpr std::string_view kUsage =
     "  -L, --no-labels        leave out the label above each picture; a maze page is\n"
     "                         then exactly tamblo's page\n"
     "\n"
-    "Output (at least one):\n"
+    "Output (at least one; each appears once the whole set is done):\n"
     "  -c, --pcl=OUT          write every page to OUT as one PCL stream for the printer\n"
-    "  -d, --pdf=OUT          write every page to OUT as one PDF\n"
+    "                         (- for standard output)\n"
+    "  -d, --pdf=OUT          write every page to OUT as one PDF (- for standard output)\n"
     "  -p, --png=PATTERN      write each page as a 1-bit PNG at 300 dpi, named by\n"
     "                         PATTERN with one %d for the page number (maze-%03d.png)\n"
     "  -Z, --paper=PAPER      the PDF's paper: letter (the default) or a4\n"
     "\n"
-    "  -j, --jobs=N           draw N pages at a time (default: one per processor)\n"
+    "  -j, --jobs=N           draw N pages at a time (default and most: one per\n"
+    "                         processor)\n"
+    "  -S, --strict           take every warning as an error: draw nothing\n"
     "  -h, --help             display this help and exit\n"
     "  -V, --version          output version information and exit\n"
     "\n"
@@ -64,74 +66,82 @@ constexpr std::string_view kUsage =
 constexpr CommandLineProgram kProgram{"tamblo-book", kUsage};
 
 struct Options {
-  std::vector<std::string> seeds;
+  std::vector<ListedSeed> seeds;
   std::optional<std::string> seed_file;
-  int random = 0;
+  std::size_t random = 0;
+  std::string random_option;  // as given, for messages
   SetLayout layout;
-  std::optional<std::string> pcl;
-  std::optional<std::string> pdf;
-  std::optional<PngPattern> png;
+  std::optional<std::string> order_option;
+  OutputNames outputs;
   PaperSize paper = kLetterLandscape;
   int jobs = 0;  // 0: one per processor
+  bool strict = false;
   bool help = false;
   bool version = false;
 };
 
-// The signal that asked the set to stop (Ctrl-C, a hang-up, termination),
-// 0 while none has. The set looks at it between pages and stops by throwing
-// StopRequested, so that every output is removed on the way out.
-volatile std::sig_atomic_t g_stop_signal = 0;
-extern "C" void NoteStopSignal(int signal) { g_stop_signal = signal; }
+// The text in lower case, for words that any case may spell.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
-struct StopRequested {};
-
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
-
-class StopSignals {
- public:
-  StopSignals() {
-    struct sigaction action {};
-    action.sa_handler = NoteStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
-      ::sigaction(kStopSignals[k], &action, &previous_[k]);
-    }
+// A count in 1 to `most`, "--random needs a number, as in --random=30"
+// otherwise.
+int ParseCount(std::string_view value, int most, std::string_view option, int example) {
+  const std::optional<int> count = ParseWholeNumber(value, 1, most);
+  if (count) return *count;
+  std::string message = std::string(option) + " needs a number";
+  if (ParseWholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()) ||
+      (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos)) {
+    message += " from 1 to " + std::to_string(most);
   }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-  ~StopSignals() {
-    for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
-      ::sigaction(kStopSignals[k], &previous_[k], nullptr);
-    }
-  }
-
- private:
-  std::array<struct sigaction, kStopSignals.size()> previous_{};
-};
-
-int ParseCount(std::string_view text, int most, const std::string& what) {
-  const std::optional<int> count = ParseWholeNumber(text, 1, most);
-  if (!count) {
-    throw UsageError("invalid " + what + " '" + std::string(text) +
-                     "': give a whole number from 1 to " + std::to_string(most));
-  }
-  return *count;
+  throw UsageError(message + ", as in " + std::string(option) + "=" + std::to_string(example));
 }
 
 PageOrder ParseOrder(std::string_view text) {
-  if (text == "puzzles-first") return PageOrder::kPuzzlesFirst;
-  if (text == "interleaved") return PageOrder::kInterleaved;
+  const std::string word = Lower(text);
+  if (word == "puzzles-first") return PageOrder::kPuzzlesFirst;
+  if (word == "interleaved") return PageOrder::kInterleaved;
   throw UsageError("invalid page order '" + std::string(text) +
                    "': give puzzles-first or interleaved");
 }
 
 PaperSize ParsePaper(std::string_view text) {
-  if (text == "letter") return kLetterLandscape;
-  if (text == "a4") return kA4Landscape;
+  const std::string word = Lower(text);
+  if (word == "letter") return kLetterLandscape;
+  if (word == "a4") return kA4Landscape;
   throw UsageError("invalid paper '" + std::string(text) + "': give letter or a4");
 }
 
+// A file name for `option`: not empty, and not what getopt took from the
+// next word when the option came without its value ("--pcl --pdf=x.pdf").
+std::string ParseName(std::string_view value, std::string_view option, std::string_view example,
+                      std::string_view dash) {
+  const std::string as_in = std::string(option) + " needs a file name, as in " +
+                            std::string(option) + "=" + std::string(example) + " (" +
+                            std::string(dash) + ")";
+  if (value.empty()) throw UsageError(as_in);
+  if (value.size() > 1 && value.front() == '-') {
+    throw UsageError(as_in + ": '" + std::string(value) +
+                     "' is taken for an option; for a file of that name, write ./" +
+                     std::string(value));
+  }
+  return std::string(value);
+}
+
+std::string ParseOutputName(std::string_view value, std::string_view option,
+                            std::string_view example) {
+  return ParseName(value, option, example, "- for standard output");
+}
+
 PngPattern ParsePng(std::string_view text) {
+  if (text.empty() || text == "-") {
+    throw UsageError(
+        "--png needs a file name with one %d for the page number, as in "
+        "--png=maze-%03d.png; PNG pages cannot go to standard output");
+  }
   if (std::optional<PngPattern> pattern = PngPattern::Parse(text)) return *pattern;
   throw UsageError("invalid PNG pattern '" + std::string(text) +
                    "': it needs exactly one %d for the page number, as in maze-%03d.png");
@@ -144,17 +154,20 @@ Options ParseOptions(std::span<char*> arguments) {
       {"order", required_argument, nullptr, 'o'}, {"no-labels", no_argument, nullptr, 'L'},
       {"pcl", required_argument, nullptr, 'c'},   {"pdf", required_argument, nullptr, 'd'},
       {"png", required_argument, nullptr, 'p'},   {"paper", required_argument, nullptr, 'Z'},
-      {"jobs", required_argument, nullptr, 'j'},
+      {"jobs", required_argument, nullptr, 'j'},  {"strict", no_argument, nullptr, 'S'},
   };
   Options options;
   const ScannedLine line = ScanOptions(
-      arguments, "s:r:aPo:Lc:d:p:Z:j:", kLongOptions, [&](int option, const char* value) {
+      arguments, "s:r:aPo:Lc:d:p:Z:j:S", kLongOptions, [&](int option, const char* value) {
         switch (option) {
           case 's':
-            options.seed_file = value;
+            options.seed_file =
+                ParseName(value, "--seeds", "seeds.txt", "- for standard input");
             break;
           case 'r':
-            options.random = ParseCount(value, kMaxRandomSeeds, "number of random seeds");
+            options.random = static_cast<std::size_t>(
+                ParseCount(value, static_cast<int>(kMaxSeeds), "--random", 30));
+            options.random_option = "--random=" + std::string(value);
             break;
           case 'a':
             options.layout.answers = true;
@@ -164,38 +177,51 @@ Options ParseOptions(std::span<char*> arguments) {
             break;
           case 'o':
             options.layout.order = ParseOrder(value);
+            options.order_option = "--order=" + std::string(value);
             break;
           case 'L':
             options.layout.labels = false;
             break;
           case 'c':
-            options.pcl = value;
+            options.outputs.pcl = ParseOutputName(value, "--pcl", "set.lst");
             break;
           case 'd':
-            options.pdf = value;
+            options.outputs.pdf = ParseOutputName(value, "--pdf", "set.pdf");
             break;
           case 'p':
-            options.png = ParsePng(value);
+            options.outputs.png = ParsePng(value);
             break;
           case 'Z':
             options.paper = ParsePaper(value);
             break;
           case 'j':
-            options.jobs = ParseCount(value, kMaxJobs, "number of jobs");
+            options.jobs = ParseCount(value, kMaxJobs, "--jobs", 4);
+            break;
+          case 'S':
+            options.strict = true;
             break;
         }
       });
   options.help = line.help;
   options.version = line.version;
-  for (const std::string& operand : line.operands) options.seeds.push_back(SeedOfLine(operand));
+  for (std::size_t k = 0; k < line.operands.size(); ++k) {
+    options.seeds.push_back(
+        ListSeed(line.operands[k], {.kind = SeedOrigin::Kind::kArgument, .number = k + 1}));
+  }
   if (options.help || options.version) return options;
   if (options.seeds.empty() && !options.seed_file && options.random == 0) {
     throw UsageError("no seeds: give SEED arguments, --seeds=FILE or --random=N");
   }
-  if (!options.pcl && !options.pdf && !options.png) {
+  if (!options.outputs.pcl && !options.outputs.pdf && !options.outputs.png) {
     throw UsageError("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
   }
-  options.layout.bitmaps = options.pdf.has_value() || options.png.has_value();
+  if (options.seeds.size() + options.random > kMaxSeeds) {
+    throw UsageError("too many seeds: the SEED arguments (" +
+                     std::to_string(options.seeds.size()) + ") and " + options.random_option +
+                     " make " + std::to_string(options.seeds.size() + options.random) +
+                     "; a set holds at most " + std::to_string(kMaxSeeds));
+  }
+  options.layout.bitmaps = options.outputs.pdf.has_value() || options.outputs.png.has_value();
   return options;
 }
 
@@ -234,51 +260,86 @@ class Progress {
   std::chrono::steady_clock::time_point shown_at_;
 };
 
-std::vector<std::string> CollectSeeds(const Options& options) {
-  std::vector<std::string> seeds = options.seeds;
-  if (options.seed_file) {
-    const std::vector<std::string> read = ReadSeedFile(*options.seed_file);
-    if (read.empty()) {
-      throw BookError((*options.seed_file == "-" ? "standard input" : *options.seed_file) +
-                      ": holds no seed");
-    }
-    seeds.insert(seeds.end(), read.begin(), read.end());
+// Warnings on standard error, or with --strict the first of them as the
+// error that ends the set before anything is drawn.
+class Warnings {
+ public:
+  Warnings(bool strict, std::ostream& err) : strict_(strict), err_(err) {}
+
+  void Warn(const std::string& message) {
+    if (strict_) throw BookError(message + " (--strict)");
+    err_ << kProgram.name << ": warning: " << message << "\n";
   }
-  const std::vector<std::string> drawn = RandomSeeds(static_cast<std::size_t>(options.random));
-  seeds.insert(seeds.end(), drawn.begin(), drawn.end());
+
+ private:
+  bool strict_;
+  std::ostream& err_;
+};
+
+// What the options ask for that the chosen pages and outputs have no use for.
+void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
+  if (options.order_option && !options.layout.answers && !options.layout.plans) {
+    warnings.Warn(*options.order_option + " changes nothing without --answers or --plan");
+  }
+}
+
+std::vector<ListedSeed> CollectSeeds(const Options& options, SeedFile* seed_file) {
+  std::vector<ListedSeed> seeds = options.seeds;
+  if (seed_file != nullptr) {
+    std::vector<ListedSeed> read = seed_file->Read(kMaxSeeds - seeds.size() - options.random);
+    if (read.empty()) throw BookError(seed_file->name() + ": holds no seed");
+    seeds.insert(seeds.end(), std::make_move_iterator(read.begin()),
+                 std::make_move_iterator(read.end()));
+  }
+  std::vector<ListedSeed> drawn = RandomSeeds(options.random);
+  seeds.insert(seeds.end(), std::make_move_iterator(drawn.begin()),
+               std::make_move_iterator(drawn.end()));
   return seeds;
 }
 
+std::vector<std::string> SeedTexts(const std::vector<ListedSeed>& seeds) {
+  std::vector<std::string> texts;
+  texts.reserve(seeds.size());
+  for (const ListedSeed& seed : seeds) texts.push_back(seed.seed);
+  return texts;
+}
+
+// More threads than processors gain nothing and only hold more pages.
+int ThreadsFor(int jobs) {
+  const int processors = AvailableProcessors();
+  return jobs > 0 ? std::min(jobs, processors) : processors;
+}
+
 void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
-  const std::vector<std::string> seeds = CollectSeeds(options);
-  const std::vector<PageRequest> requests = LayOutSet(seeds, options.layout);
-  // Every output is opened before the first page is drawn, so a name that
-  // cannot be written stops the set at once.
-  std::optional<PclSetFile> pcl;
-  if (options.pcl) pcl.emplace(*options.pcl);
-  std::optional<PdfDocument> pdf;
-  if (options.pdf) {
-    std::string title = "Mazes by tamblo-book (";
-    title.append(std::to_string(seeds.size())).append(")");
-    pdf.emplace(*options.pdf, title, options.paper, std::string(kProgram.name));
+  Warnings warnings(options.strict, err);
+  WarnOfOptionsThatDoNothing(options, warnings);
+  std::optional<SeedFile> seed_file;
+  std::optional<SeedFileShown> seed_file_shown;
+  if (options.seed_file) {
+    seed_file.emplace(*options.seed_file);
+    seed_file_shown = SeedFileShown{seed_file->identity(), seed_file->option()};
   }
+  SetOutputs outputs(options.outputs, seed_file_shown);
+  const std::vector<ListedSeed> seeds = CollectSeeds(options, seed_file ? &*seed_file : nullptr);
+  const std::string file_name = seed_file ? seed_file->name() : std::string();
+  for (const std::vector<std::size_t>& group : SameMazes(seeds)) {
+    warnings.Warn(SameMazeText(seeds, group, file_name));
+  }
+  const std::vector<PageRequest> requests = LayOutSet(SeedTexts(seeds), options.layout);
+  outputs.Claim(requests.size(),
+                {.title = "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")",
+                 .paper = options.paper,
+                 .creator = std::string(kProgram.name)});
   Progress progress(err, err_descriptor, requests.size());
-  const int jobs = options.jobs > 0 ? options.jobs : AvailableProcessors();
-  // What concerns one page alone is done on the thread that drew it: its
-  // PNG is compressed and written, its dots compressed for the PDF. The
-  // set's streams then take the pages in order.
-  const PageStep finish = [&](std::size_t index, DrawnPage& page) {
-    if (options.png) WritePagePngFile(page, options.png->NameOf(static_cast<int>(index + 1)));
-    if (options.pdf) page.ccitt_g4 = CompressCcittG4(*page.dots);
-  };
-  DrawSet(requests, jobs, finish, [&](std::size_t index, DrawnPage& page) {
-    if (g_stop_signal != 0) throw StopRequested{};
-    if (pcl) pcl->Add(page);
-    if (pdf) pdf->AddPage(*page.dots, page.title, std::move(page.ccitt_g4));
-    progress.Done(index + 1);
-  });
-  if (pcl) pcl->Finish();
-  if (pdf) pdf->Finish();
+  DrawSet(
+      requests, ThreadsFor(options.jobs),
+      [&](std::size_t index, DrawnPage& page) { outputs.Finish(index, page); },
+      [&](std::size_t index, DrawnPage& page) {
+        ThrowIfStopped();
+        outputs.Take(page);
+        progress.Done(index + 1);
+      });
+  outputs.Commit();
 }
 
 }  // namespace
@@ -288,14 +349,15 @@ int RunBook(std::span<char*> arguments, std::ostream& out, std::ostream& err, in
     const Options options = ParseOptions(arguments);
     if (AnswerHelpOrVersion(kProgram, options.help, options.version, out)) return kExitDone;
     const StopSignals stop_signals;
-    WriteSet(options, err, err_descriptor);
+    try {
+      WriteSet(options, err, err_descriptor);
+    } catch (...) {
+      // A failure that a stop caused (a wait it interrupted) is the stop:
+      // everything is removed by now, so end as the signal would have.
+      if (StopSignal() != 0) EndByStopSignal();
+      throw;
+    }
     return kExitDone;
-  } catch (const StopRequested&) {
-    // Everything is removed: end as the signal would have ended the set.
-    const int signal = g_stop_signal;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return 128 + signal;
   } catch (...) {
     return ReportSetFailure(kProgram, std::current_exception(), err);
   }

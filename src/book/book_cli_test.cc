@@ -1,15 +1,25 @@
 // tamblo-book run as a user runs it: the outputs it leaves, and every wrong
 // command line and unusable file with its message and exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/known_good.h"
@@ -43,15 +53,17 @@ std::string Quoted(const std::string& argument) {
 
 // Runs tamblo-book in the current directory with `input` on its standard
 // input and `environment` ("NAME=value") added to its own; standard error is
-// kept, standard output dropped.
+// kept, standard output goes where `output` (shell words) sends it, dropped
+// unless asked.
 BookRun RunBook(const std::vector<std::string>& arguments, const std::string& input = "",
-                const std::vector<std::string>& environment = {}) {
+                const std::vector<std::string>& environment = {},
+                const std::string& output = ">/dev/null") {
   std::ofstream("stdin.txt", std::ios::binary) << input;
   std::string command = "env";
   for (const std::string& variable : environment) command.append(" ").append(Quoted(variable));
   command.append(" ").append(Quoted(TAMBLO_BOOK_BINARY));
   for (const std::string& argument : arguments) command.append(" ").append(Quoted(argument));
-  command.append(" <stdin.txt >/dev/null 2>stderr.txt");
+  command.append(" <stdin.txt 2>stderr.txt ").append(output);
   const int status = std::system(command.c_str());
   std::ostringstream err;
   err << std::ifstream("stderr.txt").rdbuf();
@@ -65,6 +77,98 @@ std::vector<std::string> Names() {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Everything under the current directory but the runs' own standard input
+// and error: each name with what it is, a link's target or a file's bytes
+// (by their hash, so that a difference shows briefly).
+std::map<std::string, std::string> Tree() {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    const std::string name = entry.path().lexically_normal().string();
+    if (name == "stdin.txt" || name == "stderr.txt") continue;
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      tree[name] = testing::Sha256Of(testing::ReadFileBytes(entry.path()));
+    } else {
+      tree[name] = entry.is_directory() ? "directory" : "other";
+    }
+  }
+  return tree;
+}
+
+// Where a usage error's message goes before the pointer to --help.
+std::string UsageError(std::string message) {
+  message.append("\nTry 'tamblo-book --help' for more information.\n");
+  return message;
+}
+
+// tamblo-book started on its own, its standard input `input` and its
+// standard error kept in "stderr.txt"; ended by a signal or its own end.
+class StartedBook {
+ public:
+  // `output` is standard output's descriptor, the test's own for -1.
+  StartedBook(const std::vector<std::string>& arguments, int input, int output = -1) {
+    std::vector<std::string> words = {TAMBLO_BOOK_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::dup2(input, STDIN_FILENO) < 0 ||
+          (output >= 0 && ::dup2(output, STDOUT_FILENO) < 0)) {
+        ::_exit(126);
+      }
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  StartedBook(const StartedBook&) = delete;
+  StartedBook& operator=(const StartedBook&) = delete;
+  ~StartedBook() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // How it ended: its exit code, or 128 + the signal that ended it; -1 if
+  // it has not ended within `seconds`.
+  int End(int seconds) {
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+      int status = 0;
+      struct rusage usage {};
+      if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+        ended_ = true;
+        peak_memory_kib_ = usage.ru_maxrss;
+        return testing::ExitCodeOf(status);
+      }
+      ::usleep(10000);
+    }
+    return -1;
+  }
+
+  // Whether it is still running.
+  bool Running() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+
+  // The most memory it held, once it has ended.
+  long peak_memory_kib() const { return peak_memory_kib_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  long peak_memory_kib_ = 0;
+};
+
+
 
 TEST(BookCli, OneSeedWithoutLabelsIsTheProgramsFile) {
   const testing::ScopedTempDirectory directory;
@@ -108,7 +212,7 @@ TEST(BookCli, PagesAreTheSameWhateverTheNumberOfThreads) {
 TEST(BookCli, PdfAndPngsHoldEveryPage) {
   const testing::ScopedTempDirectory directory;
   const BookRun run =
-      RunBook({"--answers", "--paper=a4", "--pdf=set.pdf", "--png=page-%03d.png", "--seeds=-"},
+      RunBook({"--answers", "--paper=A4", "--pdf=set.pdf", "--png=page-%03d.png", "--seeds=-"},
               "abc\r\nMaze1234\n\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string info = testing::RunCommand("pdfinfo set.pdf").output;
@@ -132,27 +236,57 @@ TEST(BookCli, PdfAndPngsHoldEveryPage) {
   EXPECT_FALSE(fs::exists("page-005.png"));
 }
 
-TEST(BookCli, AFailedSetLeavesNoFileUnderAnyName) {
-  const testing::ScopedTempDirectory directory;
-  // The PNGs cannot be written: the PDF begun beside them must not appear.
-  const BookRun run = RunBook({"--pdf=set.pdf", "--png=missing/p-%d.png", "abc", "def"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tamblo-book: missing/p-1.png: cannot create: No such file or directory\n");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"stderr.txt", "stdin.txt"}));
+// A set that fails leaves no file under any name, whichever output fails
+// and wherever, and what the user's own link leads to keeps its bytes: the
+// PNGs cannot be written (a directory missing, before any page is drawn, or
+// in the middle of the pages), or the PDF fails once every PNG is written.
+TEST(BookCli, AFailedSetLeavesEveryNameAsItWas) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<std::string> seeds = {"a", "b", "c", "d", "e", "f"};
+  for (const Case& c : {
+           Case{{"--pdf=set.pdf", "--png=missing/p-%d.png"},
+                "tamblo-book: missing/p-1.png: cannot create: No such file or directory\n"},
+           Case{{"--pcl=mine.lst", "--png=d%d/x.png"},
+                "tamblo-book: d4/x.png: cannot create: No such file or directory\n"},
+           Case{{"--pcl=mine.lst", "--png=p%d.png", "--pdf=/dev/full"},
+                "tamblo-book: /dev/full: cannot write: No space left on device\n"},
+       }) {
+    SCOPED_TRACE(c.err);
+    const testing::ScopedTempDirectory directory;
+    for (const char* present : {"d1", "d2", "d3", "d5", "d6", "keep"}) fs::create_directory(present);
+    std::ofstream("keep/old.lst") << "old";
+    fs::create_symlink("keep/old.lst", "mine.lst");
+    const std::map<std::string, std::string> before = Tree();
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), seeds.begin(), seeds.end());
+    const BookRun run = RunBook(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Tree(), before);
+  }
 }
 
-TEST(BookCli, AnInterruptedSetLeavesNoFileUnderAnyName) {
+// Outputs claimed by a set are removed whenever it is stopped, and what the
+// user's own link leads to keeps its bytes.
+TEST(BookCli, AnInterruptedSetLeavesEveryNameAsItWas) {
   const testing::ScopedTempDirectory directory;
+  fs::create_directory("keep");
+  std::ofstream("keep/old.lst") << "old";
+  fs::create_symlink("keep/old.lst", "set.lst");
+  const std::map<std::string, std::string> before = Tree();
   // A set far too long to finish, stopped by Ctrl-C once it has begun.
-  std::string command = "sh -c '";
-  command.append(TAMBLO_BOOK_BINARY)
-      .append(" --random=5000 --answers --pdf=set.pdf --pcl=set.lst --jobs=2 2>/dev/null & ")
-      .append("pid=$!; sleep 1; kill -INT $pid; wait $pid; echo $? >status.txt'");
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string status;
-  std::ifstream("status.txt") >> status;
-  EXPECT_EQ(status, "130");  // ended by the signal, as the shell reports it
-  EXPECT_EQ(Names(), (std::vector<std::string>{"status.txt"}));
+  const int no_input = ::open("/dev/null", O_RDONLY);
+  StartedBook book({"--random=3000", "--answers", "--pdf=set.pdf", "--pcl=set.lst",
+                    "--png=p%d.png", "--jobs=2"},
+                   no_input);
+  ::close(no_input);
+  ::sleep(2);
+  ::kill(book.pid(), SIGINT);
+  EXPECT_EQ(book.End(60), 128 + SIGINT);
+  EXPECT_EQ(Tree(), before);
 }
 
 // A page that cannot be drawn ends the set with what failed and tamblo's
@@ -209,13 +343,10 @@ TEST(BookCli, RandomSeedsAreNewEachRun) {
   EXPECT_NE(testing::ReadFileBytes("a.lst"), testing::ReadFileBytes("b.lst"));
 }
 
+// Every wrong command line and unusable seed file gets its message and exit
+// status, and nothing is written.
 TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
   const testing::ScopedTempDirectory directory;
-  // What every wrong command line gets after the message itself.
-  const auto usage_error = [](std::string message) {
-    message.append("\nTry 'tamblo-book --help' for more information.\n");
-    return message;
-  };
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -224,40 +355,67 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
   const std::vector<Case> cases = {
       {{"--pdf=x.pdf"},
        2,
-       usage_error("tamblo-book: no seeds: give SEED arguments, --seeds=FILE or --random=N")},
+       UsageError("tamblo-book: no seeds: give SEED arguments, --seeds=FILE or --random=N")},
       {{"abc"},
        2,
-       usage_error("tamblo-book: no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN")},
-      {{"--frobnicate", "abc"}, 2, usage_error("tamblo-book: unrecognised option '--frobnicate'")},
-      {{"abc", "--pdf"}, 2, usage_error("tamblo-book: option '--pdf' needs a value")},
+       UsageError("tamblo-book: no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN")},
+      {{"--frobnicate", "abc"}, 2, UsageError("tamblo-book: unrecognised option '--frobnicate'")},
+      {{"abc", "--pdf"}, 2, UsageError("tamblo-book: option '--pdf' needs a value")},
+      // The option after --random taken for its value, as getopt does.
+      {{"--random", "--pdf=x.pdf"},
+       2,
+       UsageError("tamblo-book: --random needs a number, as in --random=30")},
       {{"--random=0", "--pdf=x.pdf"},
        2,
-       usage_error("tamblo-book: invalid number of random seeds '0': give a whole number from 1 to "
-                   "100000")},
+       UsageError("tamblo-book: --random needs a number from 1 to 100000, as in --random=30")},
+      {{"--random=99999999999", "--pdf=x.pdf"},
+       2,
+       UsageError("tamblo-book: --random needs a number from 1 to 100000, as in --random=30")},
+      {{"--random=99999", "--pdf=x.pdf", "a", "b"},
+       2,
+       UsageError("tamblo-book: too many seeds: the SEED arguments (2) and --random=99999 make "
+                  "100001; a set holds at most 100000")},
       {{"--jobs=2x", "--pdf=x.pdf", "abc"},
        2,
-       usage_error("tamblo-book: invalid number of jobs '2x': give a whole number from 1 to 1024")},
+       UsageError("tamblo-book: --jobs needs a number, as in --jobs=4")},
+      {{"--jobs=1025", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --jobs needs a number from 1 to 1024, as in --jobs=4")},
       {{"--order=random", "--pdf=x.pdf", "abc"},
        2,
-       usage_error("tamblo-book: invalid page order 'random': give puzzles-first or interleaved")},
+       UsageError("tamblo-book: invalid page order 'random': give puzzles-first or interleaved")},
       {{"--paper=a5", "--pdf=x.pdf", "abc"},
        2,
-       usage_error("tamblo-book: invalid paper 'a5': give letter or a4")},
+       UsageError("tamblo-book: invalid paper 'a5': give letter or a4")},
+      {{"--pcl=", "abc"},
+       2,
+       UsageError("tamblo-book: --pcl needs a file name, as in --pcl=set.lst (- for standard "
+                  "output)")},
+      {{"--pdf", "--png=p%d.png", "abc"},
+       2,
+       UsageError("tamblo-book: --pdf needs a file name, as in --pdf=set.pdf (- for standard "
+                  "output): '--png=p%d.png' is taken for an option; for a file of that name, "
+                  "write ./--png=p%d.png")},
+      {{"--seeds=", "--pdf=x.pdf"},
+       2,
+       UsageError("tamblo-book: --seeds needs a file name, as in --seeds=seeds.txt (- for "
+                  "standard input)")},
+      {{"--png=-", "abc"},
+       2,
+       UsageError("tamblo-book: --png needs a file name with one %d for the page number, as in "
+                  "--png=maze-%03d.png; PNG pages cannot go to standard output")},
       {{"--png=page.png", "abc"},
        2,
-       usage_error(
-           "tamblo-book: invalid PNG pattern 'page.png': it needs exactly one %d for the page "
-           "number, as in maze-%03d.png")},
+       UsageError("tamblo-book: invalid PNG pattern 'page.png': it needs exactly one %d for the "
+                  "page number, as in maze-%03d.png")},
       {{"--png=%d-%d.png", "abc"},
        2,
-       usage_error(
-           "tamblo-book: invalid PNG pattern '%d-%d.png': it needs exactly one %d for the page "
-           "number, as in maze-%03d.png")},
+       UsageError("tamblo-book: invalid PNG pattern '%d-%d.png': it needs exactly one %d for "
+                  "the page number, as in maze-%03d.png")},
       {{"--png=%s.png", "abc"},
        2,
-       usage_error(
-           "tamblo-book: invalid PNG pattern '%s.png': it needs exactly one %d for the page "
-           "number, as in maze-%03d.png")},
+       UsageError("tamblo-book: invalid PNG pattern '%s.png': it needs exactly one %d for the "
+                  "page number, as in maze-%03d.png")},
       {{"--seeds=absent.txt", "--pdf=x.pdf"},
        1,
        "tamblo-book: absent.txt: cannot read: No such file or directory\n"},
@@ -274,8 +432,251 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
     const BookRun run = RunBook(c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_FALSE(fs::exists("x.pdf"));
+    EXPECT_TRUE(Tree().empty());
   }
+}
+
+// Two outputs that are one file, through any link, and an output that is
+// the seed file being read, are refused before anything is drawn, naming
+// both options; nothing is written and the seed file keeps its bytes.
+TEST(BookCli, TwoOutputsForOneFileAreRefusedNamingBoth) {
+  const testing::ScopedTempDirectory directory;
+  fs::create_directories("sub");
+  fs::create_symlink("sub", "alias");
+  fs::create_directories("d1");
+  fs::create_symlink("d1", "d2");
+  std::ofstream("s.txt") << "abc\n";
+  fs::create_hard_link("s.txt", "hard.txt");
+  fs::create_symlink("s.txt", "s1.txt");
+  const std::map<std::string, std::string> before = Tree();
+  const auto one_file = [](const std::string& one, const std::string& other) {
+    return UsageError("tamblo-book: " + one + " and " + other +
+                      " name one file: give each output a name of its own");
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  for (const Case& c : {
+           Case{{"--pcl=same", "--pdf=same", "abc"}, one_file("--pcl=same", "--pdf=same")},
+           Case{{"--pcl=sub/x", "--pdf=alias/x", "abc"}, one_file("--pcl=sub/x", "--pdf=alias/x")},
+           Case{{"--pcl=s.txt", "--pdf=hard.txt", "abc"},
+                one_file("--pcl=s.txt", "--pdf=hard.txt")},
+           Case{{"--pcl=-", "--pdf=-", "abc"}, one_file("--pcl=-", "--pdf=-")},
+           Case{{"--png=p%d.png", "--pdf=p1.png", "abc"},
+                one_file("--pdf=p1.png", "--png=p%d.png (page 1)")},
+           Case{{"--png=d%d/x.png", "a", "b"},
+                one_file("--png=d%d/x.png (page 1)", "--png=d%d/x.png (page 2)")},
+           Case{{"--seeds=s.txt", "--pcl=s.txt"},
+                UsageError("tamblo-book: --pcl=s.txt names the seed file being read "
+                           "(--seeds=s.txt): give the output another name")},
+           Case{{"--seeds=s.txt", "--png=s%d.txt", "--answers"},
+                UsageError("tamblo-book: --png=s%d.txt (page 1) names the seed file being read "
+                           "(--seeds=s.txt): give the output another name")},
+           // Standard input is stdin.txt here.
+           Case{{"--seeds=-", "--pdf=./stdin.txt"},
+                UsageError("tamblo-book: --pdf=./stdin.txt names the seed file being read "
+                           "(--seeds=-): give the output another name")},
+       }) {
+    SCOPED_TRACE(c.err);
+    const BookRun run = RunBook(c.arguments, "xyz\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(testing::TextOf(testing::ReadFileBytes("stdin.txt")), "xyz\n");
+  }
+}
+
+// "-" is standard output for the PCL stream and the PDF, here a pipe: the
+// pages come through it as they are drawn, not once the set is done.
+TEST(BookCli, StandardOutputTakesThePclOrThePdfAsThePagesCome) {
+  const testing::ScopedTempDirectory directory;
+  BookRun run = RunBook({"--no-labels", "--pcl=-", "Maze1234"}, "", {}, "| cat >out.lst");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing::Sha256Of(testing::ReadFileBytes("out.lst")),
+            testing::KnownGood("Maze1234", "TAMBLO.LST").sha256);
+  run = RunBook({"--pdf=-", "abc", "def"}, "", {}, "| cat >out.pdf");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string info = testing::RunCommand("pdfinfo out.pdf").output;
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+
+  // Sixteen pages on one thread take a second or more: the first comes long
+  // before.
+  std::vector<std::string> arguments = {"--no-labels", "--jobs=1"};
+  for (int seed = 1; seed <= 16; ++seed) arguments.push_back("seed" + std::to_string(seed));
+  arguments.push_back("--pcl=set.lst");
+  ASSERT_EQ(RunBook(arguments).status, 0);
+  arguments.back() = "--pcl=-";
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int no_input = ::open("/dev/null", O_RDONLY);
+  StartedBook book(arguments, no_input, pipe_ends[1]);
+  ::close(no_input);
+  ::close(pipe_ends[1]);
+  std::string stream;
+  char chunk[65536];
+  ssize_t got = ::read(pipe_ends[0], chunk, sizeof chunk);
+  EXPECT_GT(got, 0);
+  EXPECT_TRUE(book.Running()) << "nothing came before the set was done";
+  for (; got > 0; got = ::read(pipe_ends[0], chunk, sizeof chunk)) {
+    stream.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_ends[0]);
+  EXPECT_EQ(book.End(120), 0);
+  EXPECT_EQ(testing::Sha256Of(std::vector<std::uint8_t>(stream.begin(), stream.end())),
+            testing::Sha256Of(testing::ReadFileBytes("set.lst")));
+}
+
+// Seeds that give one maze are named with where each came from, and so is
+// an option that changes nothing; the set is drawn all the same, unless
+// --strict makes the warning the error that ends it before anything is
+// drawn.
+TEST(BookCli, MistakesThatDrawAnywayAreNamedAndStrictRefusesThem) {
+  const testing::ScopedTempDirectory directory;
+  std::ofstream("s.txt") << "x\nMaze12345\n\nabc\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> messages;
+  };
+  for (const Case& c : {
+           Case{{"Maze1234", "abc", "--seeds=s.txt"},
+                {"\"Maze1234\" (argument 1) and \"Maze12345\" (line 2 of s.txt) are one maze, "
+                 "seed \"Maze1234\": only a seed's first 8 characters count",
+                 "\"abc\" (argument 2) and \"abc\" (line 4 of s.txt) are one maze, seed \"abc\""}},
+           Case{{"--order=Interleaved", "abc"},
+                {"--order=Interleaved changes nothing without --answers or --plan"}},
+       }) {
+    SCOPED_TRACE(c.messages.front());
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--pcl=set.lst");
+    BookRun run = RunBook(arguments);
+    std::string warnings;
+    for (const std::string& message : c.messages) {
+      warnings.append("tamblo-book: warning: ").append(message).append("\n");
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, warnings);
+    EXPECT_TRUE(fs::exists("set.lst"));
+    fs::remove("set.lst");
+    arguments.push_back("--strict");
+    run = RunBook(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tamblo-book: " + c.messages.front() + " (--strict)\n");
+    EXPECT_FALSE(fs::exists("set.lst"));
+  }
+}
+
+// A seed file is read only as far as the bounds of a set: a line too long
+// or a seed too many ends the reading there, with the line, also from a
+// source without end; nothing is written.
+TEST(BookCli, ASeedFileIsReadOnlyAsFarAsTheBounds) {
+  const testing::ScopedTempDirectory directory;
+  std::string many;
+  for (int k = 0; k < 100001; ++k) many.append("a\n");
+  std::ofstream("many.txt") << many;
+  // A book that read without end would exhaust the machine: a limit ends it
+  // (not under AddressSanitizer, whose shadow memory takes any such limit).
+  const std::string limit = testing::AllocationsInjectable() ? "ulimit -v 4000000; " : "";
+  const std::string book = Quoted(TAMBLO_BOOK_BINARY) + " --pcl=x.lst ";
+  struct Case {
+    std::string command;
+    std::string err;
+  };
+  for (const Case& c : {
+           Case{book + "--seeds=/dev/zero",
+                "tamblo-book: /dev/zero: line 1 is longer than 1024 bytes: a seed file holds "
+                "one seed a line\n"},
+           Case{book + "--seeds=many.txt",
+                "tamblo-book: many.txt: line 100001 is one seed too many: a set holds at most "
+                "100000 seeds\n"},
+           Case{book + "--seeds=many.txt --random=5 a",
+                "tamblo-book: many.txt: line 99995 is one seed too many: a set holds at most "
+                "100000 seeds\n"},
+           Case{"yes abc | " + book + "--seeds=-",
+                "tamblo-book: standard input: line 100001 is one seed too many: a set holds at "
+                "most 100000 seeds\n"},
+       }) {
+    SCOPED_TRACE(c.command);
+    // What the book says, then its exit status.
+    const std::string said =
+        testing::RunCommand("(" + limit + c.command + ") 2>&1; echo $?").output;
+    EXPECT_EQ(said, c.err + "1\n");
+    EXPECT_FALSE(fs::exists("x.lst"));
+  }
+}
+
+// A stop while the seeds are read, from a pipe that stays open or from a
+// named pipe that no one writes yet, ends the set at once by that signal,
+// with nothing written and nothing said; on a terminal, Ctrl-C does so in
+// the middle of the typing.
+TEST(BookCli, AStopEndsTheReadingOfSeedsAtOnce) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(::mkfifo("seeds.fifo", 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const bool named : {false, true}) {
+      SCOPED_TRACE(std::string(named ? "named pipe, " : "pipe, ") + strsignal(signal));
+      int pipe_ends[2];
+      ASSERT_EQ(::pipe(pipe_ends), 0);
+      ASSERT_EQ(::write(pipe_ends[1], "abc\n", 4), 4);
+      StartedBook book({named ? "--seeds=seeds.fifo" : "--seeds=-", "--pcl=set.lst"},
+                       pipe_ends[0]);
+      ::usleep(300000);
+      ::kill(book.pid(), signal);
+      EXPECT_EQ(book.End(10), 128 + signal);
+      ::close(pipe_ends[0]);
+      ::close(pipe_ends[1]);
+      EXPECT_EQ(testing::TextOf(testing::ReadFileBytes("stderr.txt")), "");
+      EXPECT_EQ(Names(), (std::vector<std::string>{"seeds.fifo", "stderr.txt"}));
+    }
+  }
+  int keyboard = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&keyboard, &terminal, nullptr, nullptr, nullptr), 0);
+  const std::string binary = TAMBLO_BOOK_BINARY;
+  const pid_t book = ::fork();
+  ASSERT_GE(book, 0);
+  if (book == 0) {
+    ::close(keyboard);
+    if (::login_tty(terminal) != 0) ::_exit(126);
+    ::execl(binary.c_str(), binary.c_str(), "--seeds=-", "--pcl=set.lst",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(terminal);
+  ASSERT_EQ(::write(keyboard, "abc\nde", 6), 6);
+  ::usleep(300000);
+  ASSERT_EQ(::write(keyboard, "\x03", 1), 1);  // Ctrl-C
+  int status = 0;
+  for (int waited = 0; waited < 1000 && ::waitpid(book, &status, WNOHANG) == 0; ++waited) {
+    ::usleep(10000);
+  }
+  if (::waitpid(book, &status, WNOHANG) == 0) {
+    ::kill(book, SIGKILL);
+    ::waitpid(book, &status, 0);
+    ADD_FAILURE() << "Ctrl-C did not end the reading";
+  }
+  ::close(keyboard);
+  EXPECT_EQ(testing::ExitCodeOf(status), 128 + SIGINT);
+  EXPECT_FALSE(fs::exists("set.lst"));
+}
+
+// Threads beyond the processors gain nothing: however many jobs are asked
+// for, the pages in flight, and so the memory, stay those of one thread per
+// processor.
+TEST(BookCli, ManyJobsTakeNoMoreMemoryThanOnePerProcessor) {
+  const testing::ScopedTempDirectory directory;
+  const auto peak_memory = [](const std::string& jobs) {
+    const int no_input = ::open("/dev/null", O_RDONLY);
+    StartedBook book({"--random=150", "--no-labels", "--pcl=set.lst", jobs}, no_input);
+    ::close(no_input);
+    EXPECT_EQ(book.End(300), 0);
+    return book.peak_memory_kib();
+  };
+  const long one_per_processor =
+      peak_memory("--jobs=" + std::to_string(std::thread::hardware_concurrency()));
+  const long most = peak_memory("--jobs=1024");
+  EXPECT_LT(static_cast<double>(most), 1.5 * static_cast<double>(one_per_processor))
+      << most << " KiB with 1024 jobs, " << one_per_processor << " KiB with one per processor";
 }
 
 }  // namespace

@@ -2,7 +2,15 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "book/set_stop.h"
+#include "cli/command_line.h"
+#include "image/ccitt_fax.h"
 
 namespace tamblo {
 namespace {
@@ -12,20 +20,36 @@ constexpr std::array<std::uint8_t, 3> kPageBreak = {0x0C, 0x1B, 'E'};
 
 constexpr int kMaxPngWidth = 9;
 
+[[noreturn]] void FailToWrite(const ImageFile& file) {
+  file.Fail(std::string("cannot write: ") + std::strerror(errno));
+}
+
 void WriteBytes(ImageFile& file, const std::uint8_t* bytes, std::size_t count) {
-  if (std::fwrite(bytes, 1, count, file.stream()) != count) file.Fail("cannot write");
+  if (std::fwrite(bytes, 1, count, file.stream()) != count) FailToWrite(file);
+}
+
+ImageTarget TargetOf(const std::string& name) {
+  return name == "-" ? StandardOutputTarget() : FindImageTarget(name);
+}
+
+[[noreturn]] void RefuseOneFile(const std::string& one, const std::string& other) {
+  throw UsageError(one + " and " + other + " name one file: give each output a name of its own");
+}
+
+// Keys that tell targets apart as AreOneFile does, for the many PNGs.
+std::string FileKey(const FileIdentity& file) {
+  return std::to_string(file.device) + ":" + std::to_string(file.inode);
+}
+
+std::string PlaceKey(const ImageTarget& target) {
+  return FileKey(target.directory) + "/" + target.entry;
 }
 
 }  // namespace
 
-void PclSetFile::Add(const DrawnPage& page) {
-  if (!first_) WriteBytes(file_, kPageBreak.data(), kPageBreak.size());
-  first_ = false;
-  WriteBytes(file_, page.pcl.data(), page.pcl.size());
-}
-
 std::optional<PngPattern> PngPattern::Parse(std::string_view pattern) {
   PngPattern parsed;
+  parsed.text_ = pattern;
   bool converted = false;
   std::string* text = &parsed.before_;
   for (std::size_t k = 0; k < pattern.size(); ++k) {
@@ -64,10 +88,104 @@ std::string PngPattern::NameOf(int number) const {
   return before_ + digits + after_;
 }
 
-void WritePagePngFile(const DrawnPage& page, const std::string& path) {
-  ImageFile file(path);
-  WritePagePng(*page.dots, file);
-  file.Commit();
+SetOutputs::SetOutputs(OutputNames names, std::optional<SeedFileShown> seed_file)
+    : names_(std::move(names)), seed_file_(std::move(seed_file)) {
+  if (names_.pcl) {
+    pcl_found_ = Named{TargetOf(*names_.pcl), "--pcl=" + *names_.pcl};
+    Refuse(*pcl_found_, {});
+  }
+  if (names_.pdf) {
+    pdf_found_ = Named{TargetOf(*names_.pdf), "--pdf=" + *names_.pdf};
+    Refuse(*pdf_found_, {pcl_found_ ? &*pcl_found_ : nullptr});
+  }
+}
+
+SetOutputs::~SetOutputs() = default;
+
+void SetOutputs::Refuse(const Named& output, const std::vector<const Named*>& others) const {
+  for (const Named* other : others) {
+    if (other != nullptr && AreOneFile(output.target, other->target)) {
+      RefuseOneFile(other->option, output.option);
+    }
+  }
+  if (seed_file_ && IsTheFile(output.target, seed_file_->file)) {
+    throw UsageError(output.option + " names the seed file being read (" + seed_file_->option +
+                     "): give the output another name");
+  }
+}
+
+void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf) {
+  if (names_.png) ClaimPngs(pages);
+  if (pcl_found_) pcl_ = std::make_unique<ImageFile>(pcl_found_->target);
+  if (pdf_found_) {
+    pdf_file_ = std::make_unique<ImageFile>(pdf_found_->target);
+    pdf_ = std::make_unique<PdfDocument>(*pdf_file_, pdf.title, pdf.paper, pdf.creator);
+  }
+}
+
+void SetOutputs::ClaimPngs(std::size_t pages) {
+  // Every name is found and told apart from the others before any is made.
+  std::vector<ImageTarget> targets;
+  targets.reserve(pages);
+  std::unordered_map<std::string, std::size_t> by_place;
+  std::unordered_map<std::string, std::size_t> by_file;
+  const auto option = [&](std::size_t index) {
+    return "--png=" + names_.png->text() + " (page " + std::to_string(index + 1) + ")";
+  };
+  for (std::size_t index = 0; index < pages; ++index) {
+    ThrowIfStopped();
+    const Named page{FindImageTarget(names_.png->NameOf(static_cast<int>(index + 1))),
+                     option(index)};
+    Refuse(page, {pcl_found_ ? &*pcl_found_ : nullptr, pdf_found_ ? &*pdf_found_ : nullptr});
+    if (page.target.way == ImageTarget::Way::kReplaced) {
+      const auto [at, fresh] = by_place.try_emplace(PlaceKey(page.target), index);
+      if (!fresh) RefuseOneFile(option(at->second), page.option);
+    }
+    if (page.target.file) {
+      const auto [at, fresh] = by_file.try_emplace(FileKey(*page.target.file), index);
+      if (!fresh) RefuseOneFile(option(at->second), page.option);
+    }
+    targets.push_back(page.target);
+  }
+  pngs_.reserve(pages);
+  for (const ImageTarget& target : targets) {
+    ThrowIfStopped();
+    pngs_.push_back(std::make_unique<ImageFile>(target));
+    pngs_.back()->Park();
+  }
+}
+
+void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
+  if (!pngs_.empty()) {
+    ImageFile& png = *pngs_[index];
+    png.Resume();
+    WritePagePng(*page.dots, png);
+  }
+  if (pdf_) page.ccitt_g4 = CompressCcittG4(*page.dots);
+}
+
+void SetOutputs::Take(DrawnPage& page) {
+  // A printer or a pipe gets each page as it comes.
+  if (pcl_) {
+    if (!first_pcl_page_) WriteBytes(*pcl_, kPageBreak.data(), kPageBreak.size());
+    first_pcl_page_ = false;
+    WriteBytes(*pcl_, page.pcl.data(), page.pcl.size());
+    if (std::fflush(pcl_->stream()) != 0) FailToWrite(*pcl_);
+  }
+  if (pdf_) {
+    pdf_->AddPage(*page.dots, page.title, std::move(page.ccitt_g4));
+    if (std::fflush(pdf_file_->stream()) != 0) FailToWrite(*pdf_file_);
+  }
+}
+
+void SetOutputs::Commit() {
+  if (pcl_) pcl_->Close();
+  if (pdf_) pdf_->Finish();
+  const StopSignalsHeldOff held_off;
+  ThrowIfStopped();
+  if (pcl_) pcl_->Commit();
+  if (pdf_file_) pdf_file_->Commit();
+  for (const std::unique_ptr<ImageFile>& png : pngs_) png->Commit();
 }
 
 }  // namespace tamblo

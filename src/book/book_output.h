@@ -1,7 +1,5 @@
-// The outputs of a set, each written page by page as the pages come, under a
-// temporary name in its directory, and put under the name asked for only
-// when complete (image/image_file.h): a failed or interrupted set leaves no
-// half file there.
+// The outputs of a set, and how they come into being: all together, once
+// the set is complete, or not at all.
 //
 //   - PCL: one stream, the pages one after the other, each page the program's
 //     own stream and every page after the first preceded by a form feed and
@@ -12,43 +10,117 @@
 //   - PNG: one 1-bit file for each page, its name made from a pattern that
 //     holds one %d (with an optional 0 flag and width, "maze-%03d.png") for
 //     the page's number in the set, from 1; "%%" stands for a "%".
+//
+// "-" as the PCL or PDF output is standard output, written as the pages
+// come (nothing can be renamed there).
+//
+// SetOutputs takes them in three steps:
+//   1. Found (image/image_file.h) before the seeds are read: the PCL and PDF
+//      outputs, refused (UsageError) when both are one file, through any
+//      link, or one is the seed file being read, naming both options.
+//   2. Claimed before the first page is drawn: every PNG name found and
+//      refused likewise (against the other outputs, the seed file and each
+//      other), then every output's temporary file made in its directory (a
+//      PNG's closed again at once, so that a set of any length holds no more
+//      descriptors than a page), so that an output that cannot be written
+//      ends the set before anything is drawn, with its name and the system's
+//      reason.
+//   3. Committed once every page is in: every file is closed first, so that
+//      any write error shows, and only then is each put under its name, with
+//      the stop signals held off (book/set_stop.h). A set that fails or is
+//      stopped before that, wherever it is, leaves nothing under any name.
+// Each PNG is written, on the thread that drew its page, into its
+// temporary file as soon as the page is drawn.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/book_page.h"
 #include "image/image_file.h"
 #include "image/page_image.h"
+#include "image/paper.h"
 
 namespace tamblo {
-
-class PclSetFile {
- public:
-  explicit PclSetFile(const std::string& path) : file_(path) {}
-  void Add(const DrawnPage& page);
-  void Finish() { file_.Commit(); }
-
- private:
-  ImageFile file_;
-  bool first_ = true;
-};
 
 class PngPattern {
  public:
   // Nothing when `pattern` does not hold exactly one %d of that form.
   static std::optional<PngPattern> Parse(std::string_view pattern);
   std::string NameOf(int number) const;
+  const std::string& text() const noexcept { return text_; }
 
  private:
+  std::string text_;
   std::string before_;
   std::string after_;
   bool zero_padded_ = false;
   int width_ = 0;
 };
 
-void WritePagePngFile(const DrawnPage& page, const std::string& path);
+// The outputs asked for; "-" for standard output.
+struct OutputNames {
+  std::optional<std::string> pcl;
+  std::optional<std::string> pdf;
+  std::optional<PngPattern> png;
+};
+
+// The seed file being read, which no output may be.
+struct SeedFileShown {
+  FileIdentity file;
+  std::string option;  // "--seeds=seeds.txt"
+};
+
+// What the PDF says of itself.
+struct PdfLook {
+  std::string title;
+  PaperSize paper;
+  std::string creator;
+};
+
+class SetOutputs {
+ public:
+  // Step 1. Throws UsageError for two outputs that are one file, ImageError
+  // for a name that cannot be written.
+  SetOutputs(OutputNames names, std::optional<SeedFileShown> seed_file);
+  SetOutputs(const SetOutputs&) = delete;
+  SetOutputs& operator=(const SetOutputs&) = delete;
+  ~SetOutputs();
+
+  // Step 2, for a set of `pages` pages.
+  void Claim(std::size_t pages, const PdfLook& pdf);
+
+  // What concerns page `index` alone, on the thread that drew it: its PNG
+  // written, its dots compressed for the PDF.
+  void Finish(std::size_t index, DrawnPage& page);
+  // The page handed on to the set's streams, in the set's order.
+  void Take(DrawnPage& page);
+
+  // Step 3.
+  void Commit();
+
+ private:
+  // An output found, with the option that names it in messages.
+  struct Named {
+    ImageTarget target;
+    std::string option;  // "--pdf=set.pdf", "--png=maze-%03d.png (page 3)"
+  };
+  void Refuse(const Named& output, const std::vector<const Named*>& others) const;
+  void ClaimPngs(std::size_t pages);
+
+  OutputNames names_;
+  std::optional<SeedFileShown> seed_file_;
+  std::optional<Named> pcl_found_;
+  std::optional<Named> pdf_found_;
+  std::unique_ptr<ImageFile> pcl_;
+  std::unique_ptr<ImageFile> pdf_file_;
+  std::unique_ptr<PdfDocument> pdf_;
+  std::vector<std::unique_ptr<ImageFile>> pngs_;
+  bool first_pcl_page_ = true;
+};
 
 }  // namespace tamblo

@@ -7,7 +7,8 @@
 // caller one after the other in the set's order, whatever the number of
 // threads and whichever finishes first, so every output is the same with one
 // thread or many. At most a window of pages is drawn ahead of the one the
-// caller is waiting for, so memory stays bounded however long the set is.
+// caller is waiting for, so memory stays bounded however long the set is
+// and however many threads draw it.
 #pragma once
 
 #include <cstddef>
@@ -43,9 +44,15 @@ using PageStep = std::function<void(std::size_t, DrawnPage&)>;
 // Draws every page on `jobs` threads (at least 1), finishes it there and
 // takes it in order. A page that fails to draw or finish, or a take that
 // throws, ends the set with that exception once the pages before it have
-// been taken; the threads are stopped and joined first.
+// been taken; the threads are stopped and joined first. The threads take no
+// signals: whatever the process is sent reaches the calling thread.
 void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
              const PageStep& take);
+
+// How many pages `threads` threads may have in flight, drawn ahead of the
+// one being taken or being drawn: two a thread, fewer where the memory
+// available (or the process's memory limit) would not hold them; at least 1.
+std::size_t PagesInFlight(std::size_t threads);
 
 // The number of processors this process may run on.
 int AvailableProcessors();

@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
+#include <unordered_map>
+#include <utility>
 
 #include "book/book_error.h"
+#include "book/page_label.h"
+#include "book/set_stop.h"
 #include "maze/random_generator.h"
 
 namespace tamblo {
@@ -17,20 +22,6 @@ namespace {
 
 [[noreturn]] void FailToRead(const std::string& name, int error) {
   throw BookError(name + ": cannot read: " + std::strerror(error));
-}
-
-std::string ReadAll(int descriptor, const std::string& name) {
-  std::string text;
-  std::array<char, 64 * 1024> buffer;
-  for (;;) {
-    const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
-    if (got == 0) return text;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailToRead(name, errno);
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
 }
 
 void FillRandom(std::span<std::uint8_t> bytes) {
@@ -45,43 +36,107 @@ void FillRandom(std::span<std::uint8_t> bytes) {
   }
 }
 
+// The text a seed was given as, quoted, cut after kShownBytes bytes.
+std::string Shown(const ListedSeed& seed) {
+  if (seed.given.size() <= kShownBytes) return QuotedSeed(seed.given);
+  return QuotedSeed(std::string_view(seed.given).substr(0, kShownBytes)) + "...";
+}
+
 }  // namespace
 
-std::vector<std::string> SeedsOfText(std::string_view text) {
-  std::vector<std::string> seeds;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (!line.empty() && line != "\r") seeds.push_back(SeedOfLine(line));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return seeds;
+ListedSeed ListSeed(std::string_view text, SeedOrigin origin) {
+  return {.seed = SeedOfLine(text),
+          .given = std::string(text.substr(0, kShownBytes + 1)),
+          .origin = origin};
 }
 
-std::vector<std::string> ReadSeedFile(const std::string& path) {
-  if (path == "-") return SeedsOfText(ReadAll(STDIN_FILENO, "standard input"));
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) FailToRead(path, errno);
-  try {
-    const std::string text = ReadAll(descriptor, path);
-    ::close(descriptor);
-    return SeedsOfText(text);
-  } catch (...) {
-    ::close(descriptor);
-    throw;
+SeedFile::SeedFile(const std::string& path)
+    : path_(path), name_(path == "-" ? "standard input" : path) {
+  if (path == "-") {
+    descriptor_ = STDIN_FILENO;
+  } else {
+    // Without waiting for a writer: the reading waits, where a stop can end
+    // the wait.
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor_ < 0) FailToRead(name_, errno);
+    owned_ = true;
+  }
+  struct stat status;
+  if (::fstat(descriptor_, &status) != 0) {
+    const int error = errno;
+    if (owned_) ::close(descriptor_);
+    FailToRead(name_, error);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    if (owned_) ::close(descriptor_);
+    FailToRead(name_, EISDIR);
+  }
+  identity_ = {status.st_dev, status.st_ino};
+}
+
+SeedFile::~SeedFile() {
+  if (owned_) ::close(descriptor_);
+}
+
+std::vector<ListedSeed> SeedFile::Read(std::size_t room) {
+  SeedLines lines(name_, room);
+  std::array<char, 64 * 1024> buffer;
+  for (;;) {
+    const ssize_t got = ReadUnlessStopped(descriptor_, buffer);
+    if (got < 0) FailToRead(name_, errno);
+    if (got == 0) return lines.Finish();
+    lines.Take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
 }
 
-std::vector<std::string> RandomSeeds(std::size_t count) {
+SeedLines::SeedLines(std::string name, std::size_t room) : name_(std::move(name)), room_(room) {}
+
+void SeedLines::Take(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    const std::string_view part = bytes.substr(0, end);
+    if (line_.size() + part.size() > kMaxSeedLineBytes) {
+      throw BookError(name_ + ": line " + std::to_string(line_number_) + " is longer than " +
+                      std::to_string(kMaxSeedLineBytes) +
+                      " bytes: a seed file holds one seed a line");
+    }
+    line_.append(part);
+    if (end == std::string_view::npos) return;
+    EndLine();
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+void SeedLines::EndLine() {
+  if (!line_.empty() && line_ != "\r") {
+    if (seeds_.size() == room_) {
+      throw BookError(name_ + ": line " + std::to_string(line_number_) +
+                      " is one seed too many: a set holds at most " + std::to_string(kMaxSeeds) +
+                      " seeds");
+    }
+    std::string_view text = line_;
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    seeds_.push_back(ListSeed(text, {.kind = SeedOrigin::Kind::kLine, .number = line_number_}));
+  }
+  line_.clear();
+  ++line_number_;
+}
+
+std::vector<ListedSeed> SeedLines::Finish() {
+  EndLine();
+  return std::move(seeds_);
+}
+
+std::vector<ListedSeed> RandomSeeds(std::size_t count) {
   // Bytes below the largest multiple of the alphabet's size pick a
   // character evenly; the rest are drawn again.
   constexpr std::size_t kAlphabet = kSeedAlphabet.size();
   constexpr unsigned kUsable = 256 / kAlphabet * kAlphabet;
-  std::vector<std::string> seeds(count);
+  std::vector<ListedSeed> seeds(count);
   std::array<std::uint8_t, 256> pool{};
   std::size_t next = pool.size();
-  for (std::string& seed : seeds) {
+  for (std::size_t k = 0; k < count; ++k) {
+    std::string& seed = seeds[k].seed;
     while (seed.size() < static_cast<std::size_t>(kSeedLength)) {
       if (next == pool.size()) {
         FillRandom(pool);
@@ -90,8 +145,50 @@ std::vector<std::string> RandomSeeds(std::size_t count) {
       const std::uint8_t byte = pool[next++];
       if (byte < kUsable) seed += kSeedAlphabet[byte % kAlphabet];
     }
+    seeds[k].given = seed;
+    seeds[k].origin = {.kind = SeedOrigin::Kind::kRandom, .number = k + 1};
   }
   return seeds;
+}
+
+std::string OriginText(const SeedOrigin& origin, std::string_view file_name) {
+  const std::string number = std::to_string(origin.number);
+  switch (origin.kind) {
+    case SeedOrigin::Kind::kArgument:
+      return "argument " + number;
+    case SeedOrigin::Kind::kLine:
+      return "line " + number + " of " + std::string(file_name);
+    case SeedOrigin::Kind::kRandom:
+      break;
+  }
+  return "random seed " + number;
+}
+
+std::vector<std::vector<std::size_t>> SameMazes(const std::vector<ListedSeed>& seeds) {
+  std::unordered_map<std::string_view, std::size_t> group_of;
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t k = 0; k < seeds.size(); ++k) {
+    const auto [at, first] = group_of.try_emplace(seeds[k].seed, groups.size());
+    if (first) groups.emplace_back();
+    groups[at->second].push_back(k);
+  }
+  std::erase_if(groups, [](const std::vector<std::size_t>& group) { return group.size() < 2; });
+  return groups;
+}
+
+std::string SameMazeText(const std::vector<ListedSeed>& seeds,
+                         const std::vector<std::size_t>& group, std::string_view file_name) {
+  std::string text;
+  bool cut = false;
+  for (std::size_t k = 0; k < group.size(); ++k) {
+    const ListedSeed& seed = seeds[group[k]];
+    if (k > 0) text += k + 1 == group.size() ? " and " : ", ";
+    text += Shown(seed) + " (" + OriginText(seed.origin, file_name) + ")";
+    cut = cut || seed.given != seed.seed;
+  }
+  text += " are one maze, seed " + QuotedSeed(seeds[group.front()].seed);
+  if (cut) text += ": only a seed's first " + std::to_string(kSeedLength) + " characters count";
+  return text;
 }
 
 }  // namespace tamblo
