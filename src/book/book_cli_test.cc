@@ -525,6 +525,19 @@ TEST(BookCli, StandardOutputTakesThePclOrThePdfAsThePagesCome) {
   EXPECT_EQ(book.End(120), 0);
   EXPECT_EQ(testing::Sha256Of(std::vector<std::uint8_t>(stream.begin(), stream.end())),
             testing::Sha256Of(testing::ReadFileBytes("set.lst")));
+
+  // A reader that goes away ends the set as it ends any program in a pipe,
+  // by SIGPIPE, and nothing it began is left.
+  for (const char* made : {"set.lst", "out.lst", "out.pdf"}) fs::remove(made);
+  const std::string command = "(" + Quoted(TAMBLO_BOOK_BINARY) +
+                              " --pcl=- --png=p%d.png a b c d; echo $? >status.txt) | head -c 1 "
+                              ">/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string status;
+  std::ifstream("status.txt") >> status;
+  EXPECT_EQ(status, std::to_string(128 + SIGPIPE));
+  fs::remove("status.txt");
+  EXPECT_TRUE(Tree().empty());
 }
 
 // Seeds that give one maze are named with where each came from, and so is

@@ -1,10 +1,12 @@
 // The book's errors: every way a set can fail, and the one place each turns
 // into its message and exit status.
 //
-//   UsageError    the command line is wrong (cli/command_line.h)       exit 2
+//   UsageError    the command line is wrong (cli/command_line.h),     exit 2
+//                 two outputs are one file, an output is the seed file
 //   BookError     what the book itself cannot do: a seed file that      exit 1
-//                 cannot be read or holds no seed, no random source,
-//                 a label that cannot be set
+//                 cannot be read, holds no seed, a line too long or a
+//                 seed too many; no random source; a label that cannot
+//                 be set; a warning taken as an error (--strict)
 //   ImageError    an output that cannot be made or written              exit 1
 //                 (image/image_error.h)
 //   RunError      a page that cannot be drawn: no memory for its band   exit 1
@@ -20,7 +22,8 @@
 // rows (run-time error 203 at 0004:0007)").
 //
 // A stop asked for by a signal is no error: the set removes what it began and
-// ends as the signal ends a program (book_cli.cc).
+// ends as the signal ends a program (book/set_stop.h), also when the stop
+// made a call fail on its way (a wait it interrupted).
 #pragma once
 
 #include <exception>

@@ -1,9 +1,9 @@
-// The stop of a set: Ctrl-C (SIGINT), a hang-up (SIGHUP) or termination
-// (SIGTERM) ends a set at any moment, with every output it began removed,
-// and the program then ends by that very signal, as it would have without
-// a handler.
+// The stop of a set: Ctrl-C (SIGINT), a hang-up (SIGHUP), termination
+// (SIGTERM) or a pipe whose reader has gone (SIGPIPE) ends a set at any
+// moment, with every output it began removed, and the program then ends by
+// that very signal, as it would have without a handler.
 //
-// While StopSignals is alive, each of the three signals is noted (the
+// While StopSignals is alive, each of these signals is noted (the
 // first one counts) and interrupts whatever the thread it reaches is
 // waiting in: the handler asks for no restart, so a read, a write or an
 // open that waits fails with EINTR, and the code around it looks at the
