@@ -161,8 +161,7 @@ Options ParseOptions(std::span<char*> arguments) {
       arguments, "s:r:aPo:Lc:d:p:Z:j:S", kLongOptions, [&](int option, const char* value) {
         switch (option) {
           case 's':
-            options.seed_file =
-                ParseName(value, "--seeds", "seeds.txt", "- for standard input");
+            options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");
             break;
           case 'r':
             options.random = static_cast<std::size_t>(
@@ -216,9 +215,9 @@ Options ParseOptions(std::span<char*> arguments) {
     throw UsageError("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
   }
   if (options.seeds.size() + options.random > kMaxSeeds) {
-    throw UsageError("too many seeds: the SEED arguments (" +
-                     std::to_string(options.seeds.size()) + ") and " + options.random_option +
-                     " make " + std::to_string(options.seeds.size() + options.random) +
+    throw UsageError("too many seeds: the SEED arguments (" + std::to_string(options.seeds.size()) +
+                     ") and " + options.random_option + " make " +
+                     std::to_string(options.seeds.size() + options.random) +
                      "; a set holds at most " + std::to_string(kMaxSeeds));
   }
   options.layout.bitmaps = options.outputs.pdf.has_value() || options.outputs.png.has_value();

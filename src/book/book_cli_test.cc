@@ -168,8 +168,6 @@ class StartedBook {
   long peak_memory_kib_ = 0;
 };
 
-
-
 TEST(BookCli, OneSeedWithoutLabelsIsTheProgramsFile) {
   const testing::ScopedTempDirectory directory;
   ASSERT_EQ(RunBook({"--no-labels", "--pcl=set.lst", "Maze1234"}).status, 0);
@@ -256,7 +254,8 @@ TEST(BookCli, AFailedSetLeavesEveryNameAsItWas) {
        }) {
     SCOPED_TRACE(c.err);
     const testing::ScopedTempDirectory directory;
-    for (const char* present : {"d1", "d2", "d3", "d5", "d6", "keep"}) fs::create_directory(present);
+    for (const char* present : {"d1", "d2", "d3", "d5", "d6", "keep"})
+      fs::create_directory(present);
     std::ofstream("keep/old.lst") << "old";
     fs::create_symlink("keep/old.lst", "mine.lst");
     const std::map<std::string, std::string> before = Tree();
@@ -279,9 +278,9 @@ TEST(BookCli, AnInterruptedSetLeavesEveryNameAsItWas) {
   const std::map<std::string, std::string> before = Tree();
   // A set far too long to finish, stopped by Ctrl-C once it has begun.
   const int no_input = ::open("/dev/null", O_RDONLY);
-  StartedBook book({"--random=3000", "--answers", "--pdf=set.pdf", "--pcl=set.lst",
-                    "--png=p%d.png", "--jobs=2"},
-                   no_input);
+  StartedBook book(
+      {"--random=3000", "--answers", "--pdf=set.pdf", "--pcl=set.lst", "--png=p%d.png", "--jobs=2"},
+      no_input);
   ::close(no_input);
   ::sleep(2);
   ::kill(book.pid(), SIGINT);
@@ -631,8 +630,7 @@ TEST(BookCli, AStopEndsTheReadingOfSeedsAtOnce) {
       int pipe_ends[2];
       ASSERT_EQ(::pipe(pipe_ends), 0);
       ASSERT_EQ(::write(pipe_ends[1], "abc\n", 4), 4);
-      StartedBook book({named ? "--seeds=seeds.fifo" : "--seeds=-", "--pcl=set.lst"},
-                       pipe_ends[0]);
+      StartedBook book({named ? "--seeds=seeds.fifo" : "--seeds=-", "--pcl=set.lst"}, pipe_ends[0]);
       ::usleep(300000);
       ::kill(book.pid(), signal);
       EXPECT_EQ(book.End(10), 128 + signal);

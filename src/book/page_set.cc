@@ -84,10 +84,7 @@ class PagePool {
  public:
   PagePool(const std::vector<PageRequest>& requests, std::size_t threads, std::size_t window,
            const PageStep& finish)
-      : requests_(requests),
-        finish_(finish),
-        window_(window),
-        slots_(window_) {
+      : requests_(requests), finish_(finish), window_(window), slots_(window_) {
     workers_.reserve(threads);
     const SignalsHeldOffForWorkers held_off;  // the workers start with every signal blocked
     for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
@@ -189,8 +186,8 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
 
 void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
              const PageStep& take) {
-  const std::size_t wanted = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
-                                                     1, std::max<std::size_t>(requests.size(), 1));
+  const std::size_t wanted = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
+                                                     std::max<std::size_t>(requests.size(), 1));
   // A thread beyond the pages that may be in flight would only wait.
   const std::size_t window = PagesInFlight(wanted);
   PagePool pool(requests, std::min(wanted, window), window, finish);

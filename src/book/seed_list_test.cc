@@ -14,8 +14,7 @@ namespace {
 
 // The seeds of `text` as a file named "s.txt" gives them, fed in pieces of
 // `piece` bytes; with each seed its line number.
-std::vector<std::pair<std::string, std::size_t>> SeedsOf(std::string_view text,
-                                                         std::size_t piece,
+std::vector<std::pair<std::string, std::size_t>> SeedsOf(std::string_view text, std::size_t piece,
                                                          std::size_t room = kMaxSeeds) {
   SeedLines lines("s.txt", room);
   for (std::size_t at = 0; at < text.size(); at += piece) lines.Take(text.substr(at, piece));
@@ -112,8 +111,9 @@ TEST(SameMazes, GroupsTheSeedsOfOneMazeAndNamesThem) {
             "\"abc\" (argument 2) and \"abc\" (line 4 of standard input) are one maze, seed "
             "\"abc\"");
   EXPECT_EQ(SameMazeText(seeds, groups[2], "s.txt"),
-            "\"" + std::string(40, 'y') + "\"... (line 9 of s.txt) and \"yyyyyyyy\" (line 10 of "
-            "s.txt) are one maze, seed \"yyyyyyyy\": only a seed's first 8 characters count");
+            "\"" + std::string(40, 'y') +
+                "\"... (line 9 of s.txt) and \"yyyyyyyy\" (line 10 of "
+                "s.txt) are one maze, seed \"yyyyyyyy\": only a seed's first 8 characters count");
   EXPECT_TRUE(SameMazes({seeds[1], seeds[4]}).empty());
 }
 

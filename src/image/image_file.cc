@@ -146,8 +146,8 @@ ImageFile::ImageFile(const ImageTarget& target) : target_(target) {
     case ImageTarget::Way::kReplaced:
       for (int attempt = 0; descriptor < 0 && attempt < kTemporaryNameTries; ++attempt) {
         temporary_ = TemporaryName(target_.path, attempt);
-        descriptor = ::open(temporary_.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        descriptor =
+            ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST) break;
       }
       break;

@@ -50,10 +50,10 @@ namespace tamblo {
 // Where an output's bytes go, as FindImageTarget found it.
 struct ImageTarget {
   enum class Way : std::uint8_t {
-    kReplaced,         // a new file renamed over `path` when complete
-    kDirect,           // `path` opened as it is: a pipe, a device
+    kReplaced,           // a new file renamed over `path` when complete
+    kDirect,             // `path` opened as it is: a pipe, a device
     kThroughDescriptor,  // `path` a link in /proc, opened as the kernel resolves it
-    kStandardOutput,   // the program's standard output
+    kStandardOutput,     // the program's standard output
   };
   Way way = Way::kReplaced;
   std::string name;  // as the caller gave it, for every message

@@ -186,8 +186,7 @@ TEST_F(ImageFileTest, SomeoneElsesNameInAStickyDirectoryIsRefusedAtOnce) {
       FindImageTarget("shared/out.png");
       ::_exit(1);
     } catch (const ImageError& error) {
-      ::_exit(std::string(error.what()) ==
-                      "shared/out.png: cannot create: Operation not permitted"
+      ::_exit(std::string(error.what()) == "shared/out.png: cannot create: Operation not permitted"
                   ? 0
                   : 2);
     }
