@@ -7,7 +7,6 @@
 #include <chrono>
 #include <exception>
 #include <iterator>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,16 +86,18 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// A count in 1 to `most`, "--random needs a number, as in --random=30"
-// otherwise.
+// Whether `value` is written as a whole number, whatever its size.
+bool IsWrittenAsANumber(std::string_view value) {
+  if (value.starts_with('-')) value.remove_prefix(1);
+  return !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A count in 1 to `most`; otherwise "--random needs a number, as in
+// --random=30", with the range for a number outside it.
 int ParseCount(std::string_view value, int most, std::string_view option, int example) {
-  const std::optional<int> count = ParseWholeNumber(value, 1, most);
-  if (count) return *count;
+  if (const std::optional<int> count = ParseWholeNumber(value, 1, most)) return *count;
   std::string message = std::string(option) + " needs a number";
-  if (ParseWholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()) ||
-      (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos)) {
-    message += " from 1 to " + std::to_string(most);
-  }
+  if (IsWrittenAsANumber(value)) message += " from 1 to " + std::to_string(most);
   throw UsageError(message + ", as in " + std::string(option) + "=" + std::to_string(example));
 }
 

@@ -134,8 +134,7 @@ void SetOutputs::ClaimPngs(std::size_t pages) {
   };
   for (std::size_t index = 0; index < pages; ++index) {
     ThrowIfStopped();
-    const Named page{FindImageTarget(names_.png->NameOf(static_cast<int>(index + 1))),
-                     option(index)};
+    Named page{FindImageTarget(names_.png->NameOf(static_cast<int>(index + 1))), option(index)};
     Refuse(page, {pcl_found_ ? &*pcl_found_ : nullptr, pdf_found_ ? &*pdf_found_ : nullptr});
     if (page.target.way == ImageTarget::Way::kReplaced) {
       const auto [at, fresh] = by_place.try_emplace(PlaceKey(page.target), index);
@@ -145,12 +144,12 @@ void SetOutputs::ClaimPngs(std::size_t pages) {
       const auto [at, fresh] = by_file.try_emplace(FileKey(*page.target.file), index);
       if (!fresh) RefuseOneFile(option(at->second), page.option);
     }
-    targets.push_back(page.target);
+    targets.push_back(std::move(page.target));
   }
   pngs_.reserve(pages);
-  for (const ImageTarget& target : targets) {
+  for (ImageTarget& target : targets) {
     ThrowIfStopped();
-    pngs_.push_back(std::make_unique<ImageFile>(target));
+    pngs_.push_back(std::make_unique<ImageFile>(std::move(target)));
     pngs_.back()->Park();
   }
 }

@@ -140,7 +140,7 @@ bool IsTheFile(const ImageTarget& target, const FileIdentity& file) {
 
 ImageFile::ImageFile(const std::string& path) : ImageFile(FindImageTarget(path)) {}
 
-ImageFile::ImageFile(const ImageTarget& target) : target_(target) {
+ImageFile::ImageFile(ImageTarget target) : target_(std::move(target)) {
   int descriptor = -1;
   switch (target_.way) {
     case ImageTarget::Way::kReplaced:

@@ -86,7 +86,7 @@ class ImageFile {
   explicit ImageFile(const std::string& path);
   // Claims `target`: its temporary file is made, or the file it writes
   // directly is opened.
-  explicit ImageFile(const ImageTarget& target);
+  explicit ImageFile(ImageTarget target);
   ImageFile(const ImageFile&) = delete;
   ImageFile& operator=(const ImageFile&) = delete;
   ~ImageFile();
