@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "book/book_page.h"
+#include "page/maze_level.h"
 
 namespace tamblo {
 
@@ -25,7 +26,12 @@ enum class PageOrder : std::uint8_t {
   kInterleaved,   // for each seed its puzzle, its answer, its plan
 };
 
+// The pages of each seed: its puzzles (the perspective one, the plan, or
+// both), then with `answers` the answer of each, and with `plans` the plan
+// with its solution, once, where the answers do not have it already.
 struct SetLayout {
+  SceneChoice scene{};
+  PuzzleView puzzles = PuzzleView::kPerspective;
   bool answers = false;
   bool plans = false;
   PageOrder order = PageOrder::kPuzzlesFirst;
