@@ -382,8 +382,9 @@ class Warnings {
 
 // What the options ask for that the chosen pages and outputs have no use for.
 void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
-  if (options.order_option && !options.layout.answers && !options.layout.plans) {
-    warnings.Warn(*options.order_option + " changes nothing without --answers or --plan");
+  if (options.order_option && PagesOfEachSeed(options.layout).size() == 1) {
+    warnings.Warn(*options.order_option +
+                  " changes nothing without --answers, --plan or --puzzle=both");
   }
 }
 

@@ -666,7 +666,9 @@ TEST(BookCli, MistakesThatDrawAnywayAreNamedAndStrictRefusesThem) {
                  "seed \"Maze1234\": only a seed's first 8 characters count",
                  "\"abc\" (argument 2) and \"abc\" (line 4 of s.txt) are one maze, seed \"abc\""}},
            Case{{"--order=Interleaved", "abc"},
-                {"--order=Interleaved changes nothing without --answers or --plan"}},
+                {"--order=Interleaved changes nothing without --answers, --plan or --puzzle=both"}},
+           Case{{"--order=interleaved", "--puzzle=plan", "abc"},
+                {"--order=interleaved changes nothing without --answers, --plan or --puzzle=both"}},
        }) {
     SCOPED_TRACE(c.messages.front());
     std::vector<std::string> arguments = c.arguments;

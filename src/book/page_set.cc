@@ -160,7 +160,7 @@ class PagePool {
 
 }  // namespace
 
-std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout) {
+std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout) {
   const bool perspective = layout.puzzles != PuzzleView::kPlan;
   const bool plan = layout.puzzles != PuzzleView::kPerspective;
   std::vector<PageKind> kinds;
@@ -168,6 +168,11 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
   if (plan) kinds.push_back(PageKind::kPlanPuzzle);
   if (layout.answers && perspective) kinds.push_back(PageKind::kAnswer);
   if ((layout.answers && plan) || layout.plans) kinds.push_back(PageKind::kPlan);
+  return kinds;
+}
+
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout) {
+  const std::vector<PageKind> kinds = PagesOfEachSeed(layout);
   const auto request = [&](PageKind kind, std::size_t seed) {
     return PageRequest{.kind = kind,
                        .number = static_cast<int>(seed + 1),

@@ -39,6 +39,9 @@ struct SetLayout {
   bool bitmaps = false;
 };
 
+// The kinds of page each seed gets, in their order.
+std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout);
+
 // The pages of `seeds`, numbered from 1 in the order of the seeds.
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout);
 
