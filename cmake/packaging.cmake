@@ -14,6 +14,10 @@ set(TAMBLO_PACKAGE_MAINTAINER "tamblo maintainers <tamblo@example.org>"
 # and a changelog, both under /usr/share/doc/tamblo.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A page of each of tamblo-book's levels, which its manual page points to.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/level-easy.png ${PROJECT_SOURCE_DIR}/docs/level-easy-plan.png
+  ${PROJECT_SOURCE_DIR}/docs/level-medium.png ${PROJECT_SOURCE_DIR}/docs/level-hard.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(changelog ${PROJECT_BINARY_DIR}/changelog.Debian)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.Debian.in ${changelog} @ONLY)
 add_custom_command(OUTPUT ${changelog}.gz

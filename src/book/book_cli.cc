@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,16 +35,24 @@ constexpr std::string_view kUsage =
     "  -s, --seeds=FILE       read seeds from FILE, one a line (- for standard input)\n"
     "  -r, --random=N         add N new random seeds of 8 letters and digits\n"
     "\n"
+    "Mazes (hard, tamblo's own maze, unless asked):\n"
+    "      --level=LEVEL      easy (8x6 cells seen from 45 degrees, in 3D and as a\n"
+    "                         plan), medium (16x12 from 40 degrees) or hard (32x24\n"
+    "                         from 30 degrees, tamblo's)\n"
+    "      --size=COLSxROWS   the maze's size in cells, from 4x3 to 64x48\n"
+    "      --elevation=DEG    how steeply the maze is seen, 10 to 80 degrees\n"
+    "      --puzzle=VIEW      3d (the picture), plan (the maze from above) or both\n"
+    "\n"
     "Pages:\n"
-    "  -a, --answers          add an answer page for every maze: the solution drawn\n"
-    "                         over the same picture\n"
+    "  -a, --answers          add an answer page for every puzzle: the solution drawn\n"
+    "                         over the same picture or plan\n"
     "  -P, --plan             add a plan page for every maze: the maze from above,\n"
     "                         with its solution\n"
     "  -o, --order=ORDER      puzzles-first (all mazes, then all answers, then all\n"
     "                         plans; the default) or interleaved (each maze with\n"
     "                         its answer and plan)\n"
-    "  -L, --no-labels        leave out the label above each picture; a maze page is\n"
-    "                         then exactly tamblo's page\n"
+    "  -L, --no-labels        leave out the label above each picture and Start and\n"
+    "                         Finish; a maze page is then exactly tamblo's page\n"
     "\n"
     "Output (at least one; each appears once the whole set is done):\n"
     "  -c, --pcl=OUT          write every page to OUT as one PCL stream for the printer\n"
@@ -64,6 +73,15 @@ constexpr std::string_view kUsage =
 
 constexpr CommandLineProgram kProgram{"tamblo-book", kUsage};
 
+// What the command line chose of the mazes: a level, and each of its parts
+// on its own, which wins over the level's whatever their order.
+struct MazeOptions {
+  std::optional<MazeLevel> level;
+  std::optional<MazeSize> size;
+  std::optional<int> elevation;
+  std::optional<PuzzleView> puzzles;
+};
+
 struct Options {
   std::vector<ListedSeed> seeds;
   std::optional<std::string> seed_file;
@@ -72,6 +90,7 @@ struct Options {
   SetLayout layout;
   std::optional<std::string> order_option;
   OutputNames outputs;
+  MazeOptions mazes;
   PaperSize paper = kLetterLandscape;
   int jobs = 0;  // 0: one per processor
   bool strict = false;
@@ -137,6 +156,65 @@ std::string ParseOutputName(std::string_view value, std::string_view option,
   return ParseName(value, option, example, "- for standard output");
 }
 
+MazeLevel ParseLevel(std::string_view text) {
+  if (std::optional<MazeLevel> level = LevelNamed(Lower(text))) return *level;
+  throw UsageError("invalid level '" + std::string(text) + "': give easy, medium or hard");
+}
+
+// COLUMNSxROWS, as in 12x9.
+MazeSize ParseSize(std::string_view text) {
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const std::size_t x = text.find_first_of("xX");
+  const std::optional<int> columns = x == std::string_view::npos
+                                         ? std::nullopt
+                                         : ParseWholeNumber(text.substr(0, x), kLeast, kMost);
+  const std::optional<int> rows =
+      columns ? ParseWholeNumber(text.substr(x + 1), kLeast, kMost) : std::nullopt;
+  if (!rows) {
+    throw UsageError("invalid size '" + std::string(text) +
+                     "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
+  }
+  const MazeSize size = {*columns, *rows};
+  if (!IsMazeSize(size)) {
+    throw UsageError("invalid size '" + std::string(text) + "': a maze has " +
+                     std::to_string(kSmallestMazeSize.columns) + " to " +
+                     std::to_string(kLargestMazeSize.columns) + " columns and " +
+                     std::to_string(kSmallestMazeSize.rows) + " to " +
+                     std::to_string(kLargestMazeSize.rows) + " rows");
+  }
+  return size;
+}
+
+int ParseElevation(std::string_view text) {
+  if (std::optional<int> degrees = ParseWholeNumber(text, kLowestElevation, kHighestElevation)) {
+    return *degrees;
+  }
+  throw UsageError("invalid elevation '" + std::string(text) + "': give whole degrees from " +
+                   std::to_string(kLowestElevation) + " to " + std::to_string(kHighestElevation) +
+                   ", as in --elevation=45");
+}
+
+PuzzleView ParsePuzzle(std::string_view text) {
+  const std::string word = Lower(text);
+  if (word == "3d") return PuzzleView::kPerspective;
+  if (word == "plan") return PuzzleView::kPlan;
+  if (word == "both") return PuzzleView::kBoth;
+  throw UsageError("invalid puzzle '" + std::string(text) + "': give 3d, plan or both");
+}
+
+// The level's scene and puzzles, with each part given on its own in place
+// of the level's.
+void ChooseMazes(const MazeOptions& mazes, SetLayout& layout) {
+  if (mazes.level) {
+    layout.scene = mazes.level->scene;
+    layout.puzzles = mazes.level->puzzles;
+  }
+  if (mazes.size) layout.scene.size = *mazes.size;
+  if (mazes.elevation) layout.scene.elevation = *mazes.elevation;
+  if (mazes.puzzles) layout.puzzles = *mazes.puzzles;
+}
+
 PngPattern ParsePng(std::string_view text) {
   if (text.empty() || text == "-") {
     throw UsageError(
@@ -148,19 +226,44 @@ PngPattern ParsePng(std::string_view text) {
                    "': it needs exactly one %d for the page number, as in maze-%03d.png");
 }
 
+// The options without a letter of their own.
+enum LongOnlyOption : int { kLevelOption = 1000, kSizeOption, kElevationOption, kPuzzleOption };
+
 Options ParseOptions(std::span<char*> arguments) {
   static const option kLongOptions[] = {
-      {"seeds", required_argument, nullptr, 's'}, {"random", required_argument, nullptr, 'r'},
-      {"answers", no_argument, nullptr, 'a'},     {"plan", no_argument, nullptr, 'P'},
-      {"order", required_argument, nullptr, 'o'}, {"no-labels", no_argument, nullptr, 'L'},
-      {"pcl", required_argument, nullptr, 'c'},   {"pdf", required_argument, nullptr, 'd'},
-      {"png", required_argument, nullptr, 'p'},   {"paper", required_argument, nullptr, 'Z'},
-      {"jobs", required_argument, nullptr, 'j'},  {"strict", no_argument, nullptr, 'S'},
+      {"seeds", required_argument, nullptr, 's'},
+      {"random", required_argument, nullptr, 'r'},
+      {"answers", no_argument, nullptr, 'a'},
+      {"plan", no_argument, nullptr, 'P'},
+      {"order", required_argument, nullptr, 'o'},
+      {"no-labels", no_argument, nullptr, 'L'},
+      {"pcl", required_argument, nullptr, 'c'},
+      {"pdf", required_argument, nullptr, 'd'},
+      {"png", required_argument, nullptr, 'p'},
+      {"paper", required_argument, nullptr, 'Z'},
+      {"jobs", required_argument, nullptr, 'j'},
+      {"strict", no_argument, nullptr, 'S'},
+      {"level", required_argument, nullptr, kLevelOption},
+      {"size", required_argument, nullptr, kSizeOption},
+      {"elevation", required_argument, nullptr, kElevationOption},
+      {"puzzle", required_argument, nullptr, kPuzzleOption},
   };
   Options options;
   const ScannedLine line = ScanOptions(
       arguments, "s:r:aPo:Lc:d:p:Z:j:S", kLongOptions, [&](int option, const char* value) {
         switch (option) {
+          case kLevelOption:
+            options.mazes.level = ParseLevel(value);
+            break;
+          case kSizeOption:
+            options.mazes.size = ParseSize(value);
+            break;
+          case kElevationOption:
+            options.mazes.elevation = ParseElevation(value);
+            break;
+          case kPuzzleOption:
+            options.mazes.puzzles = ParsePuzzle(value);
+            break;
           case 's':
             options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");
             break;
@@ -222,6 +325,7 @@ Options ParseOptions(std::span<char*> arguments) {
                      "; a set holds at most " + std::to_string(kMaxSeeds));
   }
   options.layout.bitmaps = options.outputs.pdf.has_value() || options.outputs.png.has_value();
+  ChooseMazes(options.mazes, options.layout);
   return options;
 }
 
@@ -278,8 +382,9 @@ class Warnings {
 
 // What the options ask for that the chosen pages and outputs have no use for.
 void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
-  if (options.order_option && !options.layout.answers && !options.layout.plans) {
-    warnings.Warn(*options.order_option + " changes nothing without --answers or --plan");
+  if (options.order_option && PagesOfEachSeed(options.layout).size() == 1) {
+    warnings.Warn(*options.order_option +
+                  " changes nothing without --answers, --plan or --puzzle=both");
   }
 }
 

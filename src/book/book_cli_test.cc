@@ -18,11 +18,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/known_good.h"
+#include "support/known_scenes.h"
 #include "support/program_run.h"
 #include "support/sha256.h"
 #include "support/tamblo_facts.h"
@@ -168,6 +170,35 @@ class StartedBook {
   long peak_memory_kib_ = 0;
 };
 
+// A page's label as the PDF's outline names it: cairo writes it as UTF-16
+// in hexadecimal for its middle dot.
+std::string OutlineTitle(std::u16string_view label) {
+  std::string title = "<FEFF";
+  for (const char16_t unit : label) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(unit));
+    title.append(hex);
+  }
+  return title.append(">");
+}
+
+// Which of `labels` name a page in the outline of the PDF `name`, in the
+// order the PDF holds them.
+std::vector<std::u16string> OutlineTitlesIn(const std::string& name,
+                                            const std::vector<std::u16string>& labels) {
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes(name);
+  const std::string text(bytes.begin(), bytes.end());
+  std::vector<std::pair<std::size_t, std::u16string>> found;
+  for (const std::u16string& label : labels) {
+    const std::size_t at = text.find(OutlineTitle(label));
+    if (at != std::string::npos) found.emplace_back(at, label);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::u16string> titles;
+  for (const auto& [at, title] : found) titles.push_back(title);
+  return titles;
+}
+
 TEST(BookCli, OneSeedWithoutLabelsIsTheProgramsFile) {
   const testing::ScopedTempDirectory directory;
   ASSERT_EQ(RunBook({"--no-labels", "--pcl=set.lst", "Maze1234"}).status, 0);
@@ -175,6 +206,92 @@ TEST(BookCli, OneSeedWithoutLabelsIsTheProgramsFile) {
             testing::KnownGood("Maze1234", "TAMBLO.LST").sha256);
   // Nothing else is written: no scratch file, no temporary file.
   EXPECT_EQ(Names(), (std::vector<std::string>{"set.lst", "stderr.txt", "stdin.txt"}));
+}
+
+TEST(BookCli, OneSeedWithoutLabelsOfAnotherSizeOrElevationIsThePipelinesPage) {
+  const testing::ScopedTempDirectory directory;
+  for (const testing::KnownScene& known : testing::kKnownScenes) {
+    SCOPED_TRACE(known.option);
+    ASSERT_EQ(RunBook({"--no-labels", known.option, "--pcl=set.lst", known.seed}).status, 0);
+    EXPECT_EQ(testing::Sha256Of(testing::ReadFileBytes("set.lst")), known.sha256);
+  }
+}
+
+TEST(BookCli, SizeElevationAndPuzzlesGiveEveryPuzzleWithItsAnswer) {
+  const testing::ScopedTempDirectory directory;
+  const std::vector<std::string> set = {"--size=12x9", "--elevation=55", "--puzzle=both",
+                                        "--answers", "abc"};
+  std::vector<std::string> pdf = set;
+  pdf.push_back("--pdf=set.pdf");
+  ASSERT_EQ(RunBook(pdf).status, 0);
+  const std::u16string of_abc = u" 1 \u00B7 seed abc \u00B7 12 x 9 \u00B7 55\u00B0";
+  const std::vector<std::u16string> labels = {u"Maze" + of_abc, u"Plan maze" + of_abc,
+                                              u"Answer" + of_abc, u"Plan answer" + of_abc};
+  EXPECT_EQ(OutlineTitlesIn("set.pdf", labels), labels);
+  EXPECT_NE(testing::RunCommand("pdfinfo set.pdf").output.find("Pages:           4\n"),
+            std::string::npos);
+  // The same pages whatever the number of threads.
+  std::vector<std::string> one = set;
+  one.insert(one.end(), {"--jobs=1", "--pcl=one.lst"});
+  std::vector<std::string> many = set;
+  many.insert(many.end(), {"--jobs=4", "--pcl=many.lst"});
+  ASSERT_EQ(RunBook(one).status, 0);
+  ASSERT_EQ(RunBook(many).status, 0);
+  EXPECT_EQ(testing::ReadFileBytes("one.lst"), testing::ReadFileBytes("many.lst"));
+}
+
+TEST(BookCli, ALevelChoosesSizeElevationAndPuzzlesUnlessTheyAreGiven) {
+  const testing::ScopedTempDirectory directory;
+  const std::vector<std::u16string> labels = {
+      u"Maze 1 \u00B7 seed abc \u00B7 8 x 6 \u00B7 45\u00B0",
+      u"Plan maze 1 \u00B7 seed abc \u00B7 8 x 6 \u00B7 45\u00B0",
+      u"Maze 1 \u00B7 seed abc \u00B7 8 x 6 \u00B7 60\u00B0",
+      u"Maze 1 \u00B7 seed abc \u00B7 10 x 5 \u00B7 40\u00B0", u"Maze 1 \u00B7 seed abc"};
+  const auto titles = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), {"--pdf=set.pdf", "abc"});
+    EXPECT_EQ(RunBook(arguments).status, 0);
+    return OutlineTitlesIn("set.pdf", labels);
+  };
+  EXPECT_EQ(titles({"--level=easy"}), (std::vector<std::u16string>{labels[0], labels[1]}));
+  EXPECT_EQ(titles({"--elevation=60", "--level=easy", "--puzzle=3d"}),
+            (std::vector<std::u16string>{labels[2]}));
+  EXPECT_EQ(titles({"--level=medium", "--size=10x5"}), (std::vector<std::u16string>{labels[3]}));
+  EXPECT_EQ(titles({"--level=hard"}), (std::vector<std::u16string>{labels[4]}));
+}
+
+TEST(BookCli, WrongSizesElevationsLevelsAndPuzzlesAreNamed) {
+  const testing::ScopedTempDirectory directory;
+  const std::string in_form =
+      "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9";
+  const std::string in_range = "': a maze has 4 to 64 columns and 3 to 48 rows";
+  const std::string degrees = "': give whole degrees from 10 to 80, as in --elevation=45";
+  const struct {
+    std::string option;
+    std::string message;
+  } cases[] = {
+      {"--size=3x3", "invalid size '3x3" + in_range},
+      {"--size=65x48", "invalid size '65x48" + in_range},
+      {"--size=64x49", "invalid size '64x49" + in_range},
+      {"--size=0x0", "invalid size '0x0" + in_range},
+      {"--size=12 x 9", "invalid size '12 x 9" + in_form},
+      {"--size=12", "invalid size '12" + in_form},
+      {"--size=12x9x2", "invalid size '12x9x2" + in_form},
+      {"--size=", "invalid size '" + in_form},
+      {"--elevation=81", "invalid elevation '81" + degrees},
+      {"--elevation=9", "invalid elevation '9" + degrees},
+      {"--elevation=-5", "invalid elevation '-5" + degrees},
+      {"--elevation=30.5", "invalid elevation '30.5" + degrees},
+      {"--level=simple", "invalid level 'simple': give easy, medium or hard"},
+      {"--puzzle=2d", "invalid puzzle '2d': give 3d, plan or both"},
+  };
+  for (const auto& [option, message] : cases) {
+    SCOPED_TRACE(option);
+    const BookRun run = RunBook({option, "--pdf=x.pdf", "abc"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "tamblo-book: " + message + "\nTry 'tamblo-book --help' for more information.\n");
+    EXPECT_FALSE(fs::exists("x.pdf"));
+  }
 }
 
 TEST(BookCli, PagesAreTheSameWhateverTheNumberOfThreads) {
@@ -217,15 +334,8 @@ TEST(BookCli, PdfAndPngsHoldEveryPage) {
   EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       841.89 x 595.28 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Creator:         tamblo-book\n"), std::string::npos) << info;
-  // Each page named in the outline by its label, which cairo writes as
-  // UTF-16 in hexadecimal for its middle dot.
-  std::string title = "<FEFF";
-  for (const char16_t unit : std::u16string(u"Answer 2 \u00B7 seed \"Maze1234\"")) {
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(unit));
-    title.append(hex);
-  }
-  title.append(">");
+  // Each page named in the outline by its label.
+  const std::string title = OutlineTitle(u"Answer 2 \u00B7 seed Maze1234");
   const std::vector<std::uint8_t> bytes = testing::ReadFileBytes("set.pdf");
   EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(title), std::string::npos) << title;
   for (const char* name : {"page-001.png", "page-002.png", "page-003.png", "page-004.png"}) {
@@ -556,7 +666,9 @@ TEST(BookCli, MistakesThatDrawAnywayAreNamedAndStrictRefusesThem) {
                  "seed \"Maze1234\": only a seed's first 8 characters count",
                  "\"abc\" (argument 2) and \"abc\" (line 4 of s.txt) are one maze, seed \"abc\""}},
            Case{{"--order=Interleaved", "abc"},
-                {"--order=Interleaved changes nothing without --answers or --plan"}},
+                {"--order=Interleaved changes nothing without --answers, --plan or --puzzle=both"}},
+           Case{{"--order=interleaved", "--puzzle=plan", "abc"},
+                {"--order=interleaved changes nothing without --answers, --plan or --puzzle=both"}},
        }) {
     SCOPED_TRACE(c.messages.front());
     std::vector<std::string> arguments = c.arguments;

@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "book/picture_page.h"
 
 namespace tamblo {
 namespace {
 
-// What a book page lays over its picture: the label, then the copy of the
-// finished band into the page's dots.
+// What a book page lays over its picture: Start's and Finish's words, the
+// label, then the copy of the finished band into the page's dots.
 class BookPass final : public BandPass {
  public:
+  std::span<const PageText> words;
   const PageLabel* label = nullptr;
   PageBitmap* dots = nullptr;
 
   void Paint(BandBuffer& band) override {
+    for (const PageText& word : words) word.Paint(band);
     if (label != nullptr) label->Paint(band);
     if (dots != nullptr) Capture(band);
   }
@@ -30,18 +33,28 @@ class BookPass final : public BandPass {
   }
 };
 
-PictureChoice PictureOf(PageKind kind) {
-  return {.plan = kind == PageKind::kPlan, .answer = kind != PageKind::kPuzzle};
+// A labelled page has Start and Finish too.
+PictureChoice PictureOf(const PageRequest& request) {
+  const PageKind kind = request.kind;
+  return {.plan = kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan,
+          .answer = kind == PageKind::kAnswer || kind == PageKind::kPlan,
+          .scene = request.scene,
+          .doors = request.label};
 }
 
 }  // namespace
 
 DrawnPage DrawBookPage(const PageRequest& request) {
   DrawnPage page;
-  page.title = LabelText(request.kind, request.number, request.seed);
+  page.title = LabelText(request.kind, request.number, request.seed, request.scene);
+  const PicturePage picture(request.seed, PictureOf(request));
   BookPass pass;
+  std::vector<PageText> words;
   std::optional<PageLabel> label;
   if (request.label) {
+    words.push_back(DoorWord(kStartWord, picture.doors().start));
+    words.push_back(DoorWord(kFinishWord, picture.doors().finish));
+    pass.words = words;
     label.emplace(page.title);
     pass.label = &*label;
   }
@@ -49,7 +62,7 @@ DrawnPage DrawBookPage(const PageRequest& request) {
     page.dots = std::make_unique<PageBitmap>();
     pass.dots = page.dots.get();
   }
-  page.pcl = DrawPicturePage(request.seed, PictureOf(request.kind), &pass);
+  page.pcl = picture.Draw(&pass);
   return page;
 }
 

@@ -2,11 +2,15 @@
 // memory from start to end with nothing shared between two pages, so that
 // pages can be drawn on any thread in any order and come out the same.
 //
-// A puzzle page is the program's page of the seed; an answer page is the
-// same page with the answer line laid over the finished mesh in every band;
-// a plan page shows the maze from above. A page with a label has it in the
-// top margin, above every picture; without labels a puzzle page is, byte for
-// byte, the page the program writes for the seed.
+// A puzzle page is the program's page of the seed, at the chosen size and
+// elevation (page/page_scene.h); an answer page is the same page with the
+// answer line laid over the finished mesh in every band; a plan page shows
+// the maze from above (book/plan_page.h), as a puzzle or with its solution.
+// A page with a label has it in the top margin, above every picture, and
+// Start and Finish at the maze's doors (page/door_marks.h); without labels a
+// puzzle page is, byte for byte, the page the program's pipeline draws for
+// the seed with the chosen scene constants, and for the program's choice the
+// page the program writes.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 
 #include "book/page_label.h"
 #include "image/page_bitmap.h"
+#include "page/page_scene.h"
 
 namespace tamblo {
 
@@ -23,7 +28,8 @@ struct PageRequest {
   PageKind kind = PageKind::kPuzzle;
   int number = 1;    // of the seed in the set, from 1
   std::string seed;  // as the program takes it: at most kSeedLength characters
-  bool label = true;
+  SceneChoice scene{};
+  bool label = true;    // the label, and Start and Finish
   bool bitmap = false;  // also keep the page's dots
 };
 
@@ -34,6 +40,7 @@ struct DrawnPage {
   std::vector<std::uint8_t> ccitt_g4;  // the dots compressed for a PDF, once made
 };
 
+// REQUIRES: IsSceneChoice(request.scene).
 DrawnPage DrawBookPage(const PageRequest& request);
 
 }  // namespace tamblo

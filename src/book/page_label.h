@@ -1,16 +1,22 @@
-// Page labels: a line of text in the top margin of a page, so that puzzles,
-// answers and plans can be matched and any maze printed again.
+// The words of a book page: the label in the top margin, so that puzzles,
+// answers and plans can be matched and any maze printed again, and the
+// words Start and Finish beside their arrows (page/door_marks.h).
 //
-// The label is set in DejaVu Sans (found through fontconfig; another sans
-// face where it is missing) by cairo, without antialiasing, into a 1-bit
-// image of the label box: page rows kLabelTop to kLabelTop + kLabelRows - 1,
-// well above the picture (no maze reaches row 700). It is rendered once per
-// page and laid into each band over whatever the band holds, black dots only.
+// Every word is set in DejaVu Sans (found through fontconfig; another sans
+// face where it is missing) by cairo, 64 dots high, without antialiasing,
+// into 1-bit rows of the band's width, and laid into each band over
+// whatever the band holds, black dots only. The label's box is page rows
+// kLabelTop to kLabelTop + kLabelRows - 1, well above the program's picture
+// (no maze reaches row 700 there); a word's box is its ink, placed at its
+// mark.
 //
-// Texts: "Maze 3 · seed "abc"", "Answer 3 · ...", "Plan 3 · ...". The seed
-// is quoted so that spaces and the empty seed show; a quote or backslash in
-// it is escaped with a backslash, and every byte outside printable ASCII as
-// \xNN, so the label tells exactly which bytes to type again.
+// Texts: "Maze 3 · seed abc", "Answer 3 · ...", "Plan maze 3 · ...",
+// "Plan answer 3 · ...", and after the seed the size and the elevation
+// where they are not the program's: "Maze 3 · seed abc · 12 x 9 · 60°".
+// The seed appears as typed: in quotes only where they are needed to show
+// where it begins and ends (an empty seed, a seed with a space), every
+// printable ASCII character as itself, and every other byte as \xNN, which
+// the README tells how to type.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "page/door_marks.h"
+#include "page/page_scene.h"
 #include "raster/band_buffer.h"
 
 namespace tamblo {
@@ -25,27 +33,75 @@ namespace tamblo {
 inline constexpr std::int32_t kLabelTop = 60;
 inline constexpr std::int32_t kLabelRows = 160;
 
-enum class PageKind : std::uint8_t { kPuzzle, kAnswer, kPlan };
+enum class PageKind : std::uint8_t {
+  kPuzzle,      // the perspective picture
+  kAnswer,      // and its solution
+  kPlanPuzzle,  // the plan
+  kPlan,        // and its solution, the answer of either puzzle
+};
 
-// "abc" -> "\"abc\"", "a\xE9" -> "\"a\\xE9\"".
+// "abc" -> "abc", "a b" -> "\"a b\"", "" -> "\"\"", "a\xE9" -> "a\\xE9".
+std::string ShownSeed(std::string_view seed);
+// The seed as messages quote it, every byte unambiguous: "abc" ->
+// "\"abc\"", "a\"\xE9" -> "\"a\\\"\\xE9\"".
 std::string QuotedSeed(std::string_view seed);
-// "Answer 3 · seed \"abc\"" (the dot is U+00B7, in UTF-8).
-std::string LabelText(PageKind kind, int number, std::string_view seed);
+// "Answer 3 · seed abc · 12 x 9 · 60°" (the dot is U+00B7 and the degree
+// sign U+00B0, in UTF-8).
+std::string LabelText(PageKind kind, int number, std::string_view seed,
+                      const SceneChoice& choice = {});
 
-class PageLabel {
+inline constexpr const char* kStartWord = "Start";
+inline constexpr const char* kFinishWord = "Finish";
+
+// A line of text set as black dots with its ink's top-left corner at a
+// chosen page dot.
+class PageText {
  public:
-  // Renders `text` (UTF-8). Throws BookError (book/book_error.h) when cairo
-  // cannot.
-  explicit PageLabel(const std::string& text);
+  // The ink of `text` in whole dots: from its origin, the columns from
+  // `left` and the rows from `top` (above the baseline, so negative),
+  // `width` and `height` of them.
+  struct Ink {
+    int left;
+    int top;
+    int width;
+    int height;
+  };
+  static Ink InkOf(const std::string& text);
 
-  // ORs the label's black dots into the rows of the current band.
+  // Sets `text` (UTF-8). Throws BookError (book/book_error.h) when cairo
+  // cannot.
+  PageText(const std::string& text, PageDot top_left);
+
+  // ORs the text's black dots into the rows of the current band.
   void Paint(BandBuffer& band) const;
 
-  // Whether page dot (x, y) of the label box is black.
+  // Whether page dot (x, y) is black in the text. REQUIRES: (x, y) on the page.
   bool IsBlack(std::int32_t x, std::int32_t y) const;
 
+  std::int32_t top() const noexcept { return top_; }
+  std::int32_t rows() const noexcept { return rows_; }
+
+ protected:
+  // Sets `text` with its origin at column `origin_x` and its baseline on
+  // row `baseline` of `rows` rows starting at page row `top`.
+  PageText(const std::string& text, double origin_x, double baseline, std::int32_t top,
+           std::int32_t rows);
+
  private:
-  std::vector<std::uint8_t> rows_;  // kLabelRows rows of RowBytes bytes, as the band has them
+  PageText(const std::string& text, PageDot top_left, const Ink& ink);
+
+  std::int32_t top_;
+  std::int32_t rows_;
+  std::vector<std::uint8_t> dots_;  // rows_ rows of RowBytes bytes, as the band has them
 };
+
+// The label, in its box in the top margin.
+class PageLabel : public PageText {
+ public:
+  explicit PageLabel(const std::string& text);
+};
+
+// A mark's word, beside its arrow.
+PageText DoorWord(const std::string& word, const DoorMark& mark);
 
 }  // namespace tamblo

@@ -160,14 +160,24 @@ class PagePool {
 
 }  // namespace
 
+std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout) {
+  const bool perspective = layout.puzzles != PuzzleView::kPlan;
+  const bool plan = layout.puzzles != PuzzleView::kPerspective;
+  std::vector<PageKind> kinds;
+  if (perspective) kinds.push_back(PageKind::kPuzzle);
+  if (plan) kinds.push_back(PageKind::kPlanPuzzle);
+  if (layout.answers && perspective) kinds.push_back(PageKind::kAnswer);
+  if ((layout.answers && plan) || layout.plans) kinds.push_back(PageKind::kPlan);
+  return kinds;
+}
+
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout) {
-  std::vector<PageKind> kinds = {PageKind::kPuzzle};
-  if (layout.answers) kinds.push_back(PageKind::kAnswer);
-  if (layout.plans) kinds.push_back(PageKind::kPlan);
+  const std::vector<PageKind> kinds = PagesOfEachSeed(layout);
   const auto request = [&](PageKind kind, std::size_t seed) {
     return PageRequest{.kind = kind,
                        .number = static_cast<int>(seed + 1),
                        .seed = seeds[seed],
+                       .scene = layout.scene,
                        .label = layout.labels,
                        .bitmap = layout.bitmaps};
   };

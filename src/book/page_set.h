@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "book/book_page.h"
+#include "page/maze_level.h"
 
 namespace tamblo {
 
@@ -25,13 +26,21 @@ enum class PageOrder : std::uint8_t {
   kInterleaved,   // for each seed its puzzle, its answer, its plan
 };
 
+// The pages of each seed: its puzzles (the perspective one, the plan, or
+// both), then with `answers` the answer of each, and with `plans` the plan
+// with its solution, once, where the answers do not have it already.
 struct SetLayout {
+  SceneChoice scene{};
+  PuzzleView puzzles = PuzzleView::kPerspective;
   bool answers = false;
   bool plans = false;
   PageOrder order = PageOrder::kPuzzlesFirst;
   bool labels = true;
   bool bitmaps = false;
 };
+
+// The kinds of page each seed gets, in their order.
+std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout);
 
 // The pages of `seeds`, numbered from 1 in the order of the seeds.
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout);

@@ -13,23 +13,42 @@
 namespace tamblo {
 namespace {
 
+// Each page by the initials of its kind (M, A, PM, PA), its number and seed.
 std::string Titles(const std::vector<PageRequest>& requests) {
   std::string titles;
   for (const PageRequest& request : requests) {
-    titles.append(LabelText(request.kind, request.number, request.seed).substr(0, 1))
-        .append(std::to_string(request.number))
-        .append(request.seed)
-        .append(" ");
+    const std::string label = LabelText(request.kind, request.number, request.seed);
+    titles.append(label.substr(0, 1));
+    if (label.starts_with("Plan ")) titles.append(label.substr(5, 1));
+    titles.append(std::to_string(request.number)).append(request.seed).append(" ");
   }
   return titles;
 }
 
 TEST(LayOutSet, OrdersPuzzlesFirstOrInterleaved) {
   const std::vector<std::string> seeds = {"a", "b"};
-  EXPECT_EQ(Titles(LayOutSet(seeds, {.answers = true, .plans = true})), "M1a M2b A1a A2b P1a P2b ");
+  EXPECT_EQ(Titles(LayOutSet(seeds, {.answers = true, .plans = true})),
+            "M1a M2b A1a A2b Pa1a Pa2b ");
   EXPECT_EQ(Titles(LayOutSet(seeds, {.answers = true, .order = PageOrder::kInterleaved})),
             "M1a A1a M2b A2b ");
   EXPECT_EQ(Titles(LayOutSet(seeds, {})), "M1a M2b ");
+}
+
+TEST(LayOutSet, GivesEachPuzzleItsAnswerAndThePlanOnce) {
+  const std::vector<std::string> seeds = {"a", "b"};
+  EXPECT_EQ(Titles(LayOutSet(seeds, {.puzzles = PuzzleView::kPlan})), "Pm1a Pm2b ");
+  EXPECT_EQ(
+      Titles(LayOutSet(seeds, {.puzzles = PuzzleView::kPlan, .answers = true, .plans = true})),
+      "Pm1a Pm2b Pa1a Pa2b ");
+  EXPECT_EQ(Titles(LayOutSet(
+                seeds,
+                {.puzzles = PuzzleView::kBoth, .answers = true, .order = PageOrder::kInterleaved})),
+            "M1a Pm1a A1a Pa1a M2b Pm2b A2b Pa2b ");
+  // Every page with the set's scene.
+  const SceneChoice scene = {.size = {12, 9}, .elevation = 55};
+  for (const PageRequest& request :
+       LayOutSet(seeds, {.scene = scene, .puzzles = PuzzleView::kBoth}))
+    EXPECT_EQ(request.scene, scene);
 }
 
 // A finish step that holds one page back until a later page has been

@@ -3,9 +3,6 @@
 #include <span>
 
 #include "book/answer_line.h"
-#include "book/plan_page.h"
-#include "maze/maze_solution.h"
-#include "page/page_scene.h"
 
 namespace tamblo {
 namespace {
@@ -16,41 +13,51 @@ class PicturePass final : public BandPass {
  public:
   const PlanPage* plan = nullptr;
   std::span<const PageDot> answer;
+  const DoorMarks* doors = nullptr;
   BandPass* last = nullptr;
 
   void Paint(BandBuffer& band) override {
     if (plan != nullptr) plan->Paint(band);
     if (!answer.empty()) PaintAnswerLine(band, answer);
+    if (doors != nullptr) PaintDoorArrows(band, *doors);
     if (last != nullptr) last->Paint(band);
   }
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> DrawPicturePage(std::string_view seed, PictureChoice choice,
-                                          BandPass* last) {
-  const PageScene scene = SceneOf(seed);
+PicturePage::PicturePage(std::string_view seed, const PictureChoice& choice)
+    : choice_(choice), scene_(SceneOf(seed, choice.scene)) {
+  if (choice.answer) path_ = Solve(scene_.maze);
+  if (choice.plan) {
+    plan_.emplace(scene_.maze, path_);
+    doors_ = plan_->Marks(kDoorRoom);
+    return;
+  }
+  if (choice.answer) line_ = ProjectAnswerLine(scene_.view, path_);
+  doors_ = PictureDoorMarks(scene_, kDoorRoom);
+}
+
+std::vector<std::uint8_t> PicturePage::Draw(BandPass* last) const {
   PicturePass pass;
   pass.last = last;
-  const std::vector<GridPosition> path =
-      choice.answer ? Solve(scene.maze) : std::vector<GridPosition>();
-
-  if (choice.plan) {
-    const PlanPage plan(scene.maze, path);
-    pass.plan = &plan;
+  if (choice_.doors) pass.doors = &doors_;
+  if (plan_) {
+    pass.plan = &*plan_;
     MemorySink sink;
     BandBuffer band;
-    PaintPage(band, scene.params.PageMaxY, sink, pass);
+    PaintPage(band, scene_.params.PageMaxY, sink, pass);
     return sink.bytes();
   }
-  std::vector<PageDot> line;
-  if (choice.answer) {
-    line = ProjectAnswerLine(scene.view, path);
-    pass.answer = line;
-  }
+  pass.answer = line_;
   MemoryPageEnds ends;
-  DrawPage(scene, ends, &pass);
+  DrawPage(scene_, ends, &pass);
   return ends.sink().bytes();
+}
+
+std::vector<std::uint8_t> DrawPicturePage(std::string_view seed, const PictureChoice& choice,
+                                          BandPass* last) {
+  return PicturePage(seed, choice).Draw(last);
 }
 
 }  // namespace tamblo

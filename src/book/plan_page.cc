@@ -8,46 +8,86 @@
 namespace tamblo {
 namespace {
 
-// The grey of a wall: every other dot, shifted by one from row to row.
-constexpr std::uint8_t kGreyEvenRow = 0xAA;
-constexpr std::uint8_t kGreyOddRow = 0x55;
+// The largest square that lets every position fit the box.
+std::int32_t PositionDotsFor(const MazeGrid& maze) {
+  return std::min(kPlanMaxWidth / maze.columns(), (kPlanBottom + 1 - kPlanTop) / maze.rows());
+}
+
+// A quarter of a position, odd, and never so thin that it is lost nor so
+// thick that it fills a large passage.
+int LineDiameterFor(std::int32_t position_dots) {
+  return std::clamp(static_cast<int>(position_dots / 4) | 1, 5, 25);
+}
 
 }  // namespace
 
-PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path) : maze_(maze) {
-  for (const GridPosition at : PathThroughTheDoors(path))
-    line_.push_back(CentreOf(at.row, at.column));
+PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path)
+    : maze_(maze),
+      position_dots_(PositionDotsFor(maze)),
+      left_((kLastPageColumn + 1 - maze.columns() * position_dots_) / 2),
+      line_diameter_(LineDiameterFor(position_dots_)) {
+  if (path.empty()) return;
+  line_.push_back(LeadIn());
+  for (const GridPosition at : path) line_.push_back(CentreOf(at.row, at.column));
+  line_.push_back(LeadOut());
 }
 
-PageDot PlanPage::CentreOf(int row, int column) {
-  return {
-      .column =
-          static_cast<std::int16_t>(kPlanLeft + column * kPlanPositionDots + kPlanPositionDots / 2),
-      .row = static_cast<std::int16_t>(kPlanTop + row * kPlanPositionDots + kPlanPositionDots / 2)};
+PageDot PlanPage::CentreOf(int row, int column) const {
+  return {.column = static_cast<std::int16_t>(left_ + column * position_dots_ + position_dots_ / 2),
+          .row = static_cast<std::int16_t>(kPlanTop + row * position_dots_ + position_dots_ / 2)};
+}
+
+PageDot PlanPage::LeadIn() const {
+  const std::int32_t lead = std::min(position_dots_ / 2, kPlanLeadDots);
+  return {.column = CentreOf(kMazeEntrance.row, kMazeEntrance.column).column,
+          .row = static_cast<std::int16_t>(kPlanTop - lead)};
+}
+
+PageDot PlanPage::LeadOut() const {
+  const std::int32_t lead = std::min(position_dots_ / 2, kPlanLeadDots);
+  return {.column = CentreOf(maze_.Exit().row, maze_.Exit().column).column,
+          .row = static_cast<std::int16_t>(kPlanTop + maze_.rows() * position_dots_ - 1 + lead)};
+}
+
+DoorMarks PlanPage::Marks(const MarkRoom& room) const {
+  constexpr PageDot kDown = {0, 1};
+  DoorMarks marks;
+  // Start comes down into the entrance, its word left of its head; Finish
+  // goes down out of the exit, its word right of its tail.
+  marks.start.arrow = ArrowAt(LeadIn(), kDown, true, room);
+  marks.start.word_corner = {
+      static_cast<std::int16_t>(marks.start.arrow.tip.column - kDoorHeadHalfDots - kDoorGapDots),
+      marks.start.arrow.tip.row};
+  marks.start.word_left = true;
+  marks.start.word_above = true;
+  marks.finish.arrow = ArrowAt(LeadOut(), kDown, false, room);
+  marks.finish.word_corner = {
+      static_cast<std::int16_t>(marks.finish.arrow.tail.column + kDoorHeadHalfDots + kDoorGapDots),
+      marks.finish.arrow.tail.row};
+  return marks;
 }
 
 void PlanPage::Paint(BandBuffer& band) const {
   const std::int32_t first = std::max<std::int32_t>(band.BandStart(), kPlanTop);
   const std::int32_t last =
-      std::min<std::int32_t>(band.BandEnd(), kPlanTop + MazeRows * kPlanPositionDots - 1);
+      std::min<std::int32_t>(band.BandEnd(), kPlanTop + maze_.rows() * position_dots_ - 1);
   for (std::int32_t y = first; y <= last; ++y) {
     const BandBuffer::Row row = band.RowOfPage(y);
-    const int grid_row = (y - kPlanTop) / kPlanPositionDots;
-    const std::uint8_t grey = (y & 1) == 0 ? kGreyEvenRow : kGreyOddRow;
-    // Neighbouring walls of a row make one run of grey.
-    for (int column = 0; column < MazeColumns;) {
+    const int grid_row = (y - kPlanTop) / position_dots_;
+    // Neighbouring walls of a row make one run.
+    for (int column = 0; column < maze_.columns();) {
       if (!maze_.IsWall(grid_row, column)) {
         ++column;
         continue;
       }
       int end = column;
-      while (end + 1 < MazeColumns && maze_.IsWall(grid_row, end + 1)) ++end;
-      PaintRunInRow(row, kPlanLeft + column * kPlanPositionDots,
-                    kPlanLeft + (end + 1) * kPlanPositionDots - 1, grey);
+      while (end + 1 < maze_.columns() && maze_.IsWall(grid_row, end + 1)) ++end;
+      PaintRunInRow(row, left_ + column * position_dots_, left_ + (end + 1) * position_dots_ - 1,
+                    0xFF);
       column = end + 1;
     }
   }
-  DrawBrushPath(band, RoundBrush(kPlanLineDiameter, true), line_);
+  if (!line_.empty()) DrawBrushPath(band, RoundBrush(line_diameter_, true), line_);
 }
 
 }  // namespace tamblo

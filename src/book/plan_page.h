@@ -1,14 +1,18 @@
-// The plan page: the maze seen from straight above, filling the landscape
-// page below the label, for checking an answer at a glance.
+// The plan page: the maze seen from straight above, the classic printed
+// maze, filling the landscape page below the label; a puzzle of its own, or
+// with its solution the answer of either puzzle.
 //
-// Every grid position is a square of kPlanPositionDots dots: walls 50 % grey
-// (a checkerboard of dots), passages white. The solution is a black line 11
-// dots across through the centres of its positions, from one position outside
-// the entrance to one outside the exit, like the answer line of the
-// perspective page. The grid's rows run down the page and its columns across,
-// as in the perspective view; the grid lies within rows 260 to 2415 and the
-// line's ends outside it within rows 233 to 2443, so that the plan prints
-// uncut on letter and A4 paper alike (A4 landscape is 2480 rows).
+// Every grid position is a square of `PositionDots()` dots, as many as let
+// the whole grid fit the plan's box (at most kPlanMaxWidth across and rows
+// kPlanTop to kPlanBottom): walls solid black, passages white. The grid's
+// rows run down the page and its columns across, as in the perspective
+// view, and the grid is centred across the page, its top on kPlanTop. The
+// solution is a black line through the centres of its positions, from just
+// outside the entrance to just outside the exit; Start and Finish point
+// into the entrance from above and out of the exit downward, their words
+// beside them. The grid lies below a book page's label, and within the
+// room of the marks (book/picture_page.h) the plan prints uncut on letter
+// and A4 paper alike.
 #pragma once
 
 #include <cstdint>
@@ -17,30 +21,46 @@
 
 #include "maze/maze_carving.h"
 #include "maze/maze_solution.h"
+#include "page/door_marks.h"
 #include "raster/band_buffer.h"
 #include "scene/scene_view.h"
 
 namespace tamblo {
 
-inline constexpr std::int32_t kPlanPositionDots = 44;
-inline constexpr std::int32_t kPlanTop = 260;
-inline constexpr std::int32_t kPlanLeft =
-    (kLastPageColumn + 1 - MazeColumns * kPlanPositionDots) / 2;
-inline constexpr int kPlanLineDiameter = 11;
+inline constexpr std::int32_t kPlanTop = 350;
+inline constexpr std::int32_t kPlanBottom = 2270;  // the grid's last row at the most
+inline constexpr std::int32_t kPlanMaxWidth = 2860;
+// The solution's way outside the grid, half a position or this, the less.
+inline constexpr std::int32_t kPlanLeadDots = 30;
 
 class PlanPage {
  public:
+  // The plan of `maze`, with the solution `path` drawn when it is not empty.
   PlanPage(const MazeGrid& maze, std::span<const GridPosition> path);
 
-  // Paints the plan's share of the current band, which must be clear.
+  // Paints the plan's share of the current band (the grid and the line,
+  // not the marks), which must be clear.
   void Paint(BandBuffer& band) const;
 
-  // The page dot at the centre of grid position (row, column); row -1 and
-  // row MazeRows lie just outside the grid.
-  static PageDot CentreOf(int row, int column);
+  // Start and Finish for this plan, their arrows kept in `room`.
+  DoorMarks Marks(const MarkRoom& room) const;
+
+  // The dots of one position's side, and the line's diameter.
+  std::int32_t PositionDots() const noexcept { return position_dots_; }
+  int LineDiameter() const noexcept { return line_diameter_; }
+
+  // The page dot at the centre of grid position (row, column).
+  PageDot CentreOf(int row, int column) const;
+  // The points the solution begins and ends at, just outside the entrance
+  // and the exit.
+  PageDot LeadIn() const;
+  PageDot LeadOut() const;
 
  private:
   const MazeGrid& maze_;
+  std::int32_t position_dots_;
+  std::int32_t left_;
+  int line_diameter_;
   std::vector<PageDot> line_;
 };
 

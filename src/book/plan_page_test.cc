@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "book/page_label.h"
+#include "book/picture_page.h"
 #include "maze/random_generator.h"
+#include "support/seeded_maze.h"
 
 namespace tamblo {
 namespace {
@@ -38,50 +40,78 @@ class WholePage {
   std::vector<std::uint8_t> dots_;
 };
 
-TEST(PlanPage, GreysWallsWhitensPassagesAndDrawsTheSolution) {
-  GeneratorCells cells = SeedRandom("abc");
-  const MazeGrid maze = GenerateMaze(cells, BuildDirectionOrders());
-  const std::vector<GridPosition> path = Solve(maze);
-  std::vector<bool> on_path(MazeRows * MazeColumns, false);
-  for (const GridPosition at : path)
-    on_path[static_cast<std::size_t>(at.row * MazeColumns + at.column)] = true;
-  const WholePage page{PlanPage(maze, path)};
-  for (int row = 0; row < MazeRows; ++row) {
-    for (int column = 0; column < MazeColumns; ++column) {
-      const PageDot centre = PlanPage::CentreOf(row, column);
-      const int x = centre.column;
-      const int y = centre.row;
-      if (maze.IsWall(row, column)) {
-        // Half the dots of a wall are black, in a checkerboard.
-        EXPECT_NE(page.IsBlack(x, y), page.IsBlack(x + 1, y)) << row << ", " << column;
-        EXPECT_NE(page.IsBlack(x, y), page.IsBlack(x, y + 1)) << row << ", " << column;
-        EXPECT_EQ(page.IsBlack(x, y), page.IsBlack(x + 1, y + 1)) << row << ", " << column;
-      } else {
-        // A passage is black at its centre, 11 dots across, only on the
-        // solution, and white near its corners.
-        const bool solved = on_path[static_cast<std::size_t>(row * MazeColumns + column)];
-        EXPECT_EQ(page.IsBlack(x, y), solved) << row << ", " << column;
-        EXPECT_EQ(page.IsBlack(x + 5, y), solved) << row << ", " << column;
-        EXPECT_FALSE(page.IsBlack(x + 16, y + 16)) << row << ", " << column;
+TEST(PlanPage, BlackensWallsWhitensPassagesAndDrawsTheSolution) {
+  for (const MazeSize size : {kProgramMazeSize, kSmallestMazeSize, kLargestMazeSize}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    const MazeGrid maze = testing::MazeOf("abc", size);
+    for (const bool solved : {false, true}) {
+      const std::vector<GridPosition> path = solved ? Solve(maze) : std::vector<GridPosition>();
+      std::vector<bool> on_path(static_cast<std::size_t>(maze.rows() * maze.columns()), false);
+      for (const GridPosition at : path)
+        on_path[static_cast<std::size_t>(at.row * maze.columns() + at.column)] = true;
+      const PlanPage plan(maze, path);
+      const WholePage page{plan};
+      const int d = plan.PositionDots();
+      const int line_reach = plan.LineDiameter() / 2;
+      for (int row = 0; row < maze.rows(); ++row) {
+        for (int column = 0; column < maze.columns(); ++column) {
+          const PageDot centre = plan.CentreOf(row, column);
+          const int x = centre.column;
+          const int y = centre.row;
+          // The corner of the position, away from any line.
+          const int corner_x = x - d / 2;
+          const int corner_y = y - d / 2;
+          if (maze.IsWall(row, column)) {
+            EXPECT_TRUE(page.IsBlack(x, y)) << row << ", " << column;
+            EXPECT_TRUE(page.IsBlack(corner_x, corner_y)) << row << ", " << column;
+            EXPECT_TRUE(page.IsBlack(corner_x + d - 1, corner_y + d - 1)) << row << ", " << column;
+          } else {
+            // A passage is black at its centre and to the edge of the
+            // line only on the solution, and white near its corners.
+            const bool on = on_path[static_cast<std::size_t>(row * maze.columns() + column)];
+            EXPECT_EQ(page.IsBlack(x, y), on) << row << ", " << column;
+            EXPECT_EQ(page.IsBlack(x + line_reach, y), on) << row << ", " << column;
+            EXPECT_FALSE(page.IsBlack(x + line_reach + 2, y + line_reach + 2))
+                << row << ", " << column;
+          }
+        }
       }
+      // Nothing above the line's start.
+      for (int x = 0; x <= kLastPageColumn; ++x)
+        EXPECT_FALSE(page.IsBlack(x, plan.LeadIn().row - line_reach - 1));
     }
   }
-  // Nothing outside the plan and its line's ends.
-  for (int x = 0; x <= kLastPageColumn; ++x) EXPECT_FALSE(page.IsBlack(x, kPlanTop - 30));
 }
 
-TEST(PlanPage, FitsThePageBelowTheLabelOnLetterAndA4) {
-  const PageDot top_left = PlanPage::CentreOf(0, 0);
-  const PageDot bottom_right = PlanPage::CentreOf(MazeRows - 1, MazeColumns - 1);
-  EXPECT_GE(top_left.column - kPlanPositionDots / 2, 0);
-  EXPECT_LE(bottom_right.column + kPlanPositionDots / 2, kLastPageColumn);
-  EXPECT_EQ(top_left.row - kPlanPositionDots / 2, kPlanTop);
-  // A4 landscape is 2480 dots tall at 300 dpi.
-  EXPECT_LT(bottom_right.row + kPlanPositionDots / 2, 2480);
-  // The line's ends, a position outside the grid, stay clear of the label
-  // and on an A4 page too.
-  EXPECT_GE(PlanPage::CentreOf(-1, 1).row - kPlanLineDiameter / 2, kLabelTop + kLabelRows);
-  EXPECT_LT(PlanPage::CentreOf(MazeRows, MazeColumns - 2).row + kPlanLineDiameter / 2, 2480);
+TEST(PlanPage, FitsTheRoomBelowTheLabelOnLetterAndA4AtEverySize) {
+  for (const MazeSize size :
+       {kProgramMazeSize, kSmallestMazeSize, kLargestMazeSize, MazeSize{4, 48}, MazeSize{64, 3}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    const MazeGrid maze(size);
+    const PlanPage plan(maze, {});
+    const int d = plan.PositionDots();
+    // The grid's first and last dots across and down.
+    const int left = plan.CentreOf(0, 0).column - d / 2;
+    const int top = plan.CentreOf(0, 0).row - d / 2;
+    const int right = plan.CentreOf(0, maze.columns() - 1).column - d / 2 + d - 1;
+    const int bottom = plan.CentreOf(maze.rows() - 1, 0).row - d / 2 + d - 1;
+    EXPECT_EQ(top, kPlanTop);
+    EXPECT_LE(bottom, kPlanBottom);
+    EXPECT_LE(right - left + 1, kPlanMaxWidth);
+    // Centred across the page, to a dot; and as large as the box allows:
+    // one dot more a side would overflow it one way or the other.
+    EXPECT_NEAR(left, kLastPageColumn - right, 1);
+    EXPECT_TRUE((d + 1) * maze.columns() > kPlanMaxWidth ||
+                (d + 1) * maze.rows() > kPlanBottom + 1 - kPlanTop);
+    // Start, Finish and the line's ends stay in the marks' room.
+    const DoorMarks marks = plan.Marks(kDoorRoom);
+    const int reach = kDoorStrokeDots / 2;
+    for (const PageDot dot :
+         {marks.start.arrow.tail, marks.finish.arrow.tip, plan.LeadIn(), plan.LeadOut()}) {
+      EXPECT_GE(dot.row - reach, kDoorRoom.top);
+      EXPECT_LE(dot.row + reach, kDoorRoom.bottom);
+    }
+  }
 }
 
 }  // namespace

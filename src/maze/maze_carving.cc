@@ -6,10 +6,6 @@
 namespace tamblo {
 namespace {
 
-constexpr int kCellColumns = (MazeColumns - 1) / 2;   // 32
-constexpr int kCellRows = (MazeRows - 1) / 2;         // 24
-constexpr int kCellCount = kCellColumns * kCellRows;  // 768
-
 // Base directions 1..4, in the order ordering 1 holds them.
 constexpr std::array<DirectionStep, kDirectionSlots> kBaseDirections = {{
     {-1, 0},  // 1: one column to the left
@@ -55,32 +51,34 @@ void EnterCell(MazeGrid& grid, int row, int column, GeneratorCells& cells,
   }
 }
 
-// A neighbour must lie strictly inside the border; column 0 or 64 and row 0 or
-// 48 are border, and anything beyond is off the grid.
-bool IsInsideBorder(int row, int column) {
-  return column > 0 && column < MazeColumns - 1 && row > 0 && row < MazeRows - 1;
+// A neighbour must lie strictly inside the border: the first and the last
+// row and column are border (0 and 48, 0 and 64 in the program's grid), and
+// anything beyond is off the grid.
+bool IsInsideBorder(const MazeGrid& grid, int row, int column) {
+  return column > 0 && column < grid.columns() - 1 && row > 0 && row < grid.rows() - 1;
 }
 
 }  // namespace
 
-MazeGrid::MazeGrid() noexcept {
+MazeGrid::MazeGrid(MazeSize size) noexcept : size_(size) {
+  assert(IsMazeSize(size));
   for (auto& row : positions_) row.fill(kMazeWall);
 }
 
 char MazeGrid::At(int row, int column) const noexcept {
-  assert(row >= 0 && row < MazeRows && column >= 0 && column < MazeColumns);
+  assert(row >= 0 && row < rows() && column >= 0 && column < columns());
   return positions_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 void MazeGrid::Open(int row, int column) noexcept {
-  assert(row >= 0 && row < MazeRows && column >= 0 && column < MazeColumns);
+  assert(row >= 0 && row < rows() && column >= 0 && column < columns());
   positions_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = kMazeOpen;
 }
 
 std::string_view MazeGrid::Row(int row) const noexcept {
-  assert(row >= 0 && row < MazeRows);
+  assert(row >= 0 && row < rows());
   const auto& characters = positions_[static_cast<std::size_t>(row)];
-  return {characters.data(), characters.size()};
+  return {characters.data(), static_cast<std::size_t>(columns())};
 }
 
 DirectionStep DirectionOrders::Step(int slot, int ordering) const noexcept {
@@ -120,9 +118,9 @@ void CarvePassage(MazeGrid& grid, int row, int column, GeneratorCells& cells,
   // An explicit stack in place of the recursion: each entry is one call
   // waiting on its slot loop, so cells are entered and digits drawn in exactly
   // the order of the recursive walk. Every entry but the first is a cell that
-  // was still walled, so the stack never holds more than the 768 cells.
+  // was still walled, so the stack never holds more than the maze's cells.
   std::vector<OpenCall> open_calls;
-  open_calls.reserve(kCellCount);
+  open_calls.reserve(static_cast<std::size_t>(grid.size().columns * grid.size().rows));
   EnterCell(grid, row, column, cells, open_calls, trace);
   while (!open_calls.empty()) {
     OpenCall& call = open_calls.back();
@@ -133,7 +131,7 @@ void CarvePassage(MazeGrid& grid, int row, int column, GeneratorCells& cells,
     const DirectionStep step = orders.Step(call.slot, call.ordering);
     const int neighbour_column = call.column + 2 * step.column;
     const int neighbour_row = call.row + 2 * step.row;
-    if (!IsInsideBorder(neighbour_row, neighbour_column) ||
+    if (!IsInsideBorder(grid, neighbour_row, neighbour_column) ||
         !grid.IsWall(neighbour_row, neighbour_column)) {
       ++call.slot;
       continue;
@@ -150,11 +148,12 @@ void CarvePassage(MazeGrid& grid, int row, int column, GeneratorCells& cells,
   }
 }
 
-MazeGrid GenerateMaze(GeneratorCells& cells, const DirectionOrders& orders, CarvingTrace* trace) {
-  MazeGrid grid;
+MazeGrid GenerateMaze(GeneratorCells& cells, const DirectionOrders& orders, MazeSize size,
+                      CarvingTrace* trace) {
+  MazeGrid grid(size);
   // The column is drawn before the row.
-  const int start_column = RandomInteger(cells) % kCellColumns * 2 + 1;
-  const int start_row = RandomInteger(cells) % kCellRows * 2 + 1;
+  const int start_column = RandomInteger(cells) % size.columns * 2 + 1;
+  const int start_row = RandomInteger(cells) % size.rows * 2 + 1;
   if (trace != nullptr) {
     trace->start_column = start_column;
     trace->start_row = start_row;
@@ -163,7 +162,7 @@ MazeGrid GenerateMaze(GeneratorCells& cells, const DirectionOrders& orders, Carv
   CarvePassage(grid, start_row, start_column, cells, orders, trace);
   // Opened only now, so the walk never sees them.
   grid.Open(kMazeEntrance.row, kMazeEntrance.column);
-  grid.Open(kMazeExit.row, kMazeExit.column);
+  grid.Open(grid.Exit().row, grid.Exit().column);
   return grid;
 }
 

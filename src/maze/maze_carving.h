@@ -1,18 +1,25 @@
-// Maze carving: the 32 x 24 cell maze that the page shows, as a grid of walls.
+// Maze carving: the maze that the page shows, as a grid of walls. The
+// program's maze is 32 x 24 cells; the book's may be any size from 4 x 3 to
+// 64 x 48 (columns first), carved by the same rules.
 //
-// MazeGrid is 49 rows by 65 columns of 'W' (wall) and ' ' (open), indexed
-// [row][column]. Its cells are the positions with odd row and odd column; the
+// A maze of COLUMNS x ROWS cells is a grid of 2 ROWS + 1 rows by 2 COLUMNS + 1
+// columns of 'W' (wall) and ' ' (open), indexed [row][column]: 49 by 65 for
+// the program's. Its cells are the positions with odd row and odd column; the
 // position between two neighbour cells is the one halfway between them. A
 // randomised depth-first walk with backtracking opens every cell and the
 // positions that join them into a tree, so there is exactly one path between
-// any two cells. The entrance (row 0, column 1) and the exit (row 48,
-// column 63), kMazeEntrance and kMazeExit, are the only openings in the
-// border.
+// any two cells. The entrance (row 0, column 1) and the exit (the last row,
+// the last column but one) are the only openings in the border.
 //
-// Guarantees: for every seed the finished grid has 1537 open positions and 1648
-// walls; the walk draws from the generator in one fixed order (start column,
-// start row, then one ordering of the four directions per cell as it is
-// entered), so one seed gives one grid everywhere. Nothing here can fail.
+// Guarantees: for every seed the finished grid of C x R cells has 2 C R + 1
+// open positions: its cells, the C R - 1 between them and the two openings
+// (1537 of the program's 3185 positions, so 1648 walls); the
+// walk draws from the generator in one fixed order (start column, start row,
+// then one ordering of the four directions per cell as it is entered), so
+// one seed and one size give one grid everywhere. Nothing here can fail.
+//
+// A grid is a value of fixed capacity, the largest size's, whatever its own
+// size: it takes no memory from the heap and copies as one block.
 #pragma once
 
 #include <array>
@@ -24,8 +31,30 @@
 
 namespace tamblo {
 
-inline constexpr int MazeRows = 49;
-inline constexpr int MazeColumns = 65;
+// A maze's size in cells, columns first as "32x24" writes it.
+struct MazeSize {
+  int columns;
+  int rows;
+  friend bool operator==(const MazeSize&, const MazeSize&) = default;
+};
+inline constexpr MazeSize kProgramMazeSize = {32, 24};
+inline constexpr MazeSize kSmallestMazeSize = {4, 3};
+inline constexpr MazeSize kLargestMazeSize = {64, 48};
+
+// Whether a maze of `size` can be carved: from the smallest to the largest
+// size on each axis.
+constexpr bool IsMazeSize(MazeSize size) {
+  return size.columns >= kSmallestMazeSize.columns && size.columns <= kLargestMazeSize.columns &&
+         size.rows >= kSmallestMazeSize.rows && size.rows <= kLargestMazeSize.rows;
+}
+
+// The program's grid: 49 rows by 65 columns of positions.
+inline constexpr int MazeRows = 2 * kProgramMazeSize.rows + 1;
+inline constexpr int MazeColumns = 2 * kProgramMazeSize.columns + 1;
+// The capacity of every grid: the largest size's.
+inline constexpr int kMaxGridRows = 2 * kLargestMazeSize.rows + 1;
+inline constexpr int kMaxGridColumns = 2 * kLargestMazeSize.columns + 1;
+
 inline constexpr char kMazeWall = 'W';
 inline constexpr char kMazeOpen = ' ';
 
@@ -37,27 +66,42 @@ struct GridPosition {
   friend bool operator==(const GridPosition&, const GridPosition&) = default;
 };
 
-// The two openings in the border, opened once the walk is done.
+// The entrance, in the top border next to the first cell, opened once the
+// walk is done; the exit (MazeGrid::Exit) likewise in the bottom border.
 inline constexpr GridPosition kMazeEntrance = {0, 1};
+// The program's exit.
 inline constexpr GridPosition kMazeExit = {MazeRows - 1, MazeColumns - 2};
 
 class MazeGrid {
  public:
-  // Every position a wall.
-  MazeGrid() noexcept;
+  // Every position of the program's grid a wall.
+  MazeGrid() noexcept : MazeGrid(kProgramMazeSize) {}
+  // Every position of the grid of `size` a wall. REQUIRES: IsMazeSize(size).
+  explicit MazeGrid(MazeSize size) noexcept;
 
-  // REQUIRES: 0 <= row < MazeRows and 0 <= column < MazeColumns.
+  MazeSize size() const noexcept { return size_; }
+  // The grid's rows and columns of positions: 2 ROWS + 1 and 2 COLUMNS + 1.
+  int rows() const noexcept { return 2 * size_.rows + 1; }
+  int columns() const noexcept { return 2 * size_.columns + 1; }
+  // The exit: in the bottom border, next to the last cell.
+  GridPosition Exit() const noexcept { return {rows() - 1, columns() - 2}; }
+
+  // REQUIRES: 0 <= row < rows() and 0 <= column < columns().
   char At(int row, int column) const noexcept;
   bool IsWall(int row, int column) const noexcept { return At(row, column) == kMazeWall; }
   void Open(int row, int column) noexcept;
 
-  // The 65 characters of one row, column 0 first. REQUIRES: 0 <= row < MazeRows.
+  // The columns() characters of one row, column 0 first.
+  // REQUIRES: 0 <= row < rows().
   std::string_view Row(int row) const noexcept;
 
+  // Beyond its own rows and columns a grid is all walls, so two grids are
+  // equal exactly when their sizes and positions are.
   friend bool operator==(const MazeGrid&, const MazeGrid&) = default;
 
  private:
-  std::array<std::array<char, MazeColumns>, MazeRows> positions_;
+  MazeSize size_;
+  std::array<std::array<char, kMaxGridColumns>, kMaxGridRows> positions_;
 };
 
 // One move between neighbour cells, in cells: each step is -1, 0 or +1.
@@ -108,15 +152,18 @@ struct CarvingTrace {
 // depth-first walk that enters only cells still walled. Each cell it enters is
 // opened and draws its ordering at once (digits above 24 are dropped); the cell
 // then tries its slots in turn and, after returning from a neighbour, tries the
-// same slot again before moving on. The walk keeps its own stack of at most
-// 768 cells, not the machine's.
-// REQUIRES: 0 < row < MazeRows - 1 and 0 < column < MazeColumns - 1.
+// same slot again before moving on; a neighbour is inside while its row and
+// column lie strictly within the border. The walk keeps its own stack of at
+// most one entry per cell, not the machine's.
+// REQUIRES: 0 < row < grid.rows() - 1 and 0 < column < grid.columns() - 1.
 void CarvePassage(MazeGrid& grid, int row, int column, GeneratorCells& cells,
                   const DirectionOrders& orders, CarvingTrace* trace = nullptr);
 
-// The complete maze: draws the start column, then the start row, carves from
-// that cell and then opens the entrance and the exit.
+// The complete maze of `size`: draws the start column (RandomInteger mod
+// COLUMNS) x 2 + 1, then the start row (RandomInteger mod ROWS) x 2 + 1,
+// carves from that cell and then opens the entrance and the exit.
+// REQUIRES: IsMazeSize(size).
 MazeGrid GenerateMaze(GeneratorCells& cells, const DirectionOrders& orders,
-                      CarvingTrace* trace = nullptr);
+                      MazeSize size = kProgramMazeSize, CarvingTrace* trace = nullptr);
 
 }  // namespace tamblo

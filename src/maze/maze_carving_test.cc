@@ -106,10 +106,10 @@ struct Carving {
   GeneratorCells cells_after;
 };
 
-Carving Carve(std::string_view seed) {
+Carving Carve(std::string_view seed, MazeSize size = kProgramMazeSize) {
   Carving carving;
   GeneratorCells cells = SeedRandom(seed);
-  carving.grid = GenerateMaze(cells, BuildDirectionOrders(), &carving.trace);
+  carving.grid = GenerateMaze(cells, BuildDirectionOrders(), size, &carving.trace);
   carving.cells_after = cells;
   return carving;
 }
@@ -172,6 +172,31 @@ TEST(GenerateMazeTest, StartTakesRandomIntegerUnfiltered) {
   EXPECT_EQ(maze.trace.start_row, 1);
 }
 
+TEST(GenerateMazeTest, StartIsDrawnModuloTheSizeColumnFirst) {
+  // The seed abc's two RandomInteger results are 10257 and 18355.
+  struct Case {
+    MazeSize size;
+    int column;
+    int row;
+  } const cases[] = {
+      {kProgramMazeSize, 10257 % 32 * 2 + 1, 18355 % 24 * 2 + 1},
+      {kSmallestMazeSize, 10257 % 4 * 2 + 1, 18355 % 3 * 2 + 1},
+      {{12, 9}, 10257 % 12 * 2 + 1, 18355 % 9 * 2 + 1},
+      {kLargestMazeSize, 10257 % 64 * 2 + 1, 18355 % 48 * 2 + 1},
+  };
+  for (const Case& c : cases) {
+    const Carving abc = Carve("abc", c.size);
+    EXPECT_EQ(abc.trace.start_column, c.column) << c.size.columns << "x" << c.size.rows;
+    EXPECT_EQ(abc.trace.start_row, c.row) << c.size.columns << "x" << c.size.rows;
+  }
+}
+
+TEST(MazeGridTest, ComparesItsSizeToo) {
+  // Beyond its own rows a grid is walls, as a grid one row taller has there.
+  EXPECT_NE(MazeGrid(MazeSize{12, 9}), MazeGrid(MazeSize{12, 10}));
+  EXPECT_EQ(MazeGrid(MazeSize{12, 9}), MazeGrid(MazeSize{12, 9}));
+}
+
 TEST(GenerateMazeTest, SeedsCongruentModulo29GiveTheSameMaze) {
   EXPECT_EQ(Carve("a").grid, Carve("~").grid);
   EXPECT_NE(Carve("a").grid, Carve("b").grid);
@@ -201,15 +226,19 @@ TEST(CarvePassageTest, DropsDigitsAbove24AndNeverDescendsIntoOpenCells) {
 // step as the carving is defined, for comparison with the explicit stack.
 class RecursiveCarver {
  public:
-  RecursiveCarver(GeneratorCells& cells, const DirectionOrders& orders)
-      : cells_(cells), orders_(orders) {}
+  RecursiveCarver(GeneratorCells& cells, const DirectionOrders& orders, MazeSize size)
+      : cells_(cells),
+        orders_(orders),
+        grid_(size),
+        last_row_(2 * size.rows),
+        last_column_(2 * size.columns) {}
 
   MazeGrid Generate() {
-    column_ = RandomInteger(cells_) % 32 * 2 + 1;
-    row_ = RandomInteger(cells_) % 24 * 2 + 1;
+    column_ = RandomInteger(cells_) % grid_.size().columns * 2 + 1;
+    row_ = RandomInteger(cells_) % grid_.size().rows * 2 + 1;
     Carve();
     grid_.Open(0, 1);
-    grid_.Open(48, 63);
+    grid_.Open(last_row_, last_column_ - 1);
     return grid_;
   }
 
@@ -222,12 +251,12 @@ class RecursiveCarver {
     while (slot <= 4) {
       const DirectionStep step = orders_.Step(slot, ordering);
       const int next_column = column_ + 2 * step.column;
-      if (next_column <= 0 || next_column >= 64) {
+      if (next_column <= 0 || next_column >= last_column_) {
         ++slot;
         continue;
       }
       const int next_row = row_ + 2 * step.row;
-      if (next_row <= 0 || next_row >= 48) {
+      if (next_row <= 0 || next_row >= last_row_) {
         ++slot;
         continue;
       }
@@ -251,21 +280,32 @@ class RecursiveCarver {
   GeneratorCells& cells_;
   const DirectionOrders& orders_;
   MazeGrid grid_;
+  int last_row_;     // the bottom border
+  int last_column_;  // the right border
   int column_ = 0;
   int row_ = 0;
 };
 
 // Checks the shape every finished maze has: walls where no cell or passage can
-// be, all 768 cells open, and exactly the 767 passages of a spanning tree.
+// be, all cells open (768 of the program's size), and exactly the passages of
+// a spanning tree (767).
 void ExpectPerfectMaze(const MazeGrid& grid) {
+  const MazeSize size = grid.size();
+  const int cells = size.columns * size.rows;
+  const int last_row = 2 * size.rows;
+  const int last_column = 2 * size.columns;
+  ASSERT_EQ(grid.rows(), last_row + 1);
+  ASSERT_EQ(grid.columns(), last_column + 1);
+  ASSERT_EQ(grid.Row(0).size(), static_cast<std::size_t>(last_column + 1));
   int open_positions = 0;
-  for (int row = 0; row < MazeRows; ++row) {
-    for (int column = 0; column < MazeColumns; ++column) {
+  for (int row = 0; row <= last_row; ++row) {
+    for (int column = 0; column <= last_column; ++column) {
       const char position = grid.At(row, column);
       ASSERT_TRUE(position == 'W' || position == ' ') << row << ", " << column;
       if (position == ' ') ++open_positions;
-      const bool border = row == 0 || row == 48 || column == 0 || column == 64;
-      const bool opening = (row == 0 && column == 1) || (row == 48 && column == 63);
+      const bool border = row == 0 || row == last_row || column == 0 || column == last_column;
+      const bool opening =
+          (row == 0 && column == 1) || (row == last_row && column == last_column - 1);
       if (border) {
         ASSERT_EQ(position, opening ? ' ' : 'W') << row << ", " << column;
       } else if (row % 2 == 0 && column % 2 == 0) {
@@ -275,22 +315,22 @@ void ExpectPerfectMaze(const MazeGrid& grid) {
       }
     }
   }
-  EXPECT_EQ(open_positions, 1537);
-  EXPECT_EQ(MazeRows * MazeColumns - open_positions, 1648);
+  EXPECT_EQ(open_positions, 2 * cells + 1);
 
   // Union-find over the cells: a passage joining two cells already connected
-  // would close a cycle; 767 passages without a cycle join all 768 cells.
-  std::vector<int> leader(768);
+  // would close a cycle; one passage fewer than cells without a cycle join
+  // them all.
+  std::vector<int> leader(static_cast<std::size_t>(cells));
   std::iota(leader.begin(), leader.end(), 0);
   auto find = [&](int cell) {
     while (leader[static_cast<std::size_t>(cell)] != cell)
       cell = leader[static_cast<std::size_t>(cell)];
     return cell;
   };
-  auto cell_at = [](int row, int column) { return (row / 2) * 32 + column / 2; };
+  auto cell_at = [&](int row, int column) { return (row / 2) * size.columns + column / 2; };
   int passages = 0;
-  for (int row = 1; row < 48; ++row) {
-    for (int column = 1; column < 64; ++column) {
+  for (int row = 1; row < last_row; ++row) {
+    for (int column = 1; column < last_column; ++column) {
       if ((row + column) % 2 == 0 || grid.At(row, column) != ' ') continue;
       const int a = row % 2 == 1 ? cell_at(row, column - 1) : cell_at(row - 1, column);
       const int b = row % 2 == 1 ? cell_at(row, column + 1) : cell_at(row + 1, column);
@@ -301,7 +341,7 @@ void ExpectPerfectMaze(const MazeGrid& grid) {
       ++passages;
     }
   }
-  EXPECT_EQ(passages, 767);
+  EXPECT_EQ(passages, cells - 1);
 }
 
 std::vector<std::string> GeneratedSeeds() {
@@ -319,19 +359,28 @@ std::vector<std::string> GeneratedSeeds() {
 
 TEST(GenerateMazeTest, EverySeedGivesAPerfectMazeInTheOrderOfTheRecursion) {
   const DirectionOrders orders = BuildDirectionOrders();
+  // The program's size for most seeds, and for some the smallest, the
+  // largest and sizes that are wide, tall or odd.
+  const MazeSize other_sizes[] = {kSmallestMazeSize, {4, 48}, {64, 3}, {13, 7}, kLargestMazeSize};
+  std::size_t n = 0;
   for (const std::string& seed : GeneratedSeeds()) {
-    SCOPED_TRACE(testing::PrintToString(seed));
+    const MazeSize size =
+        n % 3 == 0 ? other_sizes[n / 3 % std::size(other_sizes)] : kProgramMazeSize;
+    ++n;
+    SCOPED_TRACE(testing::PrintToString(seed) + " at " + std::to_string(size.columns) + "x" +
+                 std::to_string(size.rows));
     GeneratorCells cells = SeedRandom(seed);
     CarvingTrace trace;
-    const MazeGrid grid = GenerateMaze(cells, orders, &trace);
+    const MazeGrid grid = GenerateMaze(cells, orders, size, &trace);
     ExpectPerfectMaze(grid);
-    EXPECT_EQ(trace.calls.size(), 768u);
-    EXPECT_LE(DeepestNesting(trace), 768);
+    const int cell_count = size.columns * size.rows;
+    EXPECT_EQ(trace.calls.size(), static_cast<std::size_t>(cell_count));
+    EXPECT_LE(DeepestNesting(trace), cell_count);
     GeneratorCells untraced = SeedRandom(seed);
-    EXPECT_EQ(GenerateMaze(untraced, orders), grid);
+    EXPECT_EQ(GenerateMaze(untraced, orders, size), grid);
 
     GeneratorCells reference_cells = SeedRandom(seed);
-    EXPECT_EQ(RecursiveCarver(reference_cells, orders).Generate(), grid);
+    EXPECT_EQ(RecursiveCarver(reference_cells, orders, size).Generate(), grid);
     // Same cells afterwards: the same digits were drawn, in the same number.
     EXPECT_EQ(cells, reference_cells);
   }

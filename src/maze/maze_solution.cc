@@ -7,50 +7,60 @@
 namespace tamblo {
 namespace {
 
-constexpr std::size_t kPositions = std::size_t{MazeRows} * MazeColumns;
 constexpr int kUnreached = -1;
 
 constexpr std::array<GridPosition, 4> kNeighbourSteps = {GridPosition{-1, 0}, GridPosition{1, 0},
                                                          GridPosition{0, -1}, GridPosition{0, 1}};
 
-int IndexOf(GridPosition at) { return at.row * MazeColumns + at.column; }
-GridPosition PositionOf(int index) { return {index / MazeColumns, index % MazeColumns}; }
-
 bool IsOpen(const MazeGrid& maze, GridPosition at) {
-  return at.row >= 0 && at.row < MazeRows && at.column >= 0 && at.column < MazeColumns &&
+  return at.row >= 0 && at.row < maze.rows() && at.column >= 0 && at.column < maze.columns() &&
          !maze.IsWall(at.row, at.column);
 }
+
+// Positions numbered row by row, for the search's tables.
+class PositionNumbers {
+ public:
+  explicit PositionNumbers(const MazeGrid& maze) : columns_(maze.columns()) {}
+  int Of(GridPosition at) const { return at.row * columns_ + at.column; }
+  GridPosition At(int index) const { return {index / columns_, index % columns_}; }
+
+ private:
+  int columns_;
+};
 
 }  // namespace
 
 std::vector<GridPosition> Solve(const MazeGrid& maze) {
-  if (!IsOpen(maze, kMazeEntrance) || !IsOpen(maze, kMazeExit)) return {};
+  const GridPosition exit = maze.Exit();
+  if (!IsOpen(maze, kMazeEntrance) || !IsOpen(maze, exit)) return {};
+  const PositionNumbers number(maze);
+  const auto positions = static_cast<std::size_t>(maze.rows() * maze.columns());
   // came_from[p]: the position the search reached p from; the entrance its own.
-  std::array<int, kPositions> came_from;
-  came_from.fill(kUnreached);
-  std::array<int, kPositions> queue;
+  std::vector<int> came_from(positions, kUnreached);
+  std::vector<int> queue(positions);
   std::size_t head = 0;
   std::size_t tail = 0;
-  came_from[static_cast<std::size_t>(IndexOf(kMazeEntrance))] = IndexOf(kMazeEntrance);
-  queue[tail++] = IndexOf(kMazeEntrance);
+  const int entrance = number.Of(kMazeEntrance);
+  came_from[static_cast<std::size_t>(entrance)] = entrance;
+  queue[tail++] = entrance;
   while (head < tail) {
     const int index = queue[head++];
-    if (index == IndexOf(kMazeExit)) break;
-    const GridPosition at = PositionOf(index);
+    if (index == number.Of(exit)) break;
+    const GridPosition at = number.At(index);
     for (const GridPosition step : kNeighbourSteps) {
       const GridPosition next = {at.row + step.row, at.column + step.column};
       if (!IsOpen(maze, next)) continue;
-      int& from = came_from[static_cast<std::size_t>(IndexOf(next))];
+      int& from = came_from[static_cast<std::size_t>(number.Of(next))];
       if (from != kUnreached) continue;
       from = index;
-      queue[tail++] = IndexOf(next);
+      queue[tail++] = number.Of(next);
     }
   }
-  if (came_from[static_cast<std::size_t>(IndexOf(kMazeExit))] == kUnreached) return {};
+  if (came_from[static_cast<std::size_t>(number.Of(exit))] == kUnreached) return {};
   std::vector<GridPosition> path;
-  for (int index = IndexOf(kMazeExit);; index = came_from[static_cast<std::size_t>(index)]) {
-    path.push_back(PositionOf(index));
-    if (index == IndexOf(kMazeEntrance)) break;
+  for (int index = number.Of(exit);; index = came_from[static_cast<std::size_t>(index)]) {
+    path.push_back(number.At(index));
+    if (index == entrance) break;
   }
   std::reverse(path.begin(), path.end());
   return path;

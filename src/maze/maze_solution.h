@@ -2,7 +2,7 @@
 //
 // A finished maze is perfect: its open positions form a tree, four-neighbour
 // (up, down, left, right), so between the entrance and the exit
-// (maze/maze_carving.h) there is exactly one path through open positions.
+// (maze/maze_carving.h), at any size, there is exactly one path through open positions.
 // Solve finds it by a breadth-first search from the entrance, which in a tree
 // reaches every position along the only path there is.
 #pragma once

@@ -23,7 +23,7 @@ struct PassageCount {
 };
 int CountReached(const MazeGrid& maze) {
   std::vector<GridPosition> stack = {kMazeEntrance};
-  std::vector<bool> seen(MazeRows * MazeColumns, false);
+  std::vector<bool> seen(static_cast<std::size_t>(maze.rows() * maze.columns()), false);
   seen[kMazeEntrance.column] = true;
   int reached = 0;
   while (!stack.empty()) {
@@ -33,9 +33,10 @@ int CountReached(const MazeGrid& maze) {
     for (const GridPosition next :
          {GridPosition{at.row - 1, at.column}, GridPosition{at.row + 1, at.column},
           GridPosition{at.row, at.column - 1}, GridPosition{at.row, at.column + 1}}) {
-      if (next.row < 0 || next.row >= MazeRows || next.column < 0 || next.column >= MazeColumns)
+      if (next.row < 0 || next.row >= maze.rows() || next.column < 0 ||
+          next.column >= maze.columns())
         continue;
-      const auto index = static_cast<std::size_t>(next.row * MazeColumns + next.column);
+      const auto index = static_cast<std::size_t>(next.row * maze.columns() + next.column);
       if (maze.IsWall(next.row, next.column) || seen[index]) continue;
       seen[index] = true;
       stack.push_back(next);
@@ -45,28 +46,34 @@ int CountReached(const MazeGrid& maze) {
 }
 PassageCount CountPassages(const MazeGrid& maze) {
   PassageCount count;
-  for (int row = 0; row < MazeRows; ++row) {
-    for (int column = 0; column < MazeColumns; ++column) {
+  for (int row = 0; row < maze.rows(); ++row) {
+    for (int column = 0; column < maze.columns(); ++column) {
       if (maze.IsWall(row, column)) continue;
       ++count.open;
-      if (row + 1 < MazeRows && !maze.IsWall(row + 1, column)) ++count.adjacencies;
-      if (column + 1 < MazeColumns && !maze.IsWall(row, column + 1)) ++count.adjacencies;
+      if (row + 1 < maze.rows() && !maze.IsWall(row + 1, column)) ++count.adjacencies;
+      if (column + 1 < maze.columns() && !maze.IsWall(row, column + 1)) ++count.adjacencies;
     }
   }
   count.reached = CountReached(maze);
   return count;
 }
 
-TEST(Solve, FindsTheOnlyPathThroughEveryMaze) {
+TEST(Solve, FindsTheOnlyPathThroughEveryMazeOfEverySize) {
+  // The smallest and the largest sizes, the program's, and some between,
+  // wide, tall and square.
+  const MazeSize sizes[] = {kSmallestMazeSize, {5, 12},  {12, 9},
+                            kProgramMazeSize,  {48, 48}, kLargestMazeSize};
   for (int n = 0; n < 200; ++n) {
     std::string seed;
     if (n > 0) seed.append("s").append(std::to_string(n * 7919));
-    SCOPED_TRACE("seed '" + seed + "'");
-    const MazeGrid maze = testing::MazeOf(seed);
+    const MazeSize size = sizes[static_cast<std::size_t>(n) % std::size(sizes)];
+    SCOPED_TRACE("seed '" + seed + "', " + std::to_string(size.columns) + "x" +
+                 std::to_string(size.rows));
+    const MazeGrid maze = testing::MazeOf(seed, size);
     const std::vector<GridPosition> path = Solve(maze);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front(), kMazeEntrance);
-    EXPECT_EQ(path.back(), kMazeExit);
+    EXPECT_EQ(path.back(), (GridPosition{2 * size.rows, 2 * size.columns - 1}));
     for (std::size_t k = 0; k < path.size(); ++k) {
       EXPECT_FALSE(maze.IsWall(path[k].row, path[k].column));
       if (k > 0) {
@@ -78,6 +85,7 @@ TEST(Solve, FindsTheOnlyPathThroughEveryMaze) {
     const PassageCount count = CountPassages(maze);
     EXPECT_EQ(count.reached, count.open);
     EXPECT_EQ(count.adjacencies, count.open - 1);
+    EXPECT_EQ(count.open, 2 * size.columns * size.rows + 1);
   }
 }
 

@@ -39,6 +39,46 @@ TEST(ProgramSceneParams, AreTheConstantsTheSceneTestsUse) {
   EXPECT_EQ(program.PageMaxY, fixed.PageMaxY);
 }
 
+TEST(SceneParamsFor, GrowsTheLatticeWithTheGridAndTakesTheElevation) {
+  struct Case {
+    SceneChoice choice;
+    Real48 XEnd;
+    Real48 YEnd;
+    std::int16_t XSamples;
+    std::int16_t YSamples;
+  } const cases[] = {
+      {{.size = {12, 9}, .elevation = 55}, 41.0_r48, 53.0_r48, 42, 54},
+      {{.size = kSmallestMazeSize, .elevation = 10}, 17.0_r48, 21.0_r48, 18, 22},
+      {{.size = kLargestMazeSize, .elevation = 80}, 197.0_r48, 261.0_r48, 198, 262},
+  };
+  const SceneParams program = ProgramSceneParams();
+  for (const Case& c : cases) {
+    const SceneParams params = SceneParamsFor(c.choice);
+    EXPECT_EQ(params.XStart, program.XStart);
+    EXPECT_EQ(params.YStart, program.YStart);
+    EXPECT_EQ(params.XEnd, c.XEnd);
+    EXPECT_EQ(params.YEnd, c.YEnd);
+    EXPECT_EQ(params.XSamples, c.XSamples);
+    EXPECT_EQ(params.YSamples, c.YSamples);
+    EXPECT_EQ(params.Azimuth, program.Azimuth);
+    EXPECT_EQ(params.Elevation, Real48::FromInt(c.choice.elevation));
+    EXPECT_EQ(params.PageMaxX, program.PageMaxX);
+    EXPECT_EQ(params.PageMaxY, program.PageMaxY);
+  }
+}
+
+TEST(IsSceneChoice, TakesTheSizesAndElevationsFromTheLeastToTheMost) {
+  EXPECT_TRUE(IsSceneChoice({}));
+  EXPECT_TRUE(IsSceneChoice({.size = kSmallestMazeSize, .elevation = 10}));
+  EXPECT_TRUE(IsSceneChoice({.size = kLargestMazeSize, .elevation = 80}));
+  EXPECT_FALSE(IsSceneChoice({.size = {3, 3}}));
+  EXPECT_FALSE(IsSceneChoice({.size = {4, 2}}));
+  EXPECT_FALSE(IsSceneChoice({.size = {65, 48}}));
+  EXPECT_FALSE(IsSceneChoice({.size = {64, 49}}));
+  EXPECT_FALSE(IsSceneChoice({.elevation = 9}));
+  EXPECT_FALSE(IsSceneChoice({.elevation = 81}));
+}
+
 TEST(SceneOf, CarvesTheMazeOfTheCountedSeedAndMakesItsView) {
   const PageScene scene = SceneOf("Maze12345678");
   EXPECT_EQ(scene.maze, SceneOf("Maze1234").maze);
@@ -50,6 +90,14 @@ TEST(SceneOf, CarvesTheMazeOfTheCountedSeedAndMakesItsView) {
   EXPECT_EQ(scene.view.bounds().UpMin, view.bounds().UpMin);
   EXPECT_EQ(scene.view.eye().EyeToward, view.eye().EyeToward);
   EXPECT_EQ(scene.view.mapping().fit().PageScale, view.mapping().fit().PageScale);
+  // A chosen scene: the maze of that size, drawn with the constants of the
+  // choice.
+  const SceneChoice choice = {.size = {12, 9}, .elevation = 55};
+  const PageScene chosen = SceneOf("Maze12345678", choice);
+  GeneratorCells again = SeedRandom("Maze1234");
+  EXPECT_EQ(chosen.maze, GenerateMaze(again, BuildDirectionOrders(), choice.size));
+  EXPECT_EQ(chosen.params.XSamples, SceneParamsFor(choice).XSamples);
+  EXPECT_EQ(chosen.params.Elevation, SceneParamsFor(choice).Elevation);
 }
 
 }  // namespace

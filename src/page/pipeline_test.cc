@@ -14,6 +14,7 @@
 #include "scene/height_field.h"
 #include "scene/view_rotation.h"
 #include "support/known_good.h"
+#include "support/known_scenes.h"
 #include "support/printed_page.h"
 #include "support/sha256.h"
 
@@ -27,6 +28,20 @@ TEST(DrawPage, InMemoryGivesTheKnownPageOfEverySeed) {
     DrawPage(SceneOf(known.seed), ends);
     EXPECT_EQ(ends.sink().bytes().size(), known.size) << "seed " << known.seed;
     EXPECT_EQ(testing::Sha256Of(ends.sink().bytes()), known.sha256) << "seed " << known.seed;
+  }
+}
+
+TEST(DrawPage, GivesTheKnownPageOfOtherSizesAndElevations) {
+  for (const testing::KnownScene& known : testing::kKnownScenes) {
+    SCOPED_TRACE(known.option);
+    const PageScene scene = SceneOf(known.seed, known.scene);
+    MemoryPageEnds ends;
+    DrawPage(scene, ends);
+    EXPECT_EQ(ends.sink().bytes().size(), known.size);
+    EXPECT_EQ(testing::Sha256Of(ends.sink().bytes()), known.sha256);
+    // One record per lattice point: 4 ROWS + 6 by 4 COLUMNS + 6.
+    EXPECT_EQ(ends.store().record_count(),
+              (4 * known.scene.size.rows + 6) * (4 * known.scene.size.columns + 6));
   }
 }
 

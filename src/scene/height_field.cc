@@ -5,29 +5,30 @@
 namespace tamblo {
 namespace {
 
-// The grid index that a sample coordinate falls on, Trunc(coordinate / 2) - 1,
-// or nothing when that is off the grid: when the quotient is below 1 (index
-// below 0) or reaches `quotient_limit` (one past the last index, plus one).
-// The quotient is tested before it is truncated, so that a far-off coordinate
-// can never wrap into the grid.
-std::optional<int> GridIndex(Real48 coordinate, Real48 quotient_limit) {
-  const Real48 half = coordinate / 2.0_r48;
-  if (half < 1.0_r48 || !(half < quotient_limit)) return std::nullopt;
-  return half.Trunc() - 1;
+// The grid index that a sample coordinate falls on among `positions` rows or
+// columns, Trunc(coordinate / 2) - 1, or nothing when that is off the grid:
+// when the quotient is below 1 (index below 0) or reaches positions + 1 (one
+// past the last index, plus one: 50 for the program's 49 rows). The quotient
+// is tested before it is truncated, so that a far-off coordinate can never
+// wrap into the grid.
+//
+// Halving a real is exact, so the quotient is never formed: it lies below a
+// bound exactly when the coordinate lies below twice the bound, and from 1
+// on its whole part is half the coordinate's, rounded down.
+std::optional<int> GridIndex(Real48 coordinate, int positions) {
+  if (coordinate < 2.0_r48 || !(coordinate < Real48::FromInt(2 * (positions + 1)))) {
+    return std::nullopt;
+  }
+  return (coordinate.Trunc() >> 1) - 1;
 }
-
-// The quotients at which the rows and the columns run off the grid.
-constexpr Real48 kRowQuotientLimit = 50.0_r48;     // row 49
-constexpr Real48 kColumnQuotientLimit = 66.0_r48;  // column 65
-static_assert(MazeRows == 49 && MazeColumns == 65);
 
 }  // namespace
 
 Real48 HeightAt(const MazeGrid& maze, Real48 X, Real48 Y) {
   // The row is found, and tested, before the column.
-  const std::optional<int> row = GridIndex(X, kRowQuotientLimit);
+  const std::optional<int> row = GridIndex(X, maze.rows());
   if (!row) return Real48();
-  const std::optional<int> column = GridIndex(Y, kColumnQuotientLimit);
+  const std::optional<int> column = GridIndex(Y, maze.columns());
   if (!column) return Real48();
   return maze.IsWall(*row, *column) ? WallHeight : Real48();
 }

@@ -4,8 +4,8 @@
 // Grid position (row r, column k) covers the square of the sample plane with
 // X in [2r + 2, 2r + 4) and Y in [2k + 2, 2k + 4): X runs along the grid's rows
 // and Y along its columns, and the square's centre is (2r + 3, 2k + 3). Every
-// point off the grid (X below 2 or from 100 on, Y below 2 or from 132 on)
-// lies on the flat margin around the maze.
+// point off the grid, of whatever size (for the program's X below 2 or from
+// 100 on, Y below 2 or from 132 on), lies on the flat margin around the maze.
 #pragma once
 
 #include "common/real48.h"

@@ -9,9 +9,9 @@
 
 namespace tamblo::testing {
 
-inline MazeGrid MazeOf(std::string_view seed) {
+inline MazeGrid MazeOf(std::string_view seed, MazeSize size = kProgramMazeSize) {
   GeneratorCells cells = SeedRandom(seed);
-  return GenerateMaze(cells, BuildDirectionOrders());
+  return GenerateMaze(cells, BuildDirectionOrders(), size);
 }
 
 }  // namespace tamblo::testing
