@@ -86,6 +86,16 @@ class RecordFile {
     return {RecordAt(number), record_size_};
   }
 
+  // Records `number` to `number + count - 1` where they lie, one after the
+  // other, for a reader that takes neighbours together: as many reads as
+  // records, checked as one. REQUIRES: count >= 1.
+  std::span<const std::uint8_t> ViewRecords(std::int32_t number, std::int32_t count) {
+    if (number < 0 || std::int64_t{number} + count > record_count_) [[unlikely]]
+      FailToRead(number);
+    records_read_ += count;
+    return {RecordAt(number), static_cast<std::size_t>(count) * record_size_};
+  }
+
   // Writes `record` as record `number`; a number past the last record
   // extends the file, zeros between.
   // REQUIRES: record.size() == record_size().
