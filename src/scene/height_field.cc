@@ -23,13 +23,20 @@ static_assert(MazeRows == 49 && MazeColumns == 65);
 
 }  // namespace
 
+int GridRowOf(Real48 X) { return GridIndex(X, kRowQuotientLimit).value_or(kOffGrid); }
+
+int GridColumnOf(Real48 Y) { return GridIndex(Y, kColumnQuotientLimit).value_or(kOffGrid); }
+
+Real48 HeightOver(const MazeGrid& maze, int row, int column) {
+  if (row == kOffGrid || column == kOffGrid) return Real48();
+  return maze.IsWall(row, column) ? WallHeight : Real48();
+}
+
 Real48 HeightAt(const MazeGrid& maze, Real48 X, Real48 Y) {
   // The row is found, and tested, before the column.
-  const std::optional<int> row = GridIndex(X, kRowQuotientLimit);
-  if (!row) return Real48();
-  const std::optional<int> column = GridIndex(Y, kColumnQuotientLimit);
-  if (!column) return Real48();
-  return maze.IsWall(*row, *column) ? WallHeight : Real48();
+  const int row = GridRowOf(X);
+  if (row == kOffGrid) return Real48();
+  return HeightOver(maze, row, GridColumnOf(Y));
 }
 
 Real48 PositionCentre(int index) { return Real48::FromInt(2 * index + 3); }

@@ -1,9 +1,11 @@
 #include "scene/vertex_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "common/run_error.h"
-#include "scene/height_field.h"
 #include "scene/vertex_file_list.h"
 
 namespace tamblo {
@@ -109,6 +111,23 @@ void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fres
 
 VertexRecord::Bytes VertexRecord::Encode() const noexcept {
   Bytes bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Assembled in registers and stored as two overlapping sixteen-byte
+    // pieces, bytes 0-15 and 10-25: a copy of the record made next, to the
+    // file, loads the same two pieces, which then come straight from the
+    // stores rather than waiting for many small ones to reach the cache.
+    const std::uint64_t distance = Distance.ToFileWord();
+    const std::uint64_t across = ProjAcross.ToFileWord();
+    const std::uint64_t up = ProjUp.ToFileWord();
+    const auto next = std::uint64_t{static_cast<std::uint32_t>(DrawNext)};
+    const auto prev = std::uint64_t{static_cast<std::uint32_t>(DrawPrev)};
+    const std::array<std::uint64_t, 2> low = {distance | across << 48, across >> 16 | up << 32};
+    const std::array<std::uint64_t, 2> high = {(across >> 32 & 0xFFFF) | up << 16,
+                                               next | prev << 32};
+    std::memcpy(&bytes[0], low.data(), 16);
+    std::memcpy(&bytes[10], high.data(), 16);
+    return bytes;
+  }
   PutReal(Distance, &bytes[kDistanceAt]);
   PutReal(ProjAcross, &bytes[kProjAcrossAt]);
   PutReal(ProjUp, &bytes[kProjUpAt]);
@@ -275,13 +294,34 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
                      std::max<std::int64_t>(params.YSamples, 0));
   DrawList list;
   std::int32_t N = NoRecord;
-  WalkLattice(params, [&](Real48 X, Real48 Y) {
-    ++N;
-    const ProjectedPoint point = view.Project(X, Y, HeightAt(maze, X, Y));
-    InsertVertex(
-        file, list, N,
-        {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
-  });
+  // The points are projected a few at a time and then inserted in turn: the
+  // projections of a batch do not wait for one another, as each waits on
+  // its own long chain of rounded operations, while an insertion waits on
+  // the file. Should a point fail to project, the points before it are
+  // inserted first, so that the file holds what it would have held.
+  constexpr std::size_t kBatch = 16;
+  std::array<ProjectedPoint, kBatch> projected;
+  std::size_t pending = 0;
+  const auto insert_pending = [&] {
+    for (std::size_t k = 0; k < pending; ++k) {
+      ++N;
+      const ProjectedPoint& point = projected[k];
+      InsertVertex(
+          file, list, N,
+          {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
+    }
+    pending = 0;
+  };
+  try {
+    RotatedLattice(params, maze, view.rotation()).Walk([&](const ViewPoint& point) {
+      projected[pending++] = ProjectPoint(point, view.eye(), view.bounds().TowardMax);
+      if (pending == kBatch) insert_pending();
+    });
+  } catch (const RunError&) {
+    insert_pending();
+    throw;
+  }
+  insert_pending();
   return list.ends;
 }
 
