@@ -362,12 +362,15 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
   // The points are projected a few at a time and then inserted in turn: the
   // projections of a batch do not wait for one another, as each waits on
   // its own long chain of rounded operations, while an insertion waits on
-  // the file. Should a point fail to project, the points before it are
-  // inserted first, so that the file holds what it would have held.
+  // the file. Should a point fail to turn or project, the points before it
+  // are inserted first, so that the file holds what it would have held; a
+  // failed insertion ends the build as it is.
   constexpr std::size_t kBatch = 16;
   std::array<ProjectedPoint, kBatch> projected;
   std::size_t pending = 0;
+  bool inserting = false;
   const auto insert_pending = [&] {
+    inserting = true;
     for (std::size_t k = 0; k < pending; ++k) {
       ++N;
       const ProjectedPoint& point = projected[k];
@@ -376,6 +379,7 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
           {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
     }
     pending = 0;
+    inserting = false;
   };
   try {
     RotatedLattice(params, maze, view.rotation()).Walk([&](const ViewPoint& point) {
@@ -383,7 +387,7 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
       if (pending == kBatch) insert_pending();
     });
   } catch (const RunError&) {
-    insert_pending();
+    if (!inserting) insert_pending();
     throw;
   }
   insert_pending();
