@@ -122,16 +122,8 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   const std::int32_t A = step_x * (std::int32_t{x2} - x1);
   const std::int32_t B = step_y * (std::int32_t{y2} - y1);
   std::int32_t D = B - A;
-  const std::int16_t top = std::min(y1, y2);
-  const std::int16_t bottom = std::max(y1, y2);
-  if (top >= band.BandStart() && bottom <= band.BandEnd()) {
-    // Every dot lands in the band: the steps need no test but their own.
-    std::uint8_t* const* first_row = band.RowsOfPage(top, bottom).data() + (y1 - top);
-    if (step_x > 0) {
-      StepLineInBand<1>(first_row, x1, step_y, A, B, D);
-    } else {
-      StepLineInBand<-1>(first_row, x1, step_y, A, B, D);
-    }
+  if (std::min(y1, y2) >= band.BandStart() && std::max(y1, y2) <= band.BandEnd()) {
+    DrawLineWithin(band, x1, y1, x2, y2);
     return;
   }
   // Rows only move toward y2, so once past the band's far edge no later dot
@@ -152,6 +144,24 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
       D += 2 * B;
     }
     if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
+  }
+}
+
+void DrawLineWithin(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                    std::int16_t y2) {
+  // Every dot lands in the band: the steps need no test but their own. D is
+  // DrawLine's test.
+  const std::int32_t step_x = x2 < x1 ? -1 : 1;
+  const std::int32_t step_y = y2 < y1 ? -1 : 1;
+  const std::int32_t A = step_x * (std::int32_t{x2} - x1);
+  const std::int32_t B = step_y * (std::int32_t{y2} - y1);
+  const std::int16_t top = std::min(y1, y2);
+  const std::int16_t bottom = std::max(y1, y2);
+  std::uint8_t* const* first_row = band.RowsOfPage(top, bottom).data() + (y1 - top);
+  if (step_x > 0) {
+    StepLineInBand<1>(first_row, x1, step_y, A, B, B - A);
+  } else {
+    StepLineInBand<-1>(first_row, x1, step_y, A, B, B - A);
   }
 }
 

@@ -204,9 +204,16 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
 }
 
 void OutlineQuad(BandBuffer& band, const Quad& quad) {
+  // Most quads a band draws lie wholly within it and on the page: their
+  // edges are drawn without the tests that find it edge by edge.
+  const bool within = std::all_of(quad.begin(), quad.end(), [&band](const PageDot& corner) {
+    return corner.row >= band.BandStart() && corner.row <= band.BandEnd() && corner.column >= 0 &&
+           corner.column <= kLastPageColumn;
+  });
   for (std::size_t index = 0; index < quad.size(); ++index) {
     const Edge edge = EdgeOf(quad, index);
-    DrawLine(band, edge.first.column, edge.first.row, edge.second.column, edge.second.row);
+    (within ? DrawLineWithin : DrawLine)(band, edge.first.column, edge.first.row,
+                                         edge.second.column, edge.second.row);
   }
 }
 
@@ -223,10 +230,15 @@ BandReach::BandReach(const PageMapping& mapping, const ViewBounds& bounds, std::
 }
 
 bool BandReach::Misses(const std::array<Real48, 4>& ups) const {
-  const auto at_or_above = [&](Real48 up) { return above_from_ && up >= *above_from_; };
-  const auto at_or_below = [&](Real48 up) { return below_to_ && up <= *below_to_; };
-  return std::all_of(ups.begin(), ups.end(), at_or_above) ||
-         std::all_of(ups.begin(), ups.end(), at_or_below);
+  if (above_from_) {
+    const Real48 bound = *above_from_;
+    if (ups[0] >= bound && ups[1] >= bound && ups[2] >= bound && ups[3] >= bound) return true;
+  }
+  if (below_to_) {
+    const Real48 bound = *below_to_;
+    if (ups[0] <= bound && ups[1] <= bound && ups[2] <= bound && ups[3] <= bound) return true;
+  }
+  return false;
 }
 
 // Named here rather than written in the templates below: clang does not
