@@ -65,7 +65,7 @@ class EdgeCrossings {
     const auto divisor = static_cast<std::uint64_t>(high_ - low_);
     const std::uint64_t scaled = magnitude << 32;
     std::uint64_t step = scaled / divisor;
-    if (downward && step * divisor != scaled) ++step;
+    if (downward && scaled % divisor != 0) ++step;
     // Below 2^48: the magnitude is below 2^16.
     const auto signed_step = static_cast<std::int64_t>(step);
     step_ = downward == (run >= 0) ? signed_step : -signed_step;
