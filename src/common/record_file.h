@@ -6,9 +6,10 @@
 // writing a record is a copy, not a system call: a run reads about 350,000
 // records. Every write goes straight into the file's pages, so the
 // file holds each record as soon as it is written. While the file is being
-// appended to it is extended ahead of the records in steps (zeros beyond the
-// last record), doubling, but never past the records it is told to expect
-// (ExpectRecords), so a disk with room for them is enough; closing it, or the
+// appended to it is extended ahead of the records in steps, doubling, but
+// never past the records it is told to expect (ExpectRecords), so a disk with
+// room for them is enough: each step writes zeros beyond the last record,
+// which takes the room before the records need it; closing the file, or the
 // failure that ends the run, cuts it back to exactly its records.
 //
 // Every operating-system call is checked where it is made. A failure throws
@@ -131,6 +132,7 @@ class RecordFile {
   void Extend(std::int32_t number);
   std::size_t NextCapacity(std::size_t needed) const noexcept;
   void Reserve(std::size_t bytes);
+  void WriteZeros(std::size_t from, std::size_t to);
   void Unmap() noexcept;
 
   int descriptor_ = -1;  // -1: the records live in memory only
