@@ -140,7 +140,7 @@ class RecordFile {
   Unit unit_;
   std::optional<FileIdentity> identity_;
   std::uint8_t* bytes_ = nullptr;
-  std::size_t capacity_ = 0;  // bytes mapped (and allocated in the file)
+  std::size_t capacity_ = 0;        // bytes mapped (and written in the file)
   std::size_t expected_bytes_ = 0;  // 0: not told
   std::int64_t record_count_ = 0;
   std::int64_t records_read_ = 0;

@@ -162,7 +162,8 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
         // known for every row.
         const std::int32_t down = last - first;
         const auto apart = [down](const EdgeCrossings& from, const EdgeCrossings& to) {
-          return to.Column() - from.Column() >= 3 && to.ColumnAfter(down) - from.ColumnAfter(down) >= 3;
+          return to.Column() - from.Column() >= 3 &&
+                 to.ColumnAfter(down) - from.ColumnAfter(down) >= 3;
         };
         if (apart(right, left)) std::swap(left, right);
         if (apart(left, right)) {

@@ -165,7 +165,8 @@ namespace {
 // up from it otherwise (there is one zero, of exponent 0).
 std::uint64_t OrderKey(Real48 value) noexcept {
   const std::uint64_t word = value.ToFileWord();  // exponent byte, fraction, sign from bit 0 up
-  const std::uint64_t magnitude = (word & 0xFFu) << 39 | (word >> 8 & ((std::uint64_t{1} << 39) - 1));
+  const std::uint64_t magnitude =
+      (word & 0xFFu) << 39 | (word >> 8 & ((std::uint64_t{1} << 39) - 1));
   constexpr std::uint64_t kZero = std::uint64_t{1} << 47;
   return (word >> 47 & 1) != 0 ? kZero - magnitude : kZero + magnitude;
 }

@@ -214,8 +214,8 @@ TEST(InsertVertex, FollowsThePlacementRuleAsTheSearchesMoveAlongTheList) {
     const int column = n % kRowLength - kRowLength / 2;
     // Now and then a record of a row well behind, where landmarks go first.
     const int back = random() % 997 == 0 ? static_cast<int>(random() % 80) : 0;
-    const int distance = 10'000'000 - 100 * (row - back) + column * column / 3 +
-                         static_cast<int>(random() % 5);
+    const int distance =
+        10'000'000 - 100 * (row - back) + column * column / 3 + static_cast<int>(random() % 5);
     InsertVertex(file, list, n, AtDistance(distance));
     model.Insert(n, distance);
   }
