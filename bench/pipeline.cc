@@ -8,6 +8,10 @@ Lattice LatticeForScale(int scale) {
       return kDoubleLattice;
     case 4:
       return kQuadrupleLattice;
+    case 8:
+      return kEightfoldLattice;
+    case 16:
+      return kSixteenfoldLattice;
     default:
       return kProgramLattice;
   }

@@ -12,8 +12,8 @@
 namespace tamblo::bench {
 
 // The lattice the program samples, and the finer ones used to see how the
-// work grows with it: about two and four times as many points over the same
-// surface.
+// work grows with it: about two, four, eight and sixteen times as many
+// points over the same surface.
 struct Lattice {
   std::int16_t XSamples;
   std::int16_t YSamples;
@@ -21,8 +21,10 @@ struct Lattice {
 inline constexpr Lattice kProgramLattice = {102, 134};
 inline constexpr Lattice kDoubleLattice = {144, 190};
 inline constexpr Lattice kQuadrupleLattice = {204, 268};
+inline constexpr Lattice kEightfoldLattice = {288, 379};
+inline constexpr Lattice kSixteenfoldLattice = {408, 536};
 
-// The lattice for a scale factor of 1, 2 or 4.
+// The lattice for a scale factor of 1, 2, 4, 8 or 16.
 Lattice LatticeForScale(int scale);
 
 inline std::int64_t PointsOf(Lattice lattice) {

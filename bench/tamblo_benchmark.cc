@@ -114,7 +114,7 @@ void BM_SceneView(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneView)->Unit(benchmark::kMillisecond);
 
-// The vertex file at 1, 2 and 4 times the program's lattice, in the real
+// The vertex file at 1, 2, 4, 8 and 16 times the program's lattice, in the real
 // scratch file (arg 0) or in memory (arg 1). Only BuildVertexFile is timed;
 // creating and closing the file are not.
 void BM_VertexFile(benchmark::State& state) {
@@ -145,7 +145,7 @@ void BM_VertexFile(benchmark::State& state) {
 }
 BENCHMARK(BM_VertexFile)
     ->ArgNames({"scale", "in_memory"})
-    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->ArgsProduct({{1, 2, 4, 8, 16}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // One band: cleared and the whole mesh rendered into it, as the run does.
@@ -328,7 +328,7 @@ void PrintDerivedFigures(const Recorder& recorder) {
     const double base = recorder.Seconds(name(1));
     if (base <= 0) continue;
     const double base_points = static_cast<double>(PointsOf(kProgramLattice));
-    for (const int scale : {1, 2, 4}) {
+    for (const int scale : {1, 2, 4, 8, 16}) {
       const double seconds = recorder.Seconds(name(scale));
       if (seconds <= 0) continue;
       const Lattice lattice = LatticeForScale(scale);
@@ -338,9 +338,14 @@ void PrintDerivedFigures(const Recorder& recorder) {
           std::to_string(lattice.YSamples) + (in_memory != 0 ? ", in memory" : ", scratch file");
       std::string note;
       if (scale != 1) {
-        char exponent[64];
-        std::snprintf(exponent, sizeof exponent, "growth exponent %.2f",
-                      std::log(seconds / base) / std::log(points / base_points));
+        // Beside it the exponent that n log n growth would have over the
+        // same step: the time may grow by no more than that.
+        const double growth = points / base_points;
+        const double n_log_n = growth * std::log(points) / std::log(base_points);
+        char exponent[96];
+        std::snprintf(exponent, sizeof exponent, "growth exponent %.2f (n log n: %.2f)",
+                      std::log(seconds / base) / std::log(growth),
+                      std::log(n_log_n) / std::log(growth));
         note = exponent;
       }
       PrintFigure(label, seconds * 1e3, " ms", note);

@@ -46,6 +46,10 @@ class Real48 {
   // whatever the other bytes hold.
   static constexpr Real48 FromBytes(const Bytes& bytes) noexcept;
   constexpr Bytes ToBytes() const noexcept;
+  // The same six bytes as one word, byte 0 lowest (bits 48 and up zero):
+  // for readers and writers that move a field of a record in one go.
+  static constexpr Real48 FromFileWord(std::uint64_t word) noexcept;
+  constexpr std::uint64_t ToFileWord() const noexcept;
 
   // Exact: every 32-bit integer is a Real48.
   static constexpr Real48 FromInt(std::int32_t value) noexcept;
@@ -92,11 +96,19 @@ class Real48 {
 constexpr Real48 Real48::FromBytes(const Bytes& bytes) noexcept {
   std::uint64_t word = 0;  // byte 0 lowest, as the bytes lie in a file
   for (std::size_t i = bytes.size(); i-- > 0;) word = word << 8 | bytes[i];
+  return FromFileWord(word);
+}
+
+constexpr Real48 Real48::FromFileWord(std::uint64_t word) noexcept {
   return Real48(real48_detail::DoubleOfFileWord(word));
 }
 
+constexpr std::uint64_t Real48::ToFileWord() const noexcept {
+  return real48_detail::FileWordOf(value_);
+}
+
 constexpr Real48::Bytes Real48::ToBytes() const noexcept {
-  const std::uint64_t word = real48_detail::FileWordOf(value_);
+  const std::uint64_t word = ToFileWord();
   Bytes bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));

@@ -310,13 +310,16 @@ constexpr std::uint64_t RoundedToForty(std::uint64_t bits) {
 
 // A double of at most 40 significant bits within the Real48 range: below
 // 2^-128 it is +0, beyond the largest Real48 an overflow of `operation`.
+// The exponents of the range, 1 to 255 as Real48 exponents, are tested with
+// one comparison, the others wrapping round to large numbers.
 constexpr double InRange(std::uint64_t bits, Operation operation) {
   const std::uint64_t exponent = (bits & kMagnitudeMask) >> kDoubleFractionBits;
-  if (exponent > kLargestExponent + kDoubleExponentOffset) {
-    throw RunError(error::RealOverflow, Unit::RealArithmetic, operation);
-  }
-  if (exponent < 1 + kDoubleExponentOffset) return 0.0;
-  return BitCast<double>(bits);
+  constexpr std::uint64_t kLowest = 1 + kDoubleExponentOffset;
+  constexpr std::uint64_t kHighest = kLargestExponent + kDoubleExponentOffset;
+  if (exponent - kLowest <= kHighest - kLowest) [[likely]]
+    return BitCast<double>(bits);
+  if (exponent > kHighest) throw RunError(error::RealOverflow, Unit::RealArithmetic, operation);
+  return 0.0;
 }
 
 // a + b for Real48 values held as doubles; a - b is a + (-b).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -22,6 +23,8 @@ namespace {
 // record, and a full disk is met at a step, before the records that would not
 // fit are written.
 constexpr std::size_t kFirstReservation = 64 * 1024;
+// The zeros a step writes at once: every step of the program's own file.
+constexpr std::size_t kZerosAtOnce = 128 * 1024;
 
 // A file cut short by someone else while it is mapped: its pages past the new
 // end fault (SIGBUS) when touched, where a read would have come back short.
@@ -152,10 +155,9 @@ void RecordFile::Reserve(std::size_t bytes) {
     capacity_ = bytes;
     return;
   }
-  // The blocks are allocated before the pages are mapped, so a full disk is
+  // The room is taken before the pages are mapped, so a full disk is
   // reported here rather than met later as a fault on a page.
-  const int refused = ::posix_fallocate(descriptor_, 0, static_cast<off_t>(bytes));
-  if (refused != 0) throw RunError(WriteErrorNumber(refused), unit_, Operation::Write);
+  WriteZeros(capacity_, bytes);
   // A mapping grows in place or moves with its pages, so the pages already
   // touched need not fault in again.
   void* mapped = bytes_ == nullptr
@@ -167,6 +169,23 @@ void RecordFile::Reserve(std::size_t bytes) {
   bytes_ = static_cast<std::uint8_t*>(mapped);
   capacity_ = bytes;
   WatchMapping(bytes_, capacity_, unit_);
+}
+
+void RecordFile::WriteZeros(std::size_t from, std::size_t to) {
+  // Zeros written take the room as allocating the blocks would: a full disk
+  // or quota refuses the write. But a file system that allocates its blocks
+  // only when it writes the pages back to the disk (ext4, XFS) merely sets
+  // the room aside, and the file, erased long before that, gives back no
+  // blocks: allocated blocks cost as much again to free, more on a file
+  // system that discards each freed block on the device at once.
+  static std::array<std::uint8_t, kZerosAtOnce> zeros{};  // never written: pages of nothing
+  while (from < to) {
+    const std::size_t count = std::min(to - from, zeros.size());
+    const ssize_t put = ::pwrite(descriptor_, zeros.data(), count, static_cast<off_t>(from));
+    if (put < 0) throw RunError(WriteErrorNumber(errno), unit_, Operation::Write);
+    if (put == 0) throw RunError(error::ShortWrite, unit_, Operation::Write);
+    from += static_cast<std::size_t>(put);
+  }
 }
 
 void RecordFile::Close() {

@@ -6,9 +6,10 @@
 // writing a record is a copy, not a system call: a run reads about 350,000
 // records. Every write goes straight into the file's pages, so the
 // file holds each record as soon as it is written. While the file is being
-// appended to it is extended ahead of the records in steps (zeros beyond the
-// last record), doubling, but never past the records it is told to expect
-// (ExpectRecords), so a disk with room for them is enough; closing it, or the
+// appended to it is extended ahead of the records in steps, doubling, but
+// never past the records it is told to expect (ExpectRecords), so a disk with
+// room for them is enough: each step writes zeros beyond the last record,
+// which takes the room before the records need it; closing the file, or the
 // failure that ends the run, cuts it back to exactly its records.
 //
 // Every operating-system call is checked where it is made. A failure throws
@@ -86,6 +87,16 @@ class RecordFile {
     return {RecordAt(number), record_size_};
   }
 
+  // Records `number` to `number + count - 1` where they lie, one after the
+  // other, for a reader that takes neighbours together: as many reads as
+  // records, checked as one. REQUIRES: count >= 1.
+  std::span<const std::uint8_t> ViewRecords(std::int32_t number, std::int32_t count) {
+    if (number < 0 || std::int64_t{number} + count > record_count_) [[unlikely]]
+      FailToRead(number);
+    records_read_ += count;
+    return {RecordAt(number), static_cast<std::size_t>(count) * record_size_};
+  }
+
   // Writes `record` as record `number`; a number past the last record
   // extends the file, zeros between.
   // REQUIRES: record.size() == record_size().
@@ -121,6 +132,7 @@ class RecordFile {
   void Extend(std::int32_t number);
   std::size_t NextCapacity(std::size_t needed) const noexcept;
   void Reserve(std::size_t bytes);
+  void WriteZeros(std::size_t from, std::size_t to);
   void Unmap() noexcept;
 
   int descriptor_ = -1;  // -1: the records live in memory only
@@ -128,7 +140,7 @@ class RecordFile {
   Unit unit_;
   std::optional<FileIdentity> identity_;
   std::uint8_t* bytes_ = nullptr;
-  std::size_t capacity_ = 0;  // bytes mapped (and allocated in the file)
+  std::size_t capacity_ = 0;        // bytes mapped (and written in the file)
   std::size_t expected_bytes_ = 0;  // 0: not told
   std::int64_t record_count_ = 0;
   std::int64_t records_read_ = 0;

@@ -19,6 +19,37 @@ std::uint8_t* RowInBand(BandBuffer& band, std::int32_t y) {
 
 // The same steps as DrawLine, each dot through PlotPixel: for lines whose
 // columns run off the page, where PlotPixel decides which dots are kept.
+// The steps of DrawLine when every dot lands in the band, from the entry of
+// the first row in the table of rows: a step in y moves to the neighbouring
+// entry, and a step in x moves the dot's mask round its byte, on to the next
+// byte when it comes round. D is the test DrawLine explains, A and B the
+// magnitudes of the two differences.
+template <int step_x>
+void StepLineInBand(std::uint8_t* const* entry, std::int16_t x1, std::int32_t step_y,
+                    std::int32_t A, std::int32_t B, std::int32_t D) {
+  std::uint8_t* row = *entry;
+  std::size_t at = static_cast<std::size_t>(x1 >> 3);
+  unsigned mask = SetMask[static_cast<std::size_t>(x1 & 7)];
+  row[at] |= static_cast<std::uint8_t>(mask);
+  for (std::int32_t steps = A + B; steps > 0; --steps) {
+    if (D > 0) {
+      entry += step_y;
+      row = *entry;
+      D -= 2 * A;
+    } else {
+      if constexpr (step_x > 0) {
+        mask = (mask >> 1 | mask << 7) & 0xFF;  // past the last dot: the next byte's first
+        at += mask >> 7;
+      } else {
+        mask = (mask << 1 | mask >> 7) & 0xFF;  // past the first dot: the last of the byte before
+        at -= mask & 1;
+      }
+      D += 2 * B;
+    }
+    row[at] |= static_cast<std::uint8_t>(mask);
+  }
+}
+
 void DrawLineDotByDot(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                       std::int16_t y2) {
   // The path stays inside the rectangle of the two end points, so x and y
@@ -91,24 +122,8 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   const std::int32_t A = step_x * (std::int32_t{x2} - x1);
   const std::int32_t B = step_y * (std::int32_t{y2} - y1);
   std::int32_t D = B - A;
-  const std::int16_t top = std::min(y1, y2);
-  const std::int16_t bottom = std::max(y1, y2);
-  if (top >= band.BandStart() && bottom <= band.BandEnd()) {
-    // Every dot lands in the band: the steps need no test but their own, and
-    // a step in y moves to the neighbouring entry of the table of rows.
-    std::uint8_t* const* row = band.RowsOfPage(top, bottom).data() + (y1 - top);
-    std::int32_t x = x1;
-    (*row)[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
-    for (std::int32_t steps = A + B; steps > 0; --steps) {
-      if (D > 0) {
-        row += step_y;
-        D -= 2 * A;
-      } else {
-        x += step_x;
-        D += 2 * B;
-      }
-      (*row)[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
-    }
+  if (std::min(y1, y2) >= band.BandStart() && std::max(y1, y2) <= band.BandEnd()) {
+    DrawLineWithin(band, x1, y1, x2, y2);
     return;
   }
   // Rows only move toward y2, so once past the band's far edge no later dot
@@ -129,6 +144,24 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
       D += 2 * B;
     }
     if (row != nullptr) row[x >> 3] |= SetMask[static_cast<std::size_t>(x & 7)];
+  }
+}
+
+void DrawLineWithin(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                    std::int16_t y2) {
+  // Every dot lands in the band: the steps need no test but their own. D is
+  // DrawLine's test.
+  const std::int32_t step_x = x2 < x1 ? -1 : 1;
+  const std::int32_t step_y = y2 < y1 ? -1 : 1;
+  const std::int32_t A = step_x * (std::int32_t{x2} - x1);
+  const std::int32_t B = step_y * (std::int32_t{y2} - y1);
+  const std::int16_t top = std::min(y1, y2);
+  const std::int16_t bottom = std::max(y1, y2);
+  std::uint8_t* const* first_row = band.RowsOfPage(top, bottom).data() + (y1 - top);
+  if (step_x > 0) {
+    StepLineInBand<1>(first_row, x1, step_y, A, B, B - A);
+  } else {
+    StepLineInBand<-1>(first_row, x1, step_y, A, B, B - A);
   }
 }
 

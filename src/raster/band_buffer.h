@@ -143,4 +143,11 @@ void WalkLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2
 // on a tie it moves in x, so the dots depend on the direction of drawing.
 void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 
+// DrawLine for a line known to lie within the band and on the page, without
+// the tests that find it does: for the outline of a quad that does.
+// REQUIRES: both ends' rows within BandStart()..BandEnd(), their columns
+// within 0..kLastPageColumn.
+void DrawLineWithin(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                    std::int16_t y2);
+
 }  // namespace tamblo

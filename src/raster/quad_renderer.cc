@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
+#include <utility>
 
 #include "raster/row_runs.h"
 #include "scene/vertex_file.h"
@@ -41,49 +43,57 @@ Edge EdgeOf(const Quad& quad, std::size_t index) {
 // the next integer, and the floor of t S / 2^32 is the floor of M t / D. With
 // S rounded down, t S / 2^32 falls short by as little, and its ceiling is the
 // ceiling of M t / D in the same way.
+//
+// The sign is folded into the step: the position is one signed 32.32 number
+// that starts at the base column (c1 drawn downward, c2 upward) and moves by
+// S or -S a row, and the column is its whole part, a shift, which rounds the
+// signed count m = +-t S / 2^32 down. The rounding wanted is a floor of m for
+// an edge that runs rightward (c1 + floor(n), c2 - ceil(n) = c2 + floor(-n),
+// with n = t S / 2^32) and a ceiling for one that runs leftward
+// (c1 - floor(n) = c1 + ceil(-n), c2 + ceil(n)), so a leftward edge's
+// position starts 1 - 2^-32 higher: floor(m + 1 - 2^-32) = ceil(m) for every
+// m that is a whole number of 2^-32.
 class EdgeCrossings {
  public:
   explicit EdgeCrossings(PageDot first, PageDot second)
       : low_(std::min(first.row, second.row)), high_(std::max(first.row, second.row)) {
+    if (high_ == low_) return;  // crosses no row: never started
     const std::int32_t run = std::int32_t{second.column} - first.column;
     const bool downward = second.row > first.row;
-    base_ = downward ? first.column : second.column;
-    // Subtracted rather than added (all ones) when the column falls as t grows.
-    negate_ = (run < 0) == downward ? -1 : 0;
-    if (high_ == low_) return;  // crosses no row: never started
+    const std::int64_t base = downward ? first.column : second.column;
     const std::uint64_t magnitude = static_cast<std::uint64_t>(run < 0 ? -run : run);
     const auto divisor = static_cast<std::uint64_t>(high_ - low_);
     const std::uint64_t scaled = magnitude << 32;
-    step_ = scaled / divisor;
-    if (downward) {
-      if (scaled % divisor != 0) ++step_;
-    } else {
-      ceiling_ = (std::uint64_t{1} << 32) - 1;
-    }
+    std::uint64_t step = scaled / divisor;
+    if (downward && scaled % divisor != 0) ++step;
+    // Below 2^48: the magnitude is below 2^16.
+    const auto signed_step = static_cast<std::int64_t>(step);
+    step_ = downward == (run >= 0) ? signed_step : -signed_step;
+    origin_ = base * kOne + (run < 0 ? kOne - 1 : 0);
   }
 
   std::int32_t low() const { return low_; }
   std::int32_t high() const { return high_; }
 
-  // The crossing of row y. REQUIRES: low() < y <= high().
-  void StartAt(std::int32_t y) {
-    fraction_ = static_cast<std::uint64_t>(y - low_) * step_ + ceiling_;
-  }
-  std::int32_t Column() const {
-    const auto quotient = static_cast<std::int32_t>(fraction_ >> 32);
-    return base_ + ((quotient ^ negate_) - negate_);
+  // The crossing of row y. REQUIRES: low() < y <= high(). Within that range
+  // |(y - low()) x step| is at most M 2^32 + D, far inside 64 bits.
+  void StartAt(std::int32_t y) { position_ = origin_ + std::int64_t{y - low_} * step_; }
+  std::int32_t Column() const { return static_cast<std::int32_t>(position_ >> 32); }
+  // The crossing `rows` rows further down, without moving there.
+  std::int32_t ColumnAfter(std::int32_t rows) const {
+    return static_cast<std::int32_t>((position_ + std::int64_t{rows} * step_) >> 32);
   }
   // On to the row below.
-  void Advance() { fraction_ += step_; }
+  void Advance() { position_ += step_; }
 
  private:
+  static constexpr std::int64_t kOne = std::int64_t{1} << 32;
+
   std::int32_t low_;
   std::int32_t high_;
-  std::int32_t base_ = 0;
-  std::int32_t negate_ = 0;     // 0 or -1
-  std::uint64_t step_ = 0;      // M / D in 32.32 fixed point, rounded as above
-  std::uint64_t ceiling_ = 0;   // added for a ceiling rather than a floor
-  std::uint64_t fraction_ = 0;  // t M / D in 32.32 fixed point
+  std::int64_t origin_ = 0;    // the position at t = 0
+  std::int64_t step_ = 0;      // +-M / D in 32.32 fixed point, rounded as above
+  std::int64_t position_ = 0;  // the current row's column in 32.32 fixed point
 };
 
 // The rows of the four corners in ascending order, by a network of five
@@ -143,7 +153,28 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
       if (on_page) {
         // Every crossing lies between its edge's end columns, so on the page
         // too: the runs need no cutting to the row.
-        for (std::uint8_t* row : band.RowsOfPage(first, last)) {
+        const std::span<std::uint8_t* const> rows = band.RowsOfPage(first, last);
+        // Each crossing is within one column of its edge's exact crossing,
+        // which moves linearly down the stretch. Crossings at least three
+        // columns apart in the same order at both ends of the stretch have
+        // exact ones more than a column apart there, and so all the way; so
+        // the first never passes the second, and the smaller of the two is
+        // known for every row.
+        const std::int32_t down = last - first;
+        const auto apart = [down](const EdgeCrossings& from, const EdgeCrossings& to) {
+          return to.Column() - from.Column() >= 3 &&
+                 to.ColumnAfter(down) - from.ColumnAfter(down) >= 3;
+        };
+        if (apart(right, left)) std::swap(left, right);
+        if (apart(left, right)) {
+          for (std::uint8_t* row : rows) {
+            WhitenDotsOfRow(row, left.Column(), right.Column());
+            left.Advance();
+            right.Advance();
+          }
+          continue;
+        }
+        for (std::uint8_t* row : rows) {
           const std::int32_t a = left.Column();
           const std::int32_t b = right.Column();
           WhitenDotsOfRow(row, std::min(a, b), std::max(a, b));
@@ -174,9 +205,16 @@ void FillQuad(BandBuffer& band, const Quad& quad) {
 }
 
 void OutlineQuad(BandBuffer& band, const Quad& quad) {
+  // Most quads a band draws lie wholly within it and on the page: their
+  // edges are drawn without the tests that find it edge by edge.
+  const bool within = std::all_of(quad.begin(), quad.end(), [&band](const PageDot& corner) {
+    return corner.row >= band.BandStart() && corner.row <= band.BandEnd() && corner.column >= 0 &&
+           corner.column <= kLastPageColumn;
+  });
   for (std::size_t index = 0; index < quad.size(); ++index) {
     const Edge edge = EdgeOf(quad, index);
-    DrawLine(band, edge.first.column, edge.first.row, edge.second.column, edge.second.row);
+    (within ? DrawLineWithin : DrawLine)(band, edge.first.column, edge.first.row,
+                                         edge.second.column, edge.second.row);
   }
 }
 
@@ -193,10 +231,15 @@ BandReach::BandReach(const PageMapping& mapping, const ViewBounds& bounds, std::
 }
 
 bool BandReach::Misses(const std::array<Real48, 4>& ups) const {
-  const auto at_or_above = [&](Real48 up) { return above_from_ && up >= *above_from_; };
-  const auto at_or_below = [&](Real48 up) { return below_to_ && up <= *below_to_; };
-  return std::all_of(ups.begin(), ups.end(), at_or_above) ||
-         std::all_of(ups.begin(), ups.end(), at_or_below);
+  if (above_from_) {
+    const Real48 bound = *above_from_;
+    if (ups[0] >= bound && ups[1] >= bound && ups[2] >= bound && ups[3] >= bound) return true;
+  }
+  if (below_to_) {
+    const Real48 bound = *below_to_;
+    if (ups[0] <= bound && ups[1] <= bound && ups[2] <= bound && ups[3] <= bound) return true;
+  }
+  return false;
 }
 
 // Named here rather than written in the templates below: clang does not
@@ -229,6 +272,72 @@ Real48 BandReach::LastWhere(Test holds, Real48 low, Real48 high) {
   }
 }
 
+namespace {
+
+// StartsQuad for one lattice, without a division per vertex: whether k + 1
+// is a multiple of YSamples is one multiplication by a reciprocal (Lemire,
+// Kaser and Kurz, "Faster remainder by direct computation", 2019). With
+// c = 2^64 / d rounded up, c = (2^64 + e) / d with 0 <= e < d, and n = q d + r
+// below 2^32, the low 64 bits of n c are q e + r c. For r = 0 that is q e,
+// below 2^32 and so below c (above 2^48, d being below 2^16); for r >= 1 it
+// lies from c up to (d - 1) c + q e = 2^64 + e - c + q e, which stays below
+// 2^64 since c exceeds e + 2^32. So n is a multiple of d exactly when the low
+// bits of n c are below c. For d = 1, c wraps to 0 and every n passes.
+class QuadStarts {
+ public:
+  QuadStarts(std::int16_t XSamples, std::int16_t YSamples)
+      : YSamples_(YSamples),
+        N_(std::int32_t{XSamples} * YSamples),
+        reciprocal_(YSamples < 1 ? 0
+                                 : ~std::uint64_t{0} / static_cast<std::uint64_t>(YSamples) + 1) {}
+
+  // StartsQuad(k, XSamples, YSamples). REQUIRES: k >= 0.
+  bool StartsQuad(std::int32_t k) const {
+    if (YSamples_ < 1) return false;
+    const auto next = static_cast<std::uint64_t>(k) + 1;  // below 2^31 + 1
+    const bool last_along_y = next * reciprocal_ <= reciprocal_ - 1;
+    return !last_along_y && k + YSamples_ < N_;
+  }
+
+ private:
+  std::int32_t YSamples_;
+  std::int32_t N_;
+  std::uint64_t reciprocal_;
+};
+
+// The page dots of the corners met lately in one band, by record number:
+// every vertex is a corner of up to four quads, which the walk meets at
+// nearly the same distance, so most corners are found here mapped already.
+// A fixed table, the same at any lattice, indexed by the record number's low
+// bits; an entry holds the last corner mapped there. The records themselves
+// are still read from the file for every quad, and their ProjUp decides
+// whether the quad reaches the band before the table is asked.
+class MappedCorners {
+ public:
+  // The page dot of record `number`, whose ProjAcross is read from `record`
+  // when the table does not hold it.
+  PageDot Of(const PageMapping& mapping, std::int32_t number, VertexRecord::View record,
+             Real48 ProjUp) {
+    Entry& entry = entries_[static_cast<std::uint32_t>(number) % kEntries];
+    if (entry.number != number) {
+      entry = {.number = number,
+               .corner = {.column = mapping.ColumnOf(ProjAcrossOf(record)),
+                          .row = mapping.RowOf(ProjUp)}};
+    }
+    return entry.corner;
+  }
+
+ private:
+  static constexpr std::uint32_t kEntries = 2048;
+  struct Entry {
+    std::int32_t number = NoRecord;
+    PageDot corner{};
+  };
+  std::array<Entry, kEntries> entries_{};
+};
+
+}  // namespace
+
 bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples) {
   if (YSamples < 1) return false;
   const std::int32_t N = std::int32_t{XSamples} * YSamples;
@@ -241,37 +350,47 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
   // the calls that draw a quad write.
   const PageMapping mapping = view.mapping();
   const BandReach reach(mapping, view.bounds(), band.BandStart(), band.BandEnd());
+  const QuadStarts starts(params.XSamples, params.YSamples);
   const std::int16_t YSamples = params.YSamples;
+  MappedCorners corners;
   // The records are read where they lie in the file: the renderer looks at
   // a few of their bytes and writes none.
   const auto record = [&](std::int32_t number) {
     return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
   };
+  const auto record_of = [](std::span<const std::uint8_t> records, std::size_t at) {
+    return VertexRecord::View(records.data() + at * VertexRecordSize, VertexRecordSize);
+  };
   ListWalk list_walk(file);
   std::int32_t k = DrawFirst;
   while (k != NoRecord) {
-    const VertexRecord::View walk = record(k);
-    if (StartsQuad(k, params.XSamples, YSamples)) {
-      // The corners in ring order are (i, j), (i, j + 1), (i + 1, j + 1) and
-      // (i + 1, j); the records are read in file order, every one of them in
-      // every band, whether the quad is drawn or not.
-      const VertexRecord::View second = record(k + 1);
-      const VertexRecord::View fourth = record(k + YSamples);
-      const VertexRecord::View third = record(k + YSamples + 1);
-      const std::array<VertexRecord::View, 4> ring = {walk, second, third, fourth};
-      std::array<Real48, 4> ups;
-      for (std::size_t c = 0; c < ring.size(); ++c) ups[c] = ProjUpOf(ring[c]);
-      if (!reach.Misses(ups)) {
-        Quad quad;
-        for (std::size_t c = 0; c < ring.size(); ++c) {
-          quad[c] = {.column = mapping.ColumnOf(ProjAcrossOf(ring[c])),
-                     .row = mapping.RowOf(ups[c])};
-        }
-        FillQuad(band, quad);
-        OutlineQuad(band, quad);
-      }
+    if (!starts.StartsQuad(k)) {
+      // A vertex on the lattice's last sample along X or Y: its record is
+      // read for its link alone.
+      k = DrawNextOf(record(k));
+      list_walk.StepTo(k);
+      continue;
     }
-    k = DrawNextOf(walk);
+    // The corners in ring order are (i, j), (i, j + 1), (i + 1, j + 1) and
+    // (i + 1, j); the records are read as two pairs of neighbours in the
+    // file, every one of them in every band, whether the quad is drawn or
+    // not.
+    const std::span<const std::uint8_t> this_row = file.ViewRecords(k, 2);
+    const std::span<const std::uint8_t> next_row = file.ViewRecords(k + YSamples, 2);
+    const std::array<VertexRecord::View, 4> ring = {record_of(this_row, 0), record_of(this_row, 1),
+                                                    record_of(next_row, 1), record_of(next_row, 0)};
+    const std::array<std::int32_t, 4> numbers = {k, k + 1, k + YSamples + 1, k + YSamples};
+    std::array<Real48, 4> ups;
+    for (std::size_t c = 0; c < ring.size(); ++c) ups[c] = ProjUpOf(ring[c]);
+    if (!reach.Misses(ups)) {
+      Quad quad;
+      for (std::size_t c = 0; c < ring.size(); ++c) {
+        quad[c] = corners.Of(mapping, numbers[c], ring[c], ups[c]);
+      }
+      FillQuad(band, quad);
+      OutlineQuad(band, quad);
+    }
+    k = DrawNextOf(ring[0]);
     list_walk.StepTo(k);
   }
 }

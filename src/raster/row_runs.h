@@ -9,6 +9,8 @@
 // quad fill's inner step, takes a run already cut to the page.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -19,34 +21,56 @@
 
 namespace tamblo {
 
+namespace row_runs_detail {
+
+// The masks of a run of dots within one word of eight bytes, as the eight
+// bytes lie in memory: the dots from a dot of the word on, and the dots up
+// to one, each by its place in the word. A word is taken in page order, its
+// first byte most significant, and brought to the host's byte order, so the
+// mask meets the bytes the row holds.
+constexpr std::uint64_t InMemoryOrder(std::uint64_t page_order) {
+  return std::endian::native == std::endian::little ? __builtin_bswap64(page_order) : page_order;
+}
+inline constexpr std::array<std::uint64_t, 64> kDotsFrom = [] {
+  std::array<std::uint64_t, 64> masks{};
+  for (std::size_t k = 0; k < masks.size(); ++k) masks[k] = InMemoryOrder(~std::uint64_t{0} >> k);
+  return masks;
+}();
+inline constexpr std::array<std::uint64_t, 64> kDotsUpTo = [] {
+  std::array<std::uint64_t, 64> masks{};
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    masks[k] = InMemoryOrder(~std::uint64_t{0} << (63 - k));
+  }
+  return masks;
+}();
+
+}  // namespace row_runs_detail
+
 // Whitens the dots of a band row from column `first` to column `last`: the
 // quad fill's own, for runs it has already cut to the page.
 // REQUIRES: 0 <= first <= last <= kLastPageColumn.
 inline void WhitenDotsOfRow(std::uint8_t* row, std::int32_t first, std::int32_t last) {
   assert(0 <= first && first <= last && last <= kLastPageColumn);
-  const auto first_byte = static_cast<std::size_t>(first >> 3);
-  const auto last_byte = static_cast<std::size_t>(last >> 3);
-  // Most runs of a picture are a few bytes long: a run within the eight
-  // bytes from its first one is whitened as one word. Its mask is made in
-  // page order (the first byte most significant) and brought to the host's
-  // byte order, so the word itself is stored as it was loaded.
-  if (last_byte < first_byte + 8 && first_byte + 8 <= static_cast<std::size_t>(RowBytes)) {
-    const auto last_bit = static_cast<unsigned>(last - static_cast<std::int32_t>(first_byte * 8));
-    std::uint64_t run = (~std::uint64_t{0} >> (first & 7)) & (~std::uint64_t{0} << (63 - last_bit));
-    if constexpr (std::endian::native == std::endian::little) run = __builtin_bswap64(run);
+  // Most runs of a picture are a few bytes long: a run within one word is
+  // whitened as one, the word being the one from the run's first byte, or
+  // the row's last eight bytes near its end.
+  constexpr auto kLastWord = static_cast<std::size_t>(RowBytes) - 8;
+  const std::size_t word_at = std::min(static_cast<std::size_t>(first >> 3), kLastWord);
+  const std::size_t from = static_cast<std::size_t>(first) - word_at * 8;
+  const std::size_t reach = static_cast<std::size_t>(last) - word_at * 8;
+  if (reach < 64) {
+    const std::uint64_t run = row_runs_detail::kDotsFrom[from] & row_runs_detail::kDotsUpTo[reach];
     std::uint64_t word;
-    std::memcpy(&word, row + first_byte, sizeof word);
+    std::memcpy(&word, row + word_at, sizeof word);
     word &= ~run;
-    std::memcpy(row + first_byte, &word, sizeof word);
+    std::memcpy(row + word_at, &word, sizeof word);
     return;
   }
   // Keep the dots left of `first` and right of `last` in their bytes.
+  const auto first_byte = static_cast<std::size_t>(first >> 3);
+  const auto last_byte = static_cast<std::size_t>(last >> 3);
   const auto keep_left = static_cast<std::uint8_t>(~(0xFFu >> (first & 7)));
   const auto keep_right = static_cast<std::uint8_t>(0xFFu >> ((last & 7) + 1));
-  if (first_byte == last_byte) {
-    row[first_byte] &= static_cast<std::uint8_t>(keep_left | keep_right);
-    return;
-  }
   row[first_byte] &= keep_left;
   std::memset(row + first_byte + 1, 0, last_byte - first_byte - 1);
   row[last_byte] &= keep_right;

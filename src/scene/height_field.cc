@@ -24,13 +24,24 @@ std::optional<int> GridIndex(Real48 coordinate, int positions) {
 
 }  // namespace
 
+int GridRowOf(const MazeGrid& maze, Real48 X) {
+  return GridIndex(X, maze.rows()).value_or(kOffGrid);
+}
+
+int GridColumnOf(const MazeGrid& maze, Real48 Y) {
+  return GridIndex(Y, maze.columns()).value_or(kOffGrid);
+}
+
+Real48 HeightOver(const MazeGrid& maze, int row, int column) {
+  if (row == kOffGrid || column == kOffGrid) return Real48();
+  return maze.IsWall(row, column) ? WallHeight : Real48();
+}
+
 Real48 HeightAt(const MazeGrid& maze, Real48 X, Real48 Y) {
   // The row is found, and tested, before the column.
-  const std::optional<int> row = GridIndex(X, maze.rows());
-  if (!row) return Real48();
-  const std::optional<int> column = GridIndex(Y, maze.columns());
-  if (!column) return Real48();
-  return maze.IsWall(*row, *column) ? WallHeight : Real48();
+  const int row = GridRowOf(maze, X);
+  if (row == kOffGrid) return Real48();
+  return HeightOver(maze, row, GridColumnOf(maze, Y));
 }
 
 Real48 PositionCentre(int index) { return Real48::FromInt(2 * index + 3); }

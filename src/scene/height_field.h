@@ -19,6 +19,14 @@ inline const Real48 WallHeight = 3.4_r48;
 // WallHeight over a wall position, 0.0 elsewhere.
 Real48 HeightAt(const MazeGrid& maze, Real48 X, Real48 Y);
 
+// The same in two halves, for a walk that meets each X and each Y many
+// times: the grid row that X falls on and the grid column that Y falls on
+// (kOffGrid when off the grid), then the height over the two.
+inline constexpr int kOffGrid = -1;
+int GridRowOf(const MazeGrid& maze, Real48 X);
+int GridColumnOf(const MazeGrid& maze, Real48 Y);
+Real48 HeightOver(const MazeGrid& maze, int row, int column);
+
 // The centre of grid row or column `index` along its axis, 2 index + 3: for
 // a row its X, for a column its Y. Index -1 and one past the last are the
 // positions just outside the grid, on the margin.

@@ -1,9 +1,11 @@
 #include "scene/vertex_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "common/run_error.h"
-#include "scene/height_field.h"
 #include "scene/vertex_file_list.h"
 
 namespace tamblo {
@@ -109,6 +111,23 @@ void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fres
 
 VertexRecord::Bytes VertexRecord::Encode() const noexcept {
   Bytes bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Assembled in registers and stored as two overlapping sixteen-byte
+    // pieces, bytes 0-15 and 10-25: a copy of the record made next, to the
+    // file, loads the same two pieces, which then come straight from the
+    // stores rather than waiting for many small ones to reach the cache.
+    const std::uint64_t distance = Distance.ToFileWord();
+    const std::uint64_t across = ProjAcross.ToFileWord();
+    const std::uint64_t up = ProjUp.ToFileWord();
+    const auto next = std::uint64_t{static_cast<std::uint32_t>(DrawNext)};
+    const auto prev = std::uint64_t{static_cast<std::uint32_t>(DrawPrev)};
+    const std::array<std::uint64_t, 2> low = {distance | across << 48, across >> 16 | up << 32};
+    const std::array<std::uint64_t, 2> high = {(across >> 32 & 0xFFFF) | up << 16,
+                                               next | prev << 32};
+    std::memcpy(&bytes[0], low.data(), 16);
+    std::memcpy(&bytes[10], high.data(), 16);
+    return bytes;
+  }
   PutReal(Distance, &bytes[kDistanceAt]);
   PutReal(ProjAcross, &bytes[kProjAcrossAt]);
   PutReal(ProjUp, &bytes[kProjUpAt]);
@@ -139,6 +158,21 @@ void ListWalk::FailBrokenList() {
   throw RunError(error::ShortRead, Unit::ScratchFile, Operation::Read);
 }
 
+namespace {
+
+// An integer that orders as `value` does: its exponent byte, then its
+// fraction, as one number, counted down from 2^47 for a negative value and
+// up from it otherwise (there is one zero, of exponent 0).
+std::uint64_t OrderKey(Real48 value) noexcept {
+  const std::uint64_t word = value.ToFileWord();  // exponent byte, fraction, sign from bit 0 up
+  const std::uint64_t magnitude =
+      (word & 0xFFu) << 39 | (word >> 8 & ((std::uint64_t{1} << 39) - 1));
+  constexpr std::uint64_t kZero = std::uint64_t{1} << 47;
+  return (word >> 47 & 1) != 0 ? kZero - magnitude : kZero + magnitude;
+}
+
+}  // namespace
+
 template <typename Before>
 std::size_t ListLandmarks::GapWhere(Before before) noexcept {
   // The landmarks for which `before` holds come first; the gap is the number
@@ -150,10 +184,10 @@ std::size_t ListLandmarks::GapWhere(Before before) noexcept {
   std::size_t low = 0;
   std::size_t high = 0;
   std::size_t stride = 1;
-  if (hint < used_ && before(marks_[hint])) {
+  if (hint < used_ && before(keys_[hint])) {
     low = hint + 1;
     high = low;
-    while (high < used_ && before(marks_[high])) {
+    while (high < used_ && before(keys_[high])) {
       low = high + 1;
       high = std::min(low + stride, used_);
       stride *= 2;
@@ -161,32 +195,78 @@ std::size_t ListLandmarks::GapWhere(Before before) noexcept {
   } else {
     low = hint;
     high = hint;
-    while (low > 0 && !before(marks_[low - 1])) {
+    while (low > 0 && !before(keys_[low - 1])) {
       high = low - 1;
       low = high > stride ? high - stride : 0;
       stride *= 2;
     }
   }
   last_gap_ = static_cast<std::size_t>(
-      std::partition_point(marks_.begin() + low, marks_.begin() + high, before) - marks_.begin());
+      std::partition_point(keys_.begin() + static_cast<std::ptrdiff_t>(low),
+                           keys_.begin() + static_cast<std::ptrdiff_t>(high), before) -
+      keys_.begin());
+  lowest_gap_ = std::min(lowest_gap_, last_gap_);
+  if (++searches_ == kCapacity) {
+    // A new window of searches: the one before it is still remembered.
+    searches_ = 0;
+    earlier_lowest_gap_ = lowest_gap_;
+    lowest_gap_ = used_;
+  }
   return last_gap_;
 }
 
 std::size_t ListLandmarks::FartherThan(Real48 distance) noexcept {
-  return GapWhere([&](const Landmark& mark) { return mark.distance > distance; });
+  const std::uint64_t key = OrderKey(distance);
+  return GapWhere([key](std::uint64_t mark) { return mark > key; });
 }
 
 std::size_t ListLandmarks::AtLeastAsFar(Real48 distance) noexcept {
-  return GapWhere([&](const Landmark& mark) { return mark.distance >= distance; });
+  const std::uint64_t key = OrderKey(distance);
+  return GapWhere([key](std::uint64_t mark) { return mark >= key; });
 }
 
 void ListLandmarks::Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
   if (++gap_sizes_[gap] <= widest_gap_) return;
   if (used_ == kCapacity) {
-    DropEverySecond();
+    MakeRoom();
     return;
   }
   Split(file, DrawFirst, gap);
+}
+
+void ListLandmarks::MakeRoom() noexcept {
+  // A search into gap g starts from landmark g - 1 or g, so the landmarks
+  // before the lowest gap searched, less one, have started none of the
+  // searches lately. Dropping them is worth it when they are a sixteenth of
+  // the table or more; the gaps allowed then narrow again, down to where they
+  // started, for the stretch the searches work in to fill the room made.
+  const std::size_t lowest = std::min({lowest_gap_, earlier_lowest_gap_, used_});
+  const std::size_t unused = lowest > 0 ? lowest - 1 : 0;
+  if (unused >= kCapacity / 16) {
+    DropFarthest(unused);
+    widest_gap_ = std::max(widest_gap_ / 2, kNarrowestGap);
+  } else {
+    DropEverySecond();
+  }
+  // The gaps are numbered afresh: the searches are watched anew.
+  lowest_gap_ = used_;
+  earlier_lowest_gap_ = used_;
+  searches_ = 0;
+}
+
+void ListLandmarks::DropFarthest(std::size_t dropped) noexcept {
+  // The first gap takes in the gaps and landmarks dropped.
+  std::int32_t merged = 0;
+  for (std::size_t g = 0; g <= dropped; ++g) merged += gap_sizes_[g];
+  merged += static_cast<std::int32_t>(dropped);
+  const auto from = static_cast<std::ptrdiff_t>(dropped);
+  const auto to = static_cast<std::ptrdiff_t>(used_);
+  std::copy(keys_.begin() + from, keys_.begin() + to, keys_.begin());
+  std::copy(numbers_.begin() + from, numbers_.begin() + to, numbers_.begin());
+  std::copy(gap_sizes_.begin() + from + 1, gap_sizes_.begin() + to + 1, gap_sizes_.begin() + 1);
+  gap_sizes_[0] = merged;
+  used_ -= dropped;
+  last_gap_ = last_gap_ > dropped ? last_gap_ - dropped : 0;
 }
 
 void ListLandmarks::Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
@@ -194,8 +274,8 @@ void ListLandmarks::Split(RecordFile& file, std::int32_t DrawFirst, std::size_t 
   // record) to the landmark after it (or to the end of the list).
   const std::int32_t size = gap_sizes_[gap];
   const std::int32_t middle = size / 2;  // the new landmark is the middle-th record of the gap
-  const std::int32_t bound = gap < used_ ? marks_[gap].number : NoRecord;
-  std::int32_t number = gap == 0 ? DrawFirst : marks_[gap - 1].number;
+  const std::int32_t bound = gap < used_ ? numbers_[gap] : NoRecord;
+  std::int32_t number = gap == 0 ? DrawFirst : numbers_[gap - 1];
   std::int32_t reached = gap == 0 ? 1 : 0;  // the records of the gap walked so far
   ListWalk walk(file);
   while (reached < middle) {
@@ -209,10 +289,14 @@ void ListLandmarks::Split(RecordFile& file, std::int32_t DrawFirst, std::size_t 
     }
     ++reached;
   }
-  std::copy_backward(marks_.begin() + gap, marks_.begin() + used_, marks_.begin() + used_ + 1);
-  std::copy_backward(gap_sizes_.begin() + gap + 1, gap_sizes_.begin() + used_ + 1,
-                     gap_sizes_.begin() + used_ + 2);
-  marks_[gap] = {.distance = DistanceOf(ViewVertex(file, number)), .number = number};
+  const auto at = static_cast<std::ptrdiff_t>(gap);
+  const auto end = static_cast<std::ptrdiff_t>(used_);
+  std::copy_backward(keys_.begin() + at, keys_.begin() + end, keys_.begin() + end + 1);
+  std::copy_backward(numbers_.begin() + at, numbers_.begin() + end, numbers_.begin() + end + 1);
+  std::copy_backward(gap_sizes_.begin() + at + 1, gap_sizes_.begin() + end + 1,
+                     gap_sizes_.begin() + end + 2);
+  keys_[gap] = OrderKey(DistanceOf(ViewVertex(file, number)));
+  numbers_[gap] = number;
   gap_sizes_[gap] = middle - 1;
   gap_sizes_[gap + 1] = size - middle;
   ++used_;
@@ -224,7 +308,8 @@ void ListLandmarks::DropEverySecond() noexcept {
   const std::size_t kept = (used_ + 1) / 2;
   for (std::size_t k = 0; k < kept; ++k) {
     const std::size_t dropped = 2 * k + 1;
-    marks_[k] = marks_[2 * k];
+    keys_[k] = keys_[2 * k];
+    numbers_[k] = numbers_[2 * k];
     gap_sizes_[k + 1] = gap_sizes_[dropped] + (dropped < used_ ? 1 + gap_sizes_[dropped + 1] : 0);
   }
   used_ = kept;
@@ -275,13 +360,38 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
                      std::max<std::int64_t>(params.YSamples, 0));
   DrawList list;
   std::int32_t N = NoRecord;
-  WalkLattice(params, [&](Real48 X, Real48 Y) {
-    ++N;
-    const ProjectedPoint point = view.Project(X, Y, HeightAt(maze, X, Y));
-    InsertVertex(
-        file, list, N,
-        {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
-  });
+  // The points are projected a few at a time and then inserted in turn: the
+  // projections of a batch do not wait for one another, as each waits on
+  // its own long chain of rounded operations, while an insertion waits on
+  // the file. Should a point fail to turn or project, the points before it
+  // are inserted first, so that the file holds what it would have held; a
+  // failed insertion ends the build as it is.
+  constexpr std::size_t kBatch = 16;
+  std::array<ProjectedPoint, kBatch> projected;
+  std::size_t pending = 0;
+  bool inserting = false;
+  const auto insert_pending = [&] {
+    inserting = true;
+    for (std::size_t k = 0; k < pending; ++k) {
+      ++N;
+      const ProjectedPoint& point = projected[k];
+      InsertVertex(
+          file, list, N,
+          {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
+    }
+    pending = 0;
+    inserting = false;
+  };
+  try {
+    RotatedLattice(params, maze, view.rotation()).Walk([&](const ViewPoint& point) {
+      projected[pending++] = ProjectPoint(point, view.eye(), view.bounds().TowardMax);
+      if (pending == kBatch) insert_pending();
+    });
+  } catch (const RunError&) {
+    if (!inserting) insert_pending();
+    throw;
+  }
+  insert_pending();
   return list.ends;
 }
 

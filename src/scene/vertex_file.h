@@ -30,9 +30,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "common/real48.h"
 #include "common/record_file.h"
@@ -68,8 +71,16 @@ struct VertexRecord {
 
 // The fields of a record as the file holds it, for readers that need only
 // some of them: the insertion searches read over a hundred thousand records
-// for their distance and links alone.
+// for their distance and links alone. Outside constant evaluation a field is
+// loaded as one word: every Real48 field has at least two bytes of the
+// record after it, so the eight bytes from its first lie in the record.
 constexpr Real48 RealAt(VertexRecord::View record, std::size_t at) noexcept {
+  if (!std::is_constant_evaluated() && at + sizeof(std::uint64_t) <= record.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, record.data() + at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return Real48::FromFileWord(word & ((std::uint64_t{1} << 48) - 1));
+  }
   Real48::Bytes bytes{};
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = record[at + k];
   return Real48::FromBytes(bytes);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/height_field.h"
 #include "scene/vertex_file_list.h"
 #include "support/fixed_scene.h"
 #include "support/known_good.h"
@@ -196,6 +197,40 @@ TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
   }
 }
 
+// Records in rows, as the lattice gives them: each row spans a window of
+// distances that moves a little nearer from row to row, so that the
+// searches leave the farther part of the list behind, the landmarks there
+// are dropped, and the few searches that still go there find their place
+// from farther off.
+TEST(InsertVertex, FollowsThePlacementRuleAsTheSearchesMoveAlongTheList) {
+  std::mt19937 random(29);
+  RecordFile file = RecordFile::InMemory(VertexRecordSize);
+  DrawList list;
+  PlacementModel model;
+  constexpr int kRows = 400;
+  constexpr int kRowLength = 240;
+  for (int n = 0; n < kRows * kRowLength; ++n) {
+    const int row = n / kRowLength;
+    const int column = n % kRowLength - kRowLength / 2;
+    // Now and then a record of a row well behind, where landmarks go first.
+    const int back = random() % 997 == 0 ? static_cast<int>(random() % 80) : 0;
+    const int distance =
+        10'000'000 - 100 * (row - back) + column * column / 3 + static_cast<int>(random() % 5);
+    InsertVertex(file, list, n, AtDistance(distance));
+    model.Insert(n, distance);
+  }
+  EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
+  ExpectConsistentList(file, kRows * kRowLength, list.ends.DrawFirst, list.ends.DrawLast);
+  // Every landmark left stands where its distance puts it in the table.
+  ListLandmarks& landmarks = list.landmarks;
+  ASSERT_GT(landmarks.count(), 0u);
+  for (std::size_t k = 0; k < landmarks.count(); ++k) {
+    const Real48 distance = ReadVertex(file, landmarks.RecordOf(k)).Distance;
+    EXPECT_LE(landmarks.FartherThan(distance), k) << "landmark " << k;
+    EXPECT_GT(landmarks.AtLeastAsFar(distance), k) << "landmark " << k;
+  }
+}
+
 // A list whose links something else has rewritten: record 2 leads back to
 // record 0, or out of the file, or to a negative number.
 void BreakLink(RecordFile& file, std::int32_t number, std::size_t link_at, std::int32_t to) {
@@ -308,6 +343,55 @@ TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
     EXPECT_EQ(DrawFirst, 0) << seed;
     EXPECT_EQ(DrawLast, 13532) << seed;
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
+  }
+}
+
+// A point that cannot be projected ends the run with the records of the
+// points before it in the file, linked as they would be had nothing failed.
+// Along a single row of samples running far out to negative Y, Toward falls
+// from point to point and the squares of the distance grow past the largest
+// Real48 about halfway.
+TEST_F(VertexFileTest, APointThatOverflowsLeavesThePointsBeforeItInTheFile) {
+  SceneParams params = testing::FixedSceneParams();
+  params.XStart = 0.0_r48;
+  params.XEnd = 1.0_r48;
+  params.XSamples = 1;
+  params.YStart = 0.0_r48;
+  params.YEnd = -6.5e18_r48;
+  params.YSamples = 100;
+  const MazeGrid maze = testing::MazeOf("abc");
+  const SceneView view(params, maze);
+
+  // The same points one after the other, each inserted as soon as it is
+  // projected.
+  RecordFile expected = RecordFile::InMemory(VertexRecordSize);
+  DrawList list;
+  std::int32_t projected = 0;
+  try {
+    WalkLattice(params, [&](Real48 X, Real48 Y) {
+      const ProjectedPoint point = view.Project(X, Y, HeightAt(maze, X, Y));
+      InsertVertex(
+          expected, list, projected,
+          {.Distance = point.Distance, .ProjAcross = point.ProjAcross, .ProjUp = point.ProjUp});
+      ++projected;
+    });
+    FAIL() << "every point was projected";
+  } catch (const RunError& failure) {
+    EXPECT_EQ(failure.number(), error::RealOverflow);
+  }
+  ASSERT_GT(projected, 20);
+  ASSERT_LT(projected, 80);
+
+  RecordFile file = NewScratchFile();
+  try {
+    BuildVertexFile(params, maze, view, file);
+    FAIL() << "the vertex file was completed";
+  } catch (const RunError& failure) {
+    EXPECT_EQ(failure.number(), error::RealOverflow);
+  }
+  ASSERT_EQ(file.record_count(), projected);
+  for (std::int32_t n = 0; n < projected; ++n) {
+    EXPECT_EQ(ReadVertex(file, n).Encode(), ReadVertex(expected, n).Encode()) << "record " << n;
   }
 }
 

@@ -31,6 +31,17 @@ ViewPoint RotateSample(const ViewRotation& rotation, const MazeGrid& maze, Real4
   return RotatePoint(rotation, X, Y, HeightAt(maze, X, Y));
 }
 
+RotatedLattice::RotatedLattice(const SceneParams& params, const MazeGrid& maze,
+                               const ViewRotation& rotation)
+    : params_(params),
+      maze_(maze),
+      rotation_(rotation),
+      wall_sin_(WallHeight * rotation.SinElevation),
+      wall_cos_(WallHeight * rotation.CosElevation),
+      y_sin_{},
+      y_cos_{},
+      grid_column_{} {}
+
 ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze,
                              const ViewRotation& rotation) {
   const ViewPoint first = RotateSample(rotation, maze, params.XStart, params.YStart);
@@ -41,8 +52,7 @@ ViewBounds ComputeViewBounds(const SceneParams& params, const MazeGrid& maze,
                     .UpMax = first.Up};
   // Strict tests: an equal value leaves the bound where it is. The walk visits
   // the first point again, to the same effect.
-  WalkLattice(params, [&](Real48 X, Real48 Y) {
-    const ViewPoint point = RotateSample(rotation, maze, X, Y);
+  RotatedLattice(params, maze, rotation).Walk([&](const ViewPoint& point) {
     if (point.Toward > bounds.TowardMax) bounds.TowardMax = point.Toward;
     if (point.Across < bounds.AcrossMin) bounds.AcrossMin = point.Across;
     if (point.Across > bounds.AcrossMax) bounds.AcrossMax = point.Across;

@@ -67,7 +67,56 @@ TEST(WalkLattice, IsEmptyForACountBelowOne) {
     params.YSamples = y_samples;
     int visits = 0;
     WalkLattice(params, [&](Real48, Real48) { ++visits; });
+    RotatedLattice(params, testing::MazeOf("abc"), MakeViewRotation(20.0_r48, 30.0_r48))
+        .Walk([&](const ViewPoint&) { ++visits; });
     EXPECT_EQ(visits, 0) << x_samples << " x " << y_samples;
+  }
+}
+
+bool operator==(const ViewPoint& a, const ViewPoint& b) {
+  return a.Across == b.Across && a.Up == b.Up && a.Toward == b.Toward;
+}
+
+// The walk with its products computed ahead gives every point the bits of
+// the plain walk and RotateSample: at the program's lattice, at lattices
+// wider than the walk's table of columns, over a lattice reaching past the
+// maze on every side, and at other angles, where none of the factors is 1.
+TEST(RotatedLattice, GivesEveryPointTheCoordinatesOfRotateSample) {
+  struct Case {
+    std::int16_t XSamples;
+    std::int16_t YSamples;
+    Real48 XStart, XEnd, YStart, YEnd, Azimuth, Elevation;
+  };
+  const std::vector<Case> cases = {
+      {102, 134, 1.0_r48, 101.0_r48, 1.0_r48, 133.0_r48, 20.0_r48, 30.0_r48},
+      {3, RotatedLattice::kTabledColumns + 1, 1.0_r48, 101.0_r48, 1.0_r48, 133.0_r48, 20.0_r48,
+       30.0_r48},
+      {7, 1300, -20.5_r48, 130.25_r48, -7.0_r48, 150.0_r48, 20.0_r48, 30.0_r48},
+      {61, 77, 0.3_r48, 104.0_r48, -1.0_r48, 140.0_r48, 37.5_r48, 61.0_r48},
+      {1, 1, 1.0_r48, 101.0_r48, 1.0_r48, 133.0_r48, 20.0_r48, 30.0_r48},
+  };
+  const MazeGrid maze = testing::MazeOf("abc");
+  for (const Case& c : cases) {
+    SceneParams params = testing::FixedSceneParams();
+    params.XSamples = c.XSamples;
+    params.YSamples = c.YSamples;
+    params.XStart = c.XStart;
+    params.XEnd = c.XEnd;
+    params.YStart = c.YStart;
+    params.YEnd = c.YEnd;
+    const ViewRotation rotation = MakeViewRotation(c.Azimuth, c.Elevation);
+    std::vector<ViewPoint> expected;
+    WalkLattice(params, [&](Real48 X, Real48 Y) {
+      expected.push_back(RotateSample(rotation, maze, X, Y));
+    });
+    std::vector<ViewPoint> got;
+    RotatedLattice(params, maze, rotation).Walk([&](const ViewPoint& point) {
+      got.push_back(point);
+    });
+    ASSERT_EQ(got.size(), expected.size()) << c.XSamples << " x " << c.YSamples;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_TRUE(got[k] == expected[k]) << c.XSamples << " x " << c.YSamples << ", point " << k;
+    }
   }
 }
 

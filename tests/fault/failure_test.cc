@@ -322,7 +322,9 @@ TEST_F(FailureTest, AFullDiskLeavesThePageAsFarAsItWasWritten) {
 // any other refusal its own number. The file stays with every record
 // written before the failure; an earlier page is left alone.
 TEST_F(FailureTest, AScratchFileFailingDuringTheBuildKeepsItsRecords) {
-  const std::vector<LoggedCall> reserved = CallsOf(Complete().calls, "fallocate", "TAMBLO.TMP");
+  // Each step the file grows by is taken by one write of zeros past the
+  // records.
+  const std::vector<LoggedCall> reserved = CallsOf(Complete().calls, "write", "TAMBLO.TMP");
   ASSERT_GE(reserved.size(), 3u) << "the file no longer grows in steps";
   struct Case {
     const char* rules;
@@ -330,18 +332,20 @@ TEST_F(FailureTest, AScratchFileFailingDuringTheBuildKeepsItsRecords) {
     std::size_t reservation;  // the reservation that fails, from 1
     long cut_to = -1;         // the size the file was cut to
   } const cases[] = {
-      {"fallocate:TAMBLO.TMP:1:ENOSPC", "Runtime error 101 at 0002:0004.", 1},
-      {"fallocate:TAMBLO.TMP:2:EDQUOT", "Runtime error 101 at 0002:0004.", 2},
-      {"fallocate:TAMBLO.TMP:3:EFBIG", "Runtime error 101 at 0002:0004.", 3},
-      {"fallocate:TAMBLO.TMP:2:EIO", "Runtime error 005 at 0002:0004.", 2},
+      {"write:TAMBLO.TMP:1:ENOSPC", "Runtime error 101 at 0002:0004.", 1},
+      {"write:TAMBLO.TMP:2:EDQUOT", "Runtime error 101 at 0002:0004.", 2},
+      {"write:TAMBLO.TMP:3:EFBIG", "Runtime error 101 at 0002:0004.", 3},
+      {"write:TAMBLO.TMP:2:EIO", "Runtime error 005 at 0002:0004.", 2},
+      // A disk that fills up within a step: the zeros it took are given back.
+      {"write:TAMBLO.TMP:3:ENOSPC:1000", "Runtime error 101 at 0002:0004.", 3},
       // The first reservation maps the file, each later one grows the mapping.
       {"mmap:TAMBLO.TMP:1:ENOMEM", "Runtime error 203 at 0002:0007.", 1},
       {"mremap:TAMBLO.TMP:2:ENOMEM", "Runtime error 203 at 0002:0007.", 3},
       {"mremap:TAMBLO.TMP:1:EAGAIN", "Runtime error 011 at 0002:0007.", 2},
       // Cut at a page boundary: every record past it is gone, none reads
       // as zeros.
-      {"fallocate:TAMBLO.TMP:2:cut:TAMBLO.TMP:0", "Runtime error 100 at 0002:0003.", 2, 0},
-      {"fallocate:TAMBLO.TMP:3:cut:TAMBLO.TMP:65536", "Runtime error 100 at 0002:0003.", 3, 65536},
+      {"write:TAMBLO.TMP:2:cut:TAMBLO.TMP:0", "Runtime error 100 at 0002:0003.", 2, 0},
+      {"write:TAMBLO.TMP:3:cut:TAMBLO.TMP:65536", "Runtime error 100 at 0002:0003.", 3, 65536},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rules);
@@ -351,8 +355,9 @@ TEST_F(FailureTest, AScratchFileFailingDuringTheBuildKeepsItsRecords) {
     if (c.cut_to >= 0) {
       EXPECT_EQ(fs::file_size("TAMBLO.TMP"), static_cast<std::uintmax_t>(c.cut_to));
     } else {
-      // The records that fitted the reservation before the failing one.
-      const std::int64_t room = c.reservation == 1 ? 0 : reserved[c.reservation - 2].size;
+      // The records that fitted the reservations before the failing one.
+      std::int64_t room = 0;
+      for (std::size_t k = 0; k + 1 < c.reservation; ++k) room += reserved[k].size;
       ExpectScratchRecords(room / static_cast<std::int64_t>(testing::kVertexRecordBytes));
     }
     ExpectPageEarlier();

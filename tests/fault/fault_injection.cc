@@ -102,6 +102,7 @@ Function Next(Function& cached, const char* name) {
 using OpenFunction = int (*)(const char*, int, ...);
 using ReadFunction = ssize_t (*)(int, void*, std::size_t);
 using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
+using PwriteFunction = ssize_t (*)(int, const void*, std::size_t, off_t);
 using CloseFunction = int (*)(int);
 using UnlinkFunction = int (*)(const char*);
 using FtruncateFunction = int (*)(int, off_t);
@@ -113,6 +114,7 @@ using MunmapFunction = int (*)(void*, std::size_t);
 OpenFunction next_open = nullptr;
 ReadFunction next_read = nullptr;
 WriteFunction next_write = nullptr;
+PwriteFunction next_pwrite = nullptr;
 CloseFunction next_close = nullptr;
 UnlinkFunction next_unlink = nullptr;
 FtruncateFunction next_ftruncate = nullptr;
@@ -446,6 +448,19 @@ ssize_t read(int descriptor, void* buffer, std::size_t count) {
 ssize_t write(int descriptor, const void* buffer, std::size_t count) {
   return fault::Transfer(fault::Operation::kWrite, fault::Next(fault::next_write, "write"),
                          descriptor, buffer, count);
+}
+
+// A write at a place in the file is a write like any other to the rules and
+// the log.
+ssize_t pwrite(int descriptor, const void* buffer, std::size_t count, off_t offset) {
+  const auto at_offset = [offset](int to, const void* from, std::size_t bytes) {
+    return fault::Next(fault::next_pwrite, "pwrite")(to, from, bytes, offset);
+  };
+  return fault::Transfer(fault::Operation::kWrite, at_offset, descriptor, buffer, count);
+}
+
+ssize_t pwrite64(int descriptor, const void* buffer, std::size_t count, off_t offset) {
+  return pwrite(descriptor, buffer, count, offset);
 }
 
 int close(int descriptor) {

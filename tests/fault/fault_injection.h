@@ -4,10 +4,10 @@
 // The library built from fault_injection.cc is loaded into the real tamblo
 // binary with LD_PRELOAD by the tests only; it is never installed and the
 // program itself carries no hook. It stands between the program and the C
-// library for open, read, write, close, unlink, ftruncate, posix_fallocate,
-// mmap, mremap, munmap and malloc, and does what the rules in the environment
-// variable kFaultRulesVariable ask; with no rule every call goes straight
-// through.
+// library for open, read, write (and pwrite, which counts as a write),
+// close, unlink, ftruncate, posix_fallocate, mmap, mremap, munmap and
+// malloc, and does what the rules in the environment variable
+// kFaultRulesVariable ask; with no rule every call goes straight through.
 //
 // Rules are separated by ';', each a list of fields separated by ':':
 //

@@ -289,6 +289,20 @@ TEST_F(FileSystemTest, ADiskWithRoomForBothFilesIsEnough) {
   EXPECT_EQ(Sha256OfFile(disk_ / "TAMBLO.LST"), testing::PageSha256("abc"));
 }
 
+// Room for part of the scratch file alone, 200 KiB: the step that takes the
+// room it does not have is refused as a full disk's write, and the file keeps
+// the whole records that went before it; no page is made.
+TEST_F(FileSystemTest, AFullDiskStopsTheScratchFileAtAStep) {
+  Mount("size=200k");
+  ExpectFailure(RunOnDisk(), "Runtime error 101 at 0002:0004.");
+  ASSERT_TRUE(fs::exists(disk_ / "TAMBLO.TMP"));
+  const std::uintmax_t kept = fs::file_size(disk_ / "TAMBLO.TMP");
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, 200u * 1024);
+  EXPECT_EQ(kept % testing::kVertexRecordBytes, 0u) << "a record cut in half";
+  EXPECT_FALSE(fs::exists(disk_ / "TAMBLO.LST"));
+}
+
 // Room for the scratch file and part of the page: the page keeps what the
 // disk took, exactly the beginning of the complete page.
 TEST_F(FileSystemTest, AFullDiskCutsThePageShort) {
