@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +86,39 @@ std::int32_t ParseWidth(std::string_view text) {
   return *width;
 }
 
+// The formats that a file's extension names, for the outputs' names.
+struct NamedFormat {
+  std::string_view extension;  // in lower case, with its dot
+  std::string_view format;
+};
+
+constexpr NamedFormat kNamedFormats[] = {
+    {".png", "PNG"},         {".pdf", "PDF"},   {".jpg", "JPEG"},   {".jpeg", "JPEG"},
+    {".jpe", "JPEG"},        {".jfif", "JPEG"}, {".gif", "GIF"},    {".bmp", "BMP"},
+    {".tif", "TIFF"},        {".tiff", "TIFF"}, {".webp", "WebP"},  {".avif", "AVIF"},
+    {".heic", "HEIF"},       {".svg", "SVG"},   {".ico", "ICO"},    {".pbm", "PBM"},
+    {".pgm", "PGM"},         {".ppm", "PPM"},   {".pnm", "PNM"},    {".ps", "PostScript"},
+    {".eps", "PostScript"},  {".pcl", "PCL"},   {".pxl", "PCL XL"},
+};
+
+// An output's name may end in its format's extension, in any case, or in
+// none; one that names another format would hold what its name denies.
+void CheckOutputName(std::string_view option, const std::optional<std::string>& path,
+                     std::string_view format, std::string_view own_extension) {
+  if (!path) return;
+  std::string extension = std::filesystem::path(*path).extension().string();
+  std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
+  for (const NamedFormat& named : kNamedFormats) {
+    if (named.extension == extension && named.format != format) {
+      FailUsage("'" + *path + "': " + extension + " is for " + std::string(named.format) +
+                " files, but " + std::string(option) + " writes " + std::string(format) +
+                ": end the name in " + std::string(own_extension) + ", or give it no extension");
+    }
+  }
+}
+
 int ParsePage(std::string_view text) {
   const std::optional<int> page = ParseWholeNumber(text, 1, std::numeric_limits<int>::max());
   if (!page) FailUsage("invalid page number '" + std::string(text) + "': pages count from 1");
@@ -137,6 +171,9 @@ Options ParseOptions(std::span<char*> arguments) {
   if (options.page_given && !options.png && !options.preview) {
     FailUsage("--page picks the page for --png and --preview: give one of them too");
   }
+  CheckOutputName("--png", options.png, "PNG", ".png");
+  CheckOutputName("--preview", options.preview, "PNG", ".png");
+  CheckOutputName("--pdf", options.pdf, "PDF", ".pdf");
   if (!options.png && !options.preview && !options.pdf) options.info = true;
   return options;
 }
@@ -240,6 +277,12 @@ struct Outputs {
     if (pdf) pdf->AddPage(page.bitmap, "Page " + std::to_string(page.number));
   }
 
+  // "page.png", "page.png and small.png".
+  std::string PageOutputNames() const {
+    if (png && preview) return png->path() + " and " + preview->path();
+    return png ? png->path() : preview ? preview->path() : std::string();
+  }
+
   void Commit() {
     if (png) png->Commit();
     if (preview) preview->Commit();
@@ -253,6 +296,8 @@ std::string FormOf(const TambloForm& form) {
       return "yes";
     case TambloForm::Verdict::kIncomplete:
       return "incomplete, " + form.detail;
+    case TambloForm::Verdict::kOtherPicture:
+      return "in tamblo's form, but not its picture: " + form.detail;
     case TambloForm::Verdict::kNo:
       break;
   }
@@ -267,9 +312,9 @@ void WritePageInfo(const PclPage& page, std::ostream& out) {
       << label << page.end_byte - page.first_byte << " bytes from byte " << page.first_byte << "\n"
       << "tamblo stream: " << FormOf(page.form) << "\n"
       << "raster rows:   " << page.raster_rows << "\n"
-      << "black dots:    " << CountBlackDots(page.bitmap) << "\n"
+      << "black dots:    " << page.black_dots << "\n"
       << "picture:       ";
-  if (const std::optional<DotBox> box = FindPictureBox(page.bitmap)) {
+  if (const std::optional<DotBox>& box = page.picture) {
     out << "columns " << box->left << " to " << box->right << ", rows " << box->top << " to "
         << box->bottom << " (" << box->right - box->left + 1 << " x " << box->bottom - box->top + 1
         << " dots)\n";
@@ -288,7 +333,7 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
   PclPageReader reader(source);
   std::ostringstream pages_report;
   int pages = 0;
-  for (std::optional<PclPage> page; (page = reader.NextPage());) {
+  for (const PclPage* page; (page = reader.NextPage()) != nullptr;) {
     pages = page->number;
     outputs.Add(options, *page);
     if (options.info) WritePageInfo(*page, pages_report);
@@ -303,6 +348,10 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
         << content.description << "\n";
   }
   outputs.Commit();
+  if (pages > 1 && !options.page_given && (outputs.png || outputs.preview)) {
+    err << kProgram.name << ": " << input.name() << ": page 1 of " << pages << " written to "
+        << outputs.PageOutputNames() << "; --page=N picks another\n";
+  }
   if (options.info) {
     out << "file:          " << input.name() << "\n"
         << "size:          " << reader.offset() << " bytes\n"

@@ -3,12 +3,14 @@
 // Any input must either read to its end or stop with a format error at a
 // byte of the input. Pages follow one another without gaps or overlaps, and
 // a page the reader finds in tamblo's form, up to a whole row, must be
-// exactly what tamblo's own PCL writer sends for the page read from it.
+// exactly what tamblo's own PCL writer sends for the page read from it. The
+// dots and the picture box the reader counts as it draws are those of the
+// bitmap, which holds nothing of the pages before (checked on the first
+// pages: a full count is a scan of the whole page).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "viewer/viewer_error.h"
 
 namespace {
+
+constexpr int kPagesCounted = 8;
 
 void Check(bool holds) {
   if (!holds) std::abort();
@@ -31,10 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tamblo::SpanSource source(stream);
     tamblo::PclPageReader reader(source);
     std::uint64_t previous_end = 0;
-    for (std::optional<tamblo::PclPage> page; (page = reader.NextPage());) {
+    for (const tamblo::PclPage* page; (page = reader.NextPage()) != nullptr;) {
       Check(page->first_byte >= previous_end && page->first_byte <= page->end_byte);
       Check(page->end_byte <= size && page->raster_rows >= 0);
       previous_end = page->end_byte;
+      if (page->number <= kPagesCounted) {
+        Check(page->black_dots == tamblo::CountBlackDots(page->bitmap));
+        Check(page->picture == tamblo::FindPictureBox(page->bitmap));
+      }
       const tamblo::TambloForm& form = page->form;
       Check((form.verdict == tamblo::TambloForm::Verdict::kYes) == form.detail.empty());
       if (form.verdict != tamblo::TambloForm::Verdict::kNo && form.ends_between_rows) {
