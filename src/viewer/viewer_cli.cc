@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "image/image_error.h"
 #include "image/page_bitmap.h"
@@ -46,10 +48,13 @@ constexpr std::string_view kUsage =
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
     "\n"
-    "A page ends at a form feed or a printer reset. Content that is not drawn\n"
-    "(text, HP-GL/2 vector graphics, fonts, other commands) is named on standard\n"
-    "error, once for each kind. An output is never the file being read, and it\n"
-    "appears under its name only once it is complete.\n"
+    "A page ends at a form feed, a printer reset or the end of a job. Content that\n"
+    "is not drawn (text, HP-GL/2 vector graphics, fonts, other commands) is named\n"
+    "on standard error, once for each kind. A file sent to a printer as a job is\n"
+    "read past its job header; a PDF, PostScript, PCL XL or PNG file is named as\n"
+    "such. An output is never the file being read, its name may not end in\n"
+    "another format's extension (a PNG named .jpg), and it appears under its name\n"
+    "only once it is complete.\n"
     "\n"
     "Exit status: 0 if all went well, 1 if a file could not be read or written\n"
     "(with --strict, also if content was not drawn), 2 if the command line is\n"
@@ -323,6 +328,58 @@ void WritePageInfo(const PclPage& page, std::ostream& out) {
   }
 }
 
+// The pages' part of the report. It follows the file's size and page count,
+// so it goes out only once the whole file is read; beyond kHeldReportBytes
+// it is kept in an anonymous temporary file rather than in memory, which
+// would otherwise grow with the page count (a megabyte of empty pages has a
+// report of 130 MB).
+class PagesReport {
+ public:
+  static constexpr std::size_t kHeldReportBytes = 1 << 20;
+
+  PagesReport() = default;
+  PagesReport(const PagesReport&) = delete;
+  PagesReport& operator=(const PagesReport&) = delete;
+  ~PagesReport() {
+    if (spill_ != nullptr) std::fclose(spill_);
+  }
+
+  void Add(const PclPage& page) {
+    std::ostringstream block;
+    WritePageInfo(page, block);
+    held_ += block.str();
+    if (held_.size() >= kHeldReportBytes) Spill();
+  }
+
+  void WriteTo(std::ostream& out) {
+    if (spill_ != nullptr) {
+      Spill();
+      if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0) Fail("cannot read");
+      std::vector<char> chunk(kScanBufferBytes);
+      for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), spill_)) > 0;) {
+        out.write(chunk.data(), static_cast<std::streamsize>(got));
+      }
+      if (std::ferror(spill_) != 0) Fail("cannot read");
+    }
+    out << held_;
+  }
+
+ private:
+  void Spill() {
+    if (spill_ == nullptr && (spill_ = std::tmpfile()) == nullptr) Fail("cannot create");
+    if (std::fwrite(held_.data(), 1, held_.size(), spill_) != held_.size()) Fail("cannot write");
+    held_.clear();
+  }
+
+  [[noreturn]] static void Fail(const char* what) {
+    throw ViewerError(ViewerError::Kind::kWriting, "the report's temporary file",
+                      std::string(what) + ": " + std::strerror(errno));
+  }
+
+  std::string held_;
+  std::FILE* spill_ = nullptr;
+};
+
 // Reads every page and hands each to the outputs and the report, names what
 // was not drawn, and puts the outputs in place; says whether content went
 // undrawn.
@@ -331,12 +388,12 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
   Outputs outputs(options, input);
   FileSource source(input);
   PclPageReader reader(source);
-  std::ostringstream pages_report;
+  PagesReport pages_report;
   int pages = 0;
   for (const PclPage* page; (page = reader.NextPage()) != nullptr;) {
     pages = page->number;
     outputs.Add(options, *page);
-    if (options.info) WritePageInfo(*page, pages_report);
+    if (options.info) pages_report.Add(*page);
   }
   if ((outputs.png || outputs.preview) && !outputs.page_shown) {
     throw ViewerError(ViewerError::Kind::kReading, input.name(),
@@ -356,8 +413,8 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
     out << "file:          " << input.name() << "\n"
         << "size:          " << reader.offset() << " bytes\n"
         << "pages:         " << pages << (pages == 1 ? ", " : ", each ")
-        << "3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n"
-        << pages_report.str();
+        << "3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n";
+    pages_report.WriteTo(out);
   }
   return !reader.undrawn().empty();
 }

@@ -368,7 +368,17 @@ TEST_F(ViewerCliTest, EmptyPagesCostWhatTheyHold) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
   EXPECT_NE(outcome.out.find("pages:         10000, each"), std::string::npos);
-  EXPECT_NE(outcome.out.find("page 10000:    1 bytes from byte 20000\n"), std::string::npos);
+  // Every page's report, in order, also where the report outgrew memory
+  // (the first page holds the reset too).
+  std::size_t at = outcome.out.find("\npage 1:        3 bytes from byte 0\n");
+  ASSERT_NE(at, std::string::npos);
+  for (int page = 2; page <= 10'000; ++page) {
+    const std::string label = "\npage " + std::to_string(page) + ":";
+    at = outcome.out.find(label + std::string(15 - label.size() + 1, ' ') + "1 bytes from byte " +
+                              std::to_string(2 * page) + "\n",
+                          at);
+    ASSERT_NE(at, std::string::npos) << page;
+  }
   // Under a tenth of a second here, even under the sanitizers; a full scan
   // of each page took 20 s in the optimised build.
   EXPECT_LT(took.count(), 3.0);
