@@ -60,8 +60,9 @@ bool TakeWord(std::string_view& text, std::string_view word) {
 std::optional<std::string_view> ForeignFormatOf(std::span<const std::uint8_t> head) {
   for (const Signature& signature : kSignatures) {
     if (head.size() < signature.opening.size()) continue;
-    if (std::equal(signature.opening.begin(), signature.opening.end(), head.begin(),
-                   [](char want, std::uint8_t got) { return static_cast<std::uint8_t>(want) == got; })) {
+    if (std::equal(
+            signature.opening.begin(), signature.opening.end(), head.begin(),
+            [](char want, std::uint8_t got) { return static_cast<std::uint8_t>(want) == got; })) {
       return signature.format;
     }
   }

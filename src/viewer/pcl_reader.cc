@@ -179,7 +179,9 @@ class TambloFormCheck {
         return name + " lies below tamblo's picture, which ends at row " +
                std::to_string(kTamblosLastRow);
       }
-      if (row_ != expected) return name + " where tamblo's picture has row " + std::to_string(expected);
+      if (row_ != expected) {
+        return name + " where tamblo's picture has row " + std::to_string(expected);
+      }
     } else if (next_ == StepName::kTransfer) {
       const OutlineRow& outline = TamblosOutlineRow(static_cast<std::int32_t>(row_));
       const auto last_column = [](std::int64_t column, std::uint64_t bytes) {
@@ -531,10 +533,13 @@ class PclPageReader::Reader {
   PclPage page_;
   TambloFormCheck form_{0};
   std::vector<UndrawnContent> undrawn_;
-  std::vector<bool> row_inked_;          // by row: black since the page started
-  std::vector<std::int32_t> inked_rows_;  // those rows, to clear for the next page
-  bool marked_ = false;   // something has been put on the page
-  bool opening_ = false;  // a reset here still belongs to the break or job header before it
+  // The rows inked since the page started, by row and as a list, to clear
+  // for the next page.
+  std::vector<bool> row_inked_;
+  std::vector<std::int32_t> inked_rows_;
+  bool marked_ = false;  // something has been put on the page
+  // A reset here still belongs to the break or the job header before it.
+  bool opening_ = false;
   Break ending_ = Break::kNone;  // what ended the last page
   bool in_vector_graphics_ = false;
   std::int64_t cursor_x_ = 0;

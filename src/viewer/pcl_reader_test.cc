@@ -303,8 +303,8 @@ TEST(PclReaderTest, TellsAPageInTamblosFormFromTamblosPicture) {
   const std::string head = TamblosRows(733, 740);
   const std::string tail = whole.substr(head.size() + OutlineBlock(741).size());
   const OutlineRow& outline = TamblosOutlineRow(741);
-  const std::string data =
-      OutlineBlock(741).substr(OutlineBlock(741).find('W') + 1, static_cast<std::size_t>(outline.bytes));
+  const std::string data = OutlineBlock(741).substr(OutlineBlock(741).find('W') + 1,
+                                                    static_cast<std::size_t>(outline.bytes));
   const auto row_741 = [&](std::int32_t column, std::string bytes) {
     return head + Block(column, 741, bytes) + tail;
   };
@@ -409,8 +409,9 @@ TEST(PclReaderTest, SplitsAStreamIntoPages) {
   // A printer job around a page: its header, the page, the job's end.
   const std::string exit = "\x1B%-12345X";
   const std::string header = exit + "@PJL JOB NAME=\"maze\"\r\n@PJL ENTER LANGUAGE=PCL\r\n";
-  const std::string reset = "\x1B"
-                            "E";
+  const std::string reset =
+      "\x1B"
+      "E";
   const std::string end_of_job = exit + "@PJL EOJ\n" + exit;
   const std::uint64_t hn = header.size();
   const std::vector<Case> cases = {
@@ -450,7 +451,8 @@ TEST(PclReaderTest, SplitsAStreamIntoPages) {
       {"a job line without its line feed ends at the next ESC",
        exit + "@PJL ENTER LANGUAGE=PCL" + a,
        {{32, 32 + an, 1282, Verdict::kYes}}},
-      {"@PJL after anything else is text", exit + reset + "@PJL\n" + a,
+      {"@PJL after anything else is text",
+       exit + reset + "@PJL\n" + a,
        {{11, 16 + an, 1282, Verdict::kNo}}},
       {"text puts something on a page",
        "\x1B"
@@ -503,8 +505,10 @@ TEST(PclReaderTest, NamesEachKindOfContentItDoesNotDrawOnce) {
            setup + "\x1B*rC\x1B*rB",
        {}},
       {"a job header",
-       "\x1B%-12345X@PJL COMMENT draws nothing\r\n@PJL ENTER LANGUAGE=PCL\r\n" + setup, {}},
-      {"@PJL where no job header may stand", setup + "@PJL ENTER LANGUAGE=PCL\n",
+       "\x1B%-12345X@PJL COMMENT draws nothing\r\n@PJL ENTER LANGUAGE=PCL\r\n" + setup,
+       {}},
+      {"@PJL where no job header may stand",
+       setup + "@PJL ENTER LANGUAGE=PCL\n",
        {{Kind::kText, 17, "text not drawn"}}},
       {"text, twice", setup + "Hello\x1B*p5Xworld", {{Kind::kText, 17, "text not drawn"}}},
       {"transparent print data", setup + "\x1B&p2XHi", {{Kind::kText, 17, "text not drawn"}}},

@@ -106,7 +106,8 @@ bool PclScanner::AtJobLine() {
   constexpr std::string_view kPrefix = "@PJL";
   FillAhead(kPrefix.size());
   return buffered_ - next_ >= kPrefix.size() &&
-         std::equal(kPrefix.begin(), kPrefix.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(next_));
+         std::equal(kPrefix.begin(), kPrefix.end(),
+                    buffer_.begin() + static_cast<std::ptrdiff_t>(next_));
 }
 
 // REQUIRES: !AtEnd().

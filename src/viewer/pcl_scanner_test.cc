@@ -42,8 +42,8 @@ std::string Describe(ByteSource& source) {
     // Appended piece by piece: gcc 12 at -O2 warns falsely (-Wrestrict) on
     // "literal" + std::string.
     description += '@';
-    description += std::to_string(item.kind == PclItem::Kind::kCommand ? item.command.offset
-                                                                        : item.offset);
+    description +=
+        std::to_string(item.kind == PclItem::Kind::kCommand ? item.command.offset : item.offset);
     if (item.kind == PclItem::Kind::kText) {
       description.append(" text ").append(std::to_string(item.length)).append("\n");
       continue;

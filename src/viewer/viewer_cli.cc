@@ -98,12 +98,12 @@ struct NamedFormat {
 };
 
 constexpr NamedFormat kNamedFormats[] = {
-    {".png", "PNG"},         {".pdf", "PDF"},   {".jpg", "JPEG"},   {".jpeg", "JPEG"},
-    {".jpe", "JPEG"},        {".jfif", "JPEG"}, {".gif", "GIF"},    {".bmp", "BMP"},
-    {".tif", "TIFF"},        {".tiff", "TIFF"}, {".webp", "WebP"},  {".avif", "AVIF"},
-    {".heic", "HEIF"},       {".svg", "SVG"},   {".ico", "ICO"},    {".pbm", "PBM"},
-    {".pgm", "PGM"},         {".ppm", "PPM"},   {".pnm", "PNM"},    {".ps", "PostScript"},
-    {".eps", "PostScript"},  {".pcl", "PCL"},   {".pxl", "PCL XL"},
+    {".png", "PNG"},        {".pdf", "PDF"},   {".jpg", "JPEG"},   {".jpeg", "JPEG"},
+    {".jpe", "JPEG"},       {".jfif", "JPEG"}, {".gif", "GIF"},    {".bmp", "BMP"},
+    {".tif", "TIFF"},       {".tiff", "TIFF"}, {".webp", "WebP"},  {".avif", "AVIF"},
+    {".heic", "HEIF"},      {".svg", "SVG"},   {".ico", "ICO"},    {".pbm", "PBM"},
+    {".pgm", "PGM"},        {".ppm", "PPM"},   {".pnm", "PNM"},    {".ps", "PostScript"},
+    {".eps", "PostScript"}, {".pcl", "PCL"},   {".pxl", "PCL XL"},
 };
 
 // An output's name may end in its format's extension, in any case, or in
@@ -112,9 +112,8 @@ void CheckOutputName(std::string_view option, const std::optional<std::string>& 
                      std::string_view format, std::string_view own_extension) {
   if (!path) return;
   std::string extension = std::filesystem::path(*path).extension().string();
-  std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const NamedFormat& named : kNamedFormats) {
     if (named.extension == extension && named.format != format) {
       FailUsage("'" + *path + "': " + extension + " is for " + std::string(named.format) +

@@ -346,8 +346,8 @@ TEST_F(ViewerCliTest, AFailedOutputEndsTheRun) {
 // format are all names for what it holds.
 TEST_F(ViewerCliTest, TakesANameThatDoesNotDenyWhatItHolds) {
   WriteFile("maze.lst", std::string(kSetup) + Block(8, 100, "\xFF"));
-  const Outcome outcome = RunView(
-      {"--png=maze.PNG", "--preview=small", "--pdf=maze.Pdf", "maze.lst"});
+  const Outcome outcome =
+      RunView({"--png=maze.PNG", "--preview=small", "--pdf=maze.Pdf", "maze.lst"});
   EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
   EXPECT_EQ(RunView({"--png=maze.v2", "maze.lst"}).exit_code, kExitDone);
   for (const char* name : {"maze.PNG", "small", "maze.Pdf", "maze.v2"}) {
@@ -359,8 +359,9 @@ TEST_F(ViewerCliTest, TakesANameThatDoesNotDenyWhatItHolds) {
 // a form feed each) are read and reported on at once, not at a scan of the
 // whole page bitmap each.
 TEST_F(ViewerCliTest, EmptyPagesCostWhatTheyHold) {
-  std::string stream = "\x1B"
-                       "E";
+  std::string stream =
+      "\x1B"
+      "E";
   for (int page = 0; page < 10'000; ++page) stream += "x\f";
   WriteFile("empty.lst", stream);
   const auto start = std::chrono::steady_clock::now();
