@@ -28,10 +28,11 @@ DrawnPage Draw(PageKind kind, const std::string& seed, bool label, const SceneCh
 PclPage ReadBack(const std::vector<std::uint8_t>& stream) {
   SpanSource source(stream);
   PclPageReader reader(source);
-  std::optional<PclPage> page = reader.NextPage();
-  EXPECT_TRUE(page.has_value());
-  EXPECT_FALSE(reader.NextPage().has_value());
-  return page ? std::move(*page) : PclPage{};
+  const PclPage* page = reader.NextPage();
+  EXPECT_NE(page, nullptr);
+  PclPage copy = page != nullptr ? *page : PclPage{};
+  EXPECT_EQ(reader.NextPage(), nullptr);
+  return copy;
 }
 
 TEST(BookPage, PuzzleWithoutLabelIsTheProgramsPage) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
+
+#include "viewer/foreign_format.h"
 
 namespace tamblo {
 namespace {
@@ -50,6 +53,8 @@ class TambloFormCheck {
       Deviate(command.offset, spelled + ": tamblo writes its numbers as plain digits");
     } else if (const std::optional<std::string> why = CheckValue(command.value.whole, row)) {
       Deviate(command.offset, spelled + *why);
+    } else if (const std::optional<std::string> outside = CheckOutline(row)) {
+      LeaveOutline(command.offset, *outside);
     }
     next_ = next_ == StepName::kEndRaster ? StepName::kColumn
                                           : static_cast<StepName>(static_cast<int>(next_) + 1);
@@ -62,6 +67,11 @@ class TambloFormCheck {
       return form;
     }
     form.ends_between_rows = next_ == StepName::kColumn;
+    if (outline_deviation_) {
+      form.verdict = TambloForm::Verdict::kOtherPicture;
+      form.detail = *outline_deviation_;
+      return form;
+    }
     if (form.ends_between_rows && last_row_ >= kTamblosLastRow) {
       form.verdict = TambloForm::Verdict::kYes;
       return form;
@@ -157,8 +167,50 @@ class TambloFormCheck {
     return std::nullopt;
   }
 
+  // Where the row, in tamblo's form so far, leaves tamblo's outline, if it
+  // does: tamblo writes every row of its outline, in order, each from the
+  // same column to the same column with the same first and last byte.
+  std::optional<std::string> CheckOutline(const RowData& row) const {
+    if (outline_deviation_) return std::nullopt;
+    const std::string name = "row " + std::to_string(row_);
+    if (next_ == StepName::kRow) {
+      const std::int64_t expected = last_row_ < 0 ? kTamblosFirstRow : last_row_ + 1;
+      if (expected > kTamblosLastRow) {
+        return name + " lies below tamblo's picture, which ends at row " +
+               std::to_string(kTamblosLastRow);
+      }
+      if (row_ != expected) {
+        return name + " where tamblo's picture has row " + std::to_string(expected);
+      }
+    } else if (next_ == StepName::kTransfer) {
+      const OutlineRow& outline = TamblosOutlineRow(static_cast<std::int32_t>(row_));
+      const auto last_column = [](std::int64_t column, std::uint64_t bytes) {
+        return std::to_string(column + 8 * static_cast<std::int64_t>(bytes) - 1);
+      };
+      if (column_ != outline.column || row.count != static_cast<std::uint64_t>(outline.bytes)) {
+        return name + " spans columns " + std::to_string(column_) + " to " +
+               last_column(column_, row.count) + " where tamblo's picture spans " +
+               std::to_string(outline.column) + " to " +
+               last_column(outline.column, static_cast<std::uint64_t>(outline.bytes));
+      }
+      if (row.first != outline.first) {
+        return name + " begins with byte " + HexByte(row.first) + " where tamblo's picture has " +
+               HexByte(outline.first);
+      }
+      if (row.last != outline.last) {
+        return name + " ends with byte " + HexByte(row.last) + " where tamblo's picture has " +
+               HexByte(outline.last);
+      }
+    }
+    return std::nullopt;
+  }
+
   void Deviate(std::uint64_t offset, const std::string& why) {
     if (!deviation_) deviation_ = AtByte(offset) + why;
+  }
+
+  void LeaveOutline(std::uint64_t offset, const std::string& why) {
+    if (!outline_deviation_) outline_deviation_ = AtByte(offset) + why;
   }
 
   std::uint64_t first_byte_;
@@ -167,6 +219,7 @@ class TambloFormCheck {
   std::int64_t row_ = -1;       // of the row whose commands are being read
   std::int64_t last_row_ = -1;  // of the last whole row
   std::optional<std::string> deviation_;
+  std::optional<std::string> outline_deviation_;
 };
 
 }  // namespace
@@ -183,25 +236,28 @@ std::string WithThousands(std::uint64_t number) {
 
 class PclPageReader::Reader {
  public:
-  explicit Reader(ByteSource& source) : scanner_(source) {
-    const std::optional<std::uint8_t> first = scanner_.PeekByte();
-    if (!first) scanner_.Fail(0, "empty file, not a PCL stream");
-    if (*first != kEscape) {
+  explicit Reader(ByteSource& source) : scanner_(source), row_inked_(kPageHeight, false) {
+    const std::span<const std::uint8_t> head = scanner_.PeekBytes(kSignatureBytes);
+    if (head.empty()) scanner_.Fail(0, "empty file, not a PCL stream");
+    if (head[0] != kEscape) {
+      if (const std::optional<std::string_view> format = ForeignFormatOf(head)) {
+        scanner_.Fail(0, "a " + std::string(*format) + " file, not PCL");
+      }
       scanner_.Fail(0,
-                    "not a PCL stream: it begins with byte " + HexByte(*first) + ", not with ESC");
+                    "not a PCL stream: it begins with byte " + HexByte(head[0]) + ", not with ESC");
     }
   }
 
-  std::optional<PclPage> NextPage() {
+  const PclPage* NextPage() {
     StartPage();
     for (PclItem item = scanner_.Next();; item = scanner_.Next()) {
       switch (item.kind) {
         case PclItem::Kind::kEnd:
-          if (!marked_ && page_.number > 1) return std::nullopt;
+          if (!marked_ && page_.number > 1) return nullptr;
           return FinishPage(item.offset);
         case PclItem::Kind::kFormFeed:
           if (marked_) {
-            after_break_ = true;
+            ending_ = Break::kFormFeed;
             return FinishPage(item.offset);
           }
           form_.OnText(item.offset);
@@ -213,27 +269,33 @@ class PclPageReader::Reader {
                                    : UndrawnContent::Kind::kText,
                item.offset, in_vector_graphics_ ? kVectorGraphics : kText);
           break;
+        case PclItem::Kind::kJobLine:
+          CheckLanguageEntered(item);
+          CheckWhatTheJobHolds();
+          if (PassOver(item.offset)) continue;
+          break;
         case PclItem::Kind::kCommand:
-          if (IsReset(item.command)) {
+          if (IsReset(item.command) || item.command.IsUniversalExit()) {
             if (marked_) {
-              after_break_ = false;
-              pending_reset_ = true;
+              ending_ = item.command.IsUniversalExit() ? Break::kUniversalExit : Break::kReset;
               return FinishPage(item.command.offset);
             }
             Reset();
-            if (at_page_start_ && page_.number > 1) {
-              // The reset that opens a page after a break is not the page's own.
-              page_.first_byte = scanner_.offset();
-              form_ = TambloFormCheck(page_.first_byte);
-              at_page_start_ = false;
-              break;
+            if (item.command.IsUniversalExit()) {
+              CheckWhatTheJobHolds();
+              if (PassOver(item.command.offset)) {
+                opening_ = true;
+                continue;
+              }
+            } else if (opening_ && PassOver(item.command.offset)) {
+              opening_ = false;
+              continue;
             }
           }
-          at_page_start_ = false;
           form_.OnCommand(item.command, Carry(item.command));
           break;
       }
-      if (item.kind != PclItem::Kind::kCommand) at_page_start_ = false;
+      opening_ = false;
     }
   }
 
@@ -245,32 +307,81 @@ class PclPageReader::Reader {
   static constexpr const char* kVectorGraphics = "HP-GL/2 vector graphics not drawn";
   static constexpr const char* kFonts = "fonts not drawn";
 
+  // What ended the last page, and so how the next one opens.
+  enum class Break : std::uint8_t { kNone, kFormFeed, kReset, kUniversalExit };
+
   static bool IsReset(const PclCommand& command) {
     return command.kind == PclCommand::Kind::kTwoCharacter && command.parameter == 'E';
   }
 
+  // The bitmap is kept from page to page, and only the rows the last page
+  // inked are made white again.
   void StartPage() {
-    const int number = page_.number + 1;
-    page_ = PclPage();
-    page_.number = number;
+    for (const std::int32_t row : inked_rows_) {
+      std::ranges::fill(page_.bitmap.RowAt(row), std::uint8_t{0});
+      row_inked_[static_cast<std::size_t>(row)] = false;
+    }
+    inked_rows_.clear();
+    ++page_.number;
     page_.first_byte = scanner_.offset();
+    page_.end_byte = 0;
+    page_.raster_rows = 0;
+    page_.black_dots = 0;
+    page_.picture.reset();
     form_ = TambloFormCheck(page_.first_byte);
     marked_ = false;
-    at_page_start_ = true;
-    if (pending_reset_) {
-      // The reset that ended the last page opens this one, and is not its own.
-      pending_reset_ = false;
-      Reset();
-      at_page_start_ = false;
-    } else if (after_break_) {
-      MoveToNextPage();
+    // The reset that opens a page after a form feed, and a job header and
+    // the reset after it, are not the page's own.
+    opening_ = ending_ == Break::kFormFeed || ending_ == Break::kUniversalExit;
+    switch (ending_) {
+      case Break::kNone:
+        break;
+      case Break::kFormFeed:
+        MoveToNextPage();
+        break;
+      case Break::kReset:
+        Reset();
+        break;
+      case Break::kUniversalExit:
+        Reset();
+        CheckWhatTheJobHolds();
+        break;
+    }
+    ending_ = Break::kNone;
+  }
+
+  const PclPage* FinishPage(std::uint64_t end_byte) {
+    page_.end_byte = end_byte;
+    page_.form = form_.Verdict(end_byte);
+    return &page_;
+  }
+
+  // Leaves the item that ends at the scanner's offset out of the page when
+  // nothing of the page comes before it, and says whether it did.
+  bool PassOver(std::uint64_t item_offset) {
+    if (page_.first_byte != item_offset) return false;
+    page_.first_byte = scanner_.offset();
+    form_ = TambloFormCheck(page_.first_byte);
+    return true;
+  }
+
+  // A job line that enters another language ends the reading: what follows
+  // is not PCL.
+  void CheckLanguageEntered(const PclItem& line) const {
+    const std::optional<std::string> language = LanguageEntered(line.line);
+    if (language && *language != "PCL") {
+      scanner_.Fail(line.offset, "@PJL ENTER LANGUAGE=" + *language + ": the job is in " +
+                                     FormatOfLanguage(*language) + ", not PCL");
     }
   }
 
-  PclPage FinishPage(std::uint64_t end_byte) {
-    page_.end_byte = end_byte;
-    page_.form = form_.Verdict(end_byte);
-    return std::move(page_);
+  // After a universal exit or a job line, the next bytes may open another
+  // format: a printer finds the job's language there.
+  void CheckWhatTheJobHolds() {
+    const std::span<const std::uint8_t> head = scanner_.PeekBytes(kSignatureBytes);
+    if (const std::optional<std::string_view> format = ForeignFormatOf(head)) {
+      scanner_.Fail(scanner_.offset(), "the job is in " + std::string(*format) + ", not PCL");
+    }
   }
 
   void Reset() {
@@ -383,18 +494,38 @@ class PclPageReader::Reader {
     return data;
   }
 
-  // The eight dots of `byte` from `column` rightward, clipped to the page.
+  // The eight dots of `byte` from `column` rightward, clipped to the page:
+  // the part in the page byte the column falls in, and for a column between
+  // bytes the rest in the next.
   void PaintByte(std::int32_t row, std::int64_t column, std::uint8_t byte) {
     if (byte == 0 || column >= kPageWidth || column + 8 <= 0) return;
-    if (column % 8 == 0 && column >= 0) {
-      page_.bitmap.RowAt(row)[static_cast<std::size_t>(column / 8)] |= byte;
-      return;
+    const std::int64_t k = column >= 0 ? column / 8 : (column - 7) / 8;
+    const auto shift = static_cast<int>(column - 8 * k);
+    Ink(row, k, static_cast<std::uint8_t>(byte >> shift));
+    if (shift > 0) Ink(row, k + 1, static_cast<std::uint8_t>(byte << (8 - shift)));
+  }
+
+  // ORs `bits` into byte k of the row, when it is on the page, and counts
+  // the dots it turns black into the page's dots and picture box.
+  void Ink(std::int32_t row, std::int64_t k, std::uint8_t bits) {
+    if (k < 0 || k >= kPageRowBytes) return;
+    std::uint8_t& target = page_.bitmap.RowAt(row)[static_cast<std::size_t>(k)];
+    const auto added = static_cast<std::uint8_t>(bits & ~target);
+    if (added == 0) return;
+    target |= added;
+    page_.black_dots += std::popcount(added);
+    const auto left = static_cast<std::int32_t>(8 * k + std::countl_zero(added));
+    const auto right = static_cast<std::int32_t>(8 * k + 7 - std::countr_zero(added));
+    if (!page_.picture) {
+      page_.picture = DotBox{left, row, right, row};
+    } else {
+      DotBox& box = *page_.picture;
+      box = {std::min(box.left, left), std::min(box.top, row), std::max(box.right, right),
+             std::max(box.bottom, row)};
     }
-    for (std::int32_t bit = 0; bit < 8; ++bit) {
-      const std::int64_t x = column + bit;
-      if ((byte & (0x80u >> bit)) != 0 && x >= 0 && x < kPageWidth) {
-        page_.bitmap.SetBlack(static_cast<std::int32_t>(x), row);
-      }
+    if (!row_inked_[static_cast<std::size_t>(row)]) {
+      row_inked_[static_cast<std::size_t>(row)] = true;
+      inked_rows_.push_back(row);
     }
   }
 
@@ -402,10 +533,14 @@ class PclPageReader::Reader {
   PclPage page_;
   TambloFormCheck form_{0};
   std::vector<UndrawnContent> undrawn_;
-  bool marked_ = false;         // something has been put on the page
-  bool at_page_start_ = true;   // nothing read on the page yet
-  bool after_break_ = false;    // the last page ended at a form feed
-  bool pending_reset_ = false;  // the last page ended at a reset, which opens this one
+  // The rows inked since the page started, by row and as a list, to clear
+  // for the next page.
+  std::vector<bool> row_inked_;
+  std::vector<std::int32_t> inked_rows_;
+  bool marked_ = false;  // something has been put on the page
+  // A reset here still belongs to the break or the job header before it.
+  bool opening_ = false;
+  Break ending_ = Break::kNone;  // what ended the last page
   bool in_vector_graphics_ = false;
   std::int64_t cursor_x_ = 0;
   std::int64_t cursor_y_ = 0;
@@ -415,7 +550,7 @@ class PclPageReader::Reader {
 PclPageReader::PclPageReader(ByteSource& source) : reader_(std::make_unique<Reader>(source)) {}
 PclPageReader::~PclPageReader() = default;
 
-std::optional<PclPage> PclPageReader::NextPage() { return reader_->NextPage(); }
+const PclPage* PclPageReader::NextPage() { return reader_->NextPage(); }
 
 const std::vector<UndrawnContent>& PclPageReader::undrawn() const noexcept {
   return reader_->undrawn();

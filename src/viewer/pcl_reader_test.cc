@@ -23,6 +23,8 @@ using namespace std::string_literals;
 using testing::Block;
 using testing::Bytes;
 using testing::kSetup;
+using testing::OutlineBlock;
+using testing::TamblosRows;
 
 using Verdict = TambloForm::Verdict;
 
@@ -31,7 +33,7 @@ std::vector<PclPage> ReadPages(std::span<const std::uint8_t> stream) {
   SpanSource source(stream);
   PclPageReader reader(source);
   std::vector<PclPage> pages;
-  for (std::optional<PclPage> page; (page = reader.NextPage());) pages.push_back(std::move(*page));
+  for (const PclPage* page; (page = reader.NextPage()) != nullptr;) pages.push_back(*page);
   EXPECT_EQ(reader.offset(), stream.size());
   return pages;
 }
@@ -43,14 +45,6 @@ PclPage ReadPage(std::span<const std::uint8_t> stream) {
   return pages.empty() ? PclPage() : std::move(pages.front());
 }
 PclPage ReadPage(std::string_view stream) { return ReadPage(Bytes(stream)); }
-
-// A page in tamblo's form with a dot in each of the rows from `first` to
-// `last`.
-std::string TamblosRows(std::int32_t first, std::int32_t last) {
-  std::string stream(kSetup);
-  for (std::int32_t row = first; row <= last; ++row) stream += Block(800, row, "\x01");
-  return stream;
-}
 
 std::int64_t NonBlankRows(const PageBitmap& page) {
   std::int64_t rows = 0;
@@ -153,6 +147,10 @@ TEST(PclReaderTest, DrawsRowsWhereThePrinterWould) {
       {"rows are painted over, not replaced",
        "\x1B*p0x0Y\x1B*r1A\x1B*b1W\xF0\x1B*p0Y\x1B*b1W\x0F\x1B*b1W\x00"s,
        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
+      {"dots painted twice count once, rows drawn upward widen the box",
+       "\x1B*p16x9Y\x1B*r1A\x1B*b1W\x81\x1B*p-3Y\x1B*p-13X\x1B*r1A\x1B*b2W\x81\x80"
+       "\x1B*p16x9Y\x1B*r1A\x1B*b1W\x81"s,
+       {{16, 9}, {23, 9}, {3, 7}, {10, 7}, {11, 7}}},
       {"other commands, text and data are stepped over",
        "\x1B"
        "E\x1B%-12345X@PJL\r\n\x1B(s6W\x1B*b1W\xFF\x1B&k2G\x1B*c100a8B hello\r\n"
@@ -165,7 +163,9 @@ TEST(PclReaderTest, DrawsRowsWhereThePrinterWould) {
     PageBitmap expected;
     for (const auto& [x, y] : c.dots) expected.SetBlack(x, y);
     EXPECT_TRUE(read.bitmap == expected);
-    EXPECT_EQ(CountBlackDots(read.bitmap), static_cast<std::int64_t>(c.dots.size()));
+    EXPECT_EQ(read.black_dots, static_cast<std::int64_t>(c.dots.size()));
+    EXPECT_EQ(read.black_dots, CountBlackDots(read.bitmap));
+    EXPECT_EQ(read.picture, FindPictureBox(read.bitmap));
     EXPECT_EQ(read.form.verdict, Verdict::kNo);
   }
 }
@@ -179,7 +179,27 @@ TEST(PclReaderTest, RejectsWhatItCannotReadWithThePlaceAndTheReason) {
   };
   const std::vector<Case> cases = {
       {"", 0, "empty file, not a PCL stream"},
-      {"%!PS-Adobe-3.0\n", 0, "not a PCL stream: it begins with byte 0x25, not with ESC"},
+      {"%!PS-Adobe-3.0\n", 0, "a PostScript file, not PCL"},
+      {"%", 0, "not a PCL stream: it begins with byte 0x25, not with ESC"},
+      {"\x04%!PS", 0, "a PostScript file, not PCL"},
+      {"\xC5\xD0\xD3\xC6\x20\x00\x00\x00", 0, "a PostScript file, not PCL"},
+      {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", 0, "a PDF file, not PCL"},
+      {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, 0, "a PNG file, not PCL"},
+      {") HP-PCL XL;2;0;Comment\r\n", 0, "a PCL XL file, not PCL"},
+      // A printer job in another language, as its header names it or as
+      // its first bytes show.
+      {"\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = POSTSCRIPT\r\n%!PS\n", 19,
+       "@PJL ENTER LANGUAGE=POSTSCRIPT: the job is in PostScript, not PCL"},
+      {"\x1B%-12345X@PJL enter\tlanguage=pclxl\n) HP-PCL XL;3;0\r\n", 9,
+       "@PJL ENTER LANGUAGE=PCLXL: the job is in PCL XL, not PCL"},
+      {"\x1B%-12345X@PJL ENTER LANGUAGE=ZJS\n", 9,
+       "@PJL ENTER LANGUAGE=ZJS: the job is in ZJS, not PCL"},
+      {"\x1B%-12345X@PJL SET RESOLUTION=300\r\n%PDF-1.4\n", 34, "the job is in PDF, not PCL"},
+      {"\x1B%-12345X%!PS\n", 9, "the job is in PostScript, not PCL"},
+      {"\x1B%-12345X\x1B"
+       "E" +
+           setup + Block(8, 900, "\x01") + "\x1B%-12345X@PJL\n) HP-PCL XL;2;0\r\n",
+       69, "the job is in PCL XL, not PCL"},
       {setup + "\x1B*p0x2550Y\x1B*r1A\x1B*b1W\x80", 32,
        "raster row 2550 lies outside the page (rows 0 to 2549)"},
       {setup + "\x1B*p0x2549Y\x1B*r1A\x1B*b1W\x80\x1B*b0W", 38,
@@ -236,8 +256,6 @@ TEST(PclReaderTest, TellsWhereAStreamLeavesTamblosForm) {
     std::string deviation;
   };
   const std::vector<Case> cases = {
-      {setup + complete, ""},
-      {setup + Block(0, 5, "\x80") + Block(3288, 2549, "\x01"), ""},
       {Block(0, 5, "\x80"), "byte 0: ESC*p0X where tamblo writes ESC&l1O"},
       {"\x1B"
        "E" +
@@ -264,13 +282,78 @@ TEST(PclReaderTest, TellsWhereAStreamLeavesTamblosForm) {
       {setup + "\x1B*p8x5Y", "byte 17: ESC*p8X shares its escape sequence with other commands"},
       {"\x1B&l1O\x1B*t300.0R", "byte 5: ESC*t300.0R: tamblo writes its numbers as plain digits"},
       {setup + "\x1B*p8X\x1B*p5Y\x1B*r0A", "byte 27: ESC*r0A where tamblo writes ESC*r1A"},
+      // A job header belongs to no page, but within one it is not tamblo's.
+      {setup + "\x1B%-12345X" + complete,
+       "byte 17: ESC%-12345X where tamblo writes ESC*p<column>X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stream.substr(0, 60)));
     const PclPage page = ReadPage(c.stream);
     EXPECT_EQ(page.form.detail, c.deviation);
-    EXPECT_EQ(page.form.verdict, c.deviation.empty() ? Verdict::kYes : Verdict::kNo);
+    EXPECT_EQ(page.form.verdict, Verdict::kNo);
   }
+  EXPECT_EQ(ReadPage(TamblosRows(733, 2014)).form.verdict, Verdict::kYes);
+}
+
+// tamblo's commands alone do not make tamblo's page: its rows are those of
+// tamblo's outline, every one of them, or tamblo did not draw the picture.
+TEST(PclReaderTest, TellsAPageInTamblosFormFromTamblosPicture) {
+  const std::string setup(kSetup);
+  const std::string whole = TamblosRows(733, 2014);
+  const std::string head = TamblosRows(733, 740);
+  const std::string tail = whole.substr(head.size() + OutlineBlock(741).size());
+  const OutlineRow& outline = TamblosOutlineRow(741);
+  const std::string data = OutlineBlock(741).substr(OutlineBlock(741).find('W') + 1,
+                                                    static_cast<std::size_t>(outline.bytes));
+  const auto row_741 = [&](std::int32_t column, std::string bytes) {
+    return head + Block(column, 741, bytes) + tail;
+  };
+  const auto changed = [&](std::size_t k) {
+    std::string bytes = data;
+    bytes[k] = '\x7F';
+    return bytes;
+  };
+  const std::string last_column = std::to_string(outline.column + 8 * outline.bytes - 1);
+  struct Case {
+    std::string name;
+    std::string stream;
+    std::string command;  // where the page leaves the outline
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"a row above the picture, as a label",
+       setup + Block(152, 121, "\x01") + whole.substr(kSetup.size()), "\x1B*p121Y",
+       "row 121 where tamblo's picture has row 733"},
+      {"a row of the outline left out", head + tail, "\x1B*p742Y",
+       "row 742 where tamblo's picture has row 741"},
+      {"a row below the picture", whole + Block(800, 2100, "\x01"), "\x1B*p2100Y",
+       "row 2100 lies below tamblo's picture, which ends at row 2014"},
+      {"a row that begins further left, as an answer line's end",
+       row_741(outline.column - 8, "\x01" + data), "\x1B*b",
+       "row 741 spans columns " + std::to_string(outline.column - 8) + " to " + last_column +
+           " where tamblo's picture spans " + std::to_string(outline.column) + " to " +
+           last_column},
+      {"another first byte", row_741(outline.column, changed(0)), "\x1B*b",
+       "row 741 begins with byte 0x7F where tamblo's picture has " + HexByte(outline.first)},
+      {"another last byte", row_741(outline.column, changed(data.size() - 1)), "\x1B*b",
+       "row 741 ends with byte 0x7F where tamblo's picture has " + HexByte(outline.last)},
+      {"cut short after a row tamblo does not write",
+       setup + Block(152, 121, "\x01") + head.substr(kSetup.size()), "\x1B*p121Y",
+       "row 121 where tamblo's picture has row 733"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PclPage page = ReadPage(c.stream);
+    // The command searched for after the head: the first one of its kind
+    // that differs.
+    const std::size_t at = c.stream.find(c.command, c.command == "\x1B*b" ? head.size() : 0);
+    EXPECT_EQ(page.form.verdict, Verdict::kOtherPicture);
+    EXPECT_EQ(page.form.detail, AtByte(at) + c.why);
+    EXPECT_TRUE(page.form.ends_between_rows);
+  }
+  // The bytes between a row's first and last are the maze's own.
+  ASSERT_GT(data.size(), 2u);
+  EXPECT_EQ(ReadPage(row_741(outline.column, changed(1))).form.verdict, Verdict::kYes);
 }
 
 // tamblo's picture fills rows 733 to 2014 for every seed; a page in its
@@ -288,7 +371,7 @@ TEST(PclReaderTest, APageCutShortIsIncomplete) {
       {TamblosRows(733, 1275), "ends after band 2", true},
       {TamblosRows(733, 1913), "ends after band 3", true},
       {TamblosRows(733, 1000), "ends inside band 2, after row 1000", true},
-      {TamblosRows(1914, 2013), "ends inside band 4, after row 2013", true},
+      {TamblosRows(733, 2013), "ends inside band 4, after row 2013", true},
       {TamblosRows(733, 740) + "\x1B*p800X\x1B*p741Y",
        "ends inside the commands of a row, in band 2", false},
   };
@@ -323,22 +406,30 @@ TEST(PclReaderTest, SplitsAStreamIntoPages) {
   };
   const std::uint64_t an = a.size();
   const std::uint64_t bn = b.size();
+  // A printer job around a page: its header, the page, the job's end.
+  const std::string exit = "\x1B%-12345X";
+  const std::string header = exit + "@PJL JOB NAME=\"maze\"\r\n@PJL ENTER LANGUAGE=PCL\r\n";
+  const std::string reset =
+      "\x1B"
+      "E";
+  const std::string end_of_job = exit + "@PJL EOJ\n" + exit;
+  const std::uint64_t hn = header.size();
   const std::vector<Case> cases = {
       {"form feed and reset, as tamblo-book joins pages",
        a +
            "\f\x1B"
            "E" +
            b,
-       {{0, an, 1282, Verdict::kYes}, {an + 3, an + 3 + bn, 2, Verdict::kYes}}},
+       {{0, an, 1282, Verdict::kYes}, {an + 3, an + 3 + bn, 2, Verdict::kOtherPicture}}},
       {"a reset alone",
        a +
            "\x1B"
            "E" +
            b,
-       {{0, an, 1282, Verdict::kYes}, {an + 2, an + 2 + bn, 2, Verdict::kYes}}},
+       {{0, an, 1282, Verdict::kYes}, {an + 2, an + 2 + bn, 2, Verdict::kOtherPicture}}},
       {"a form feed alone",
        a + "\f" + b,
-       {{0, an, 1282, Verdict::kYes}, {an + 1, an + 1 + bn, 2, Verdict::kYes}}},
+       {{0, an, 1282, Verdict::kYes}, {an + 1, an + 1 + bn, 2, Verdict::kOtherPicture}}},
       {"a form feed at the end makes no page", a + "\f", {{0, an, 1282, Verdict::kYes}}},
       {"nor a form feed and a reset",
        a + "\f\x1B"
@@ -350,11 +441,24 @@ TEST(PclReaderTest, SplitsAStreamIntoPages) {
        "E" +
            b,
        {{0, 5 + bn, 2, Verdict::kNo}}},
+      {"a job header and the reset after it are no page's",
+       header + reset + a + reset + end_of_job,
+       {{hn + 2, hn + 2 + an, 1282, Verdict::kYes}}},
+      {"the universal exit ends a page as a reset does, and opens the next job",
+       header + a + header + b + exit,
+       {{hn, hn + an, 1282, Verdict::kYes},
+        {hn + an + hn, hn + an + hn + bn, 2, Verdict::kOtherPicture}}},
+      {"a job line without its line feed ends at the next ESC",
+       exit + "@PJL ENTER LANGUAGE=PCL" + a,
+       {{32, 32 + an, 1282, Verdict::kYes}}},
+      {"@PJL after anything else is text",
+       exit + reset + "@PJL\n" + a,
+       {{11, 16 + an, 1282, Verdict::kNo}}},
       {"text puts something on a page",
        "\x1B"
        "Ehello\f" +
            b,
-       {{0, 7, 0, Verdict::kNo}, {8, 8 + bn, 2, Verdict::kYes}}},
+       {{0, 7, 0, Verdict::kNo}, {8, 8 + bn, 2, Verdict::kOtherPicture}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,6 +504,12 @@ TEST(PclReaderTest, NamesEachKindOfContentItDoesNotDrawOnce) {
        "E\x1B&l2X" +
            setup + "\x1B*rC\x1B*rB",
        {}},
+      {"a job header",
+       "\x1B%-12345X@PJL COMMENT draws nothing\r\n@PJL ENTER LANGUAGE=PCL\r\n" + setup,
+       {}},
+      {"@PJL where no job header may stand",
+       setup + "@PJL ENTER LANGUAGE=PCL\n",
+       {{Kind::kText, 17, "text not drawn"}}},
       {"text, twice", setup + "Hello\x1B*p5Xworld", {{Kind::kText, 17, "text not drawn"}}},
       {"transparent print data", setup + "\x1B&p2XHi", {{Kind::kText, 17, "text not drawn"}}},
       {"vector graphics, then text after them",

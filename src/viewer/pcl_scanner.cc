@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace tamblo {
@@ -73,9 +74,11 @@ void PclScanner::Fail(std::uint64_t offset, std::string message) const {
   throw ViewerError(ViewerError::Kind::kFormat, source_.name(), offset, std::move(message));
 }
 
-std::optional<std::uint8_t> PclScanner::PeekByte() {
-  if (data_left_ > 0 || in_sequence_ || AtEnd()) return std::nullopt;
-  return buffer_[next_];
+std::span<const std::uint8_t> PclScanner::PeekBytes(std::size_t count) {
+  if (data_left_ > 0 || in_sequence_) return {};
+  count = std::min(count, kScanBufferBytes);
+  FillAhead(count);
+  return std::span<const std::uint8_t>(buffer_).subspan(next_, std::min(count, buffered_ - next_));
 }
 
 bool PclScanner::AtEnd() {
@@ -83,6 +86,28 @@ bool PclScanner::AtEnd() {
   next_ = 0;
   buffered_ = source_.Read(buffer_, offset_);
   return buffered_ == 0;
+}
+
+// The unread bytes move to the front of the buffer, and reads append to them.
+void PclScanner::FillAhead(std::size_t count) {
+  if (buffered_ - next_ >= count) return;
+  std::memmove(buffer_.data(), buffer_.data() + next_, buffered_ - next_);
+  buffered_ -= next_;
+  next_ = 0;
+  while (buffered_ < count) {
+    const std::size_t got =
+        source_.Read(std::span(buffer_).subspan(buffered_), offset_ + buffered_);
+    if (got == 0) break;
+    buffered_ += got;
+  }
+}
+
+bool PclScanner::AtJobLine() {
+  constexpr std::string_view kPrefix = "@PJL";
+  FillAhead(kPrefix.size());
+  return buffered_ - next_ >= kPrefix.size() &&
+         std::equal(kPrefix.begin(), kPrefix.end(),
+                    buffer_.begin() + static_cast<std::ptrdiff_t>(next_));
 }
 
 // REQUIRES: !AtEnd().
@@ -105,9 +130,12 @@ PclItem PclScanner::Next() {
              static_cast<std::size_t>(std::min<std::uint64_t>(data_left_, kScanBufferBytes)));
   }
   PclItem item;
+  if (in_job_header_ && !AtJobLine()) in_job_header_ = false;
   if (in_sequence_) {
     item.kind = PclItem::Kind::kCommand;
     item.command = ScanCommand();
+  } else if (in_job_header_) {
+    item = ScanJobLine();
   } else if (AtEnd()) {
     item.kind = PclItem::Kind::kEnd;
     item.offset = offset_;
@@ -131,6 +159,19 @@ PclItem PclScanner::ScanText() {
   while (!AtEnd() && buffer_[next_] != kEscape && buffer_[next_] != kFormFeedByte) {
     Take();
     ++item.length;
+  }
+  return item;
+}
+
+PclItem PclScanner::ScanJobLine() {
+  PclItem item;
+  item.kind = PclItem::Kind::kJobLine;
+  item.offset = offset_;
+  while (!AtEnd() && buffer_[next_] != kEscape) {
+    const std::uint8_t byte = Take();
+    if (item.line.size() < kJobLineTextBytes) item.line += static_cast<char>(byte);
+    ++item.length;
+    if (byte == '\n') break;
   }
   return item;
 }
@@ -182,6 +223,7 @@ PclCommand PclScanner::ScanCommand() {
   Take();
   continuing_ = true;
   in_sequence_ = !command.last_in_sequence;
+  in_job_header_ = command.IsUniversalExit();
   AttachData(command);
   return command;
 }

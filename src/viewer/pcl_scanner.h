@@ -19,6 +19,12 @@
 //     binary data directly after their letter. The data is anything at all,
 //     ESC included; only the count says where it ends.
 //   - The form feed (0C) is handed on by itself, since it ends a page.
+//   - Directly after the universal exit ESC%-12345X, lines that begin with
+//     "@PJL" are the printer job language's, each up to and with its line
+//     feed (or up to the next ESC, which no such line holds): a job header
+//     that tells the printer which language follows. Each is handed on as
+//     one job line; the first byte that begins no such line ends the header.
+//     Anywhere else "@PJL" is text, as a printer takes it.
 //   - Every other byte is text or control data, outside any command.
 //
 // Guarantees: the scanner reads its source forward once, through a buffer of
@@ -32,7 +38,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -45,6 +50,11 @@ namespace tamblo {
 inline constexpr std::uint8_t kEscape = 0x1B;
 inline constexpr std::uint8_t kFormFeedByte = 0x0C;
 inline constexpr std::size_t kScanBufferBytes = 64 * 1024;
+// The universal exit's value, ESC%-12345X, the one way a job leaves PCL.
+inline constexpr std::int64_t kUniversalExitValue = -12345;
+// Of a job line, the first bytes are kept, enough for any line that names a
+// language; the rest is only counted.
+inline constexpr std::size_t kJobLineTextBytes = 80;
 
 // A byte as messages show it: "0x1B".
 std::string HexByte(std::uint8_t byte);
@@ -118,18 +128,27 @@ struct PclCommand {
     return kind == Kind::kParameterised && parameter == want_parameter && group == want_group &&
            letter == want_letter;
   }
+  // ESC%-12345X, alone in its sequence: the end of a job, after which a job
+  // header may follow.
+  bool IsUniversalExit() const noexcept {
+    return Is('%', 0, 'X') && value.Truncated() == kUniversalExitValue && !value.has_fraction &&
+           first_in_sequence && last_in_sequence;
+  }
   // The command as it would stand alone: "ESC*b12W", "ESC E".
   std::string Spelled() const;
 };
 
 struct PclItem {
-  enum class Kind : std::uint8_t { kCommand, kText, kFormFeed, kEnd };
+  enum class Kind : std::uint8_t { kCommand, kText, kJobLine, kFormFeed, kEnd };
 
   Kind kind = Kind::kEnd;
-  PclCommand command;           // for kCommand
-  std::uint64_t offset = 0;     // of the first text byte, the form feed or the end of input
-  std::uint64_t length = 0;     // text bytes in this run
+  PclCommand command;  // for kCommand
+  // Of the first text byte, the job line, the form feed or the end of input.
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;     // bytes in this run of text or this job line
   std::uint8_t first_byte = 0;  // of the run
+  // Of a job line, its first kJobLineTextBytes bytes, line feed included.
+  std::string line;
 };
 
 class PclScanner {
@@ -147,9 +166,10 @@ class PclScanner {
   // command's count is reached is a truncated transfer.
   std::size_t ReadData(std::span<std::uint8_t> buffer);
 
-  // The byte the next item starts with, without taking it; nothing at the
-  // end of the input. It tells a stream that is not PCL at its first byte.
-  std::optional<std::uint8_t> PeekByte();
+  // The next `count` bytes (at most kScanBufferBytes), without taking them:
+  // fewer only at the end of the input, none inside a command or its data.
+  // What the stream holds is told by its first bytes.
+  std::span<const std::uint8_t> PeekBytes(std::size_t count);
 
   // Bytes consumed so far.
   std::uint64_t offset() const noexcept { return offset_; }
@@ -163,7 +183,12 @@ class PclScanner {
   // Inside an escape sequence the input must go on: its end is an error.
   std::uint8_t PeekInSequence();
 
+  // Reads until `count` bytes wait unread or the input ends.
+  void FillAhead(std::size_t count);
+  bool AtJobLine();
+
   PclItem ScanText();
+  PclItem ScanJobLine();
   PclItem ScanEscape();
   PclCommand ScanCommand();
   void ScanValue(PclValue& value);
@@ -183,6 +208,8 @@ class PclScanner {
   std::uint64_t sequence_offset_ = 0;
   char sequence_parameter_ = 0;
   char sequence_group_ = 0;
+
+  bool in_job_header_ = false;  // after a universal exit, until a byte begins no job line
 
   PclCommand data_command_;  // the command whose data is being read
   std::uint64_t data_left_ = 0;

@@ -34,7 +34,7 @@ class TrickleSource : public ByteSource {
 
 // Each item on a line of its own: a command as spelled, "+" when it
 // continues in the next command's sequence, then its data; "text N" for a
-// run of N text bytes.
+// run of N text bytes; "job line N" for a job line of N bytes.
 std::string Describe(ByteSource& source) {
   PclScanner scanner(source);
   std::string description;
@@ -42,10 +42,14 @@ std::string Describe(ByteSource& source) {
     // Appended piece by piece: gcc 12 at -O2 warns falsely (-Wrestrict) on
     // "literal" + std::string.
     description += '@';
-    description += std::to_string(item.kind == PclItem::Kind::kCommand ? item.command.offset
-                                                                        : item.offset);
+    description +=
+        std::to_string(item.kind == PclItem::Kind::kCommand ? item.command.offset : item.offset);
     if (item.kind == PclItem::Kind::kText) {
       description.append(" text ").append(std::to_string(item.length)).append("\n");
+      continue;
+    }
+    if (item.kind == PclItem::Kind::kJobLine) {
+      description.append(" job line ").append(std::to_string(item.length)).append("\n");
       continue;
     }
     if (item.kind == PclItem::Kind::kFormFeed) {
@@ -104,6 +108,20 @@ TEST(PclScannerTest, SplitsStreamsIntoCommandsTextAndData) {
       {"a\x0C"
        "b",
        "@0 text 1\n@1 form feed\n@2 text 1\n"},
+      // A job header: the lines that begin with @PJL straight after the
+      // universal exit, each to its line feed or the next ESC; the first
+      // byte that begins no such line ends it.
+      {"\x1B%-12345X@PJL A\r\n@PJL B\n\x1B"
+       "E@PJL C\n",
+       "@0 ESC%-12345X\n@9 job line 8\n@17 job line 7\n@24 ESC E\n@26 text 7\n"},
+      {"\x1B%-12345X@PJL\x1B%-12345X@PJL EOJ\n\x0C\x1B%-12345X",
+       "@0 ESC%-12345X\n@9 job line 4\n@13 ESC%-12345X\n@22 job line 9\n@31 form feed\n"
+       "@32 ESC%-12345X\n"},
+      {"\x1B%-12345X\r\n@PJL\n", "@0 ESC%-12345X\n@9 text 7\n"},
+      {"\x1B%-12345X@PJ", "@0 ESC%-12345X\n@9 text 3\n"},
+      // Only the universal exit itself, alone in its sequence, opens one.
+      {"\x1B%-1234X@PJL\n\x1B%-12345x0X@PJL\n",
+       "@0 ESC%-1234X\n@8 text 5\n@13 ESC%-12345X+\n@13 ESC%0X\n@24 text 5\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.stream)));
@@ -114,12 +132,13 @@ TEST(PclScannerTest, SplitsStreamsIntoCommandsTextAndData) {
 TEST(PclScannerTest, GivesTheSameItemsWhateverTheReadSizes) {
   const std::string stream = std::string("xy\x1B*p8x100Y\x1B*b5W\x1B\x1B\x1B\x1B\x1B\x1B") + "E" +
                              "\x1B*b2w\x01\x02"
-                             "3W\x1B*r\x01\x1B(s12.5h-3B";
+                             "3W\x1B*r\x01\x1B(s12.5h-3B\x1B%-12345X@PJL\n@PJL X\n@PJ";
   const std::string whole = Describe(stream);
   EXPECT_EQ(whole,
             "@0 text 2\n@2 ESC*p8X+\n@2 ESC*p100Y\n@11 ESC*b5W 0x1B 0x1B 0x1B 0x1B 0x1B\n"
             "@21 ESC E\n@23 ESC*b2W+ 0x01 0x02\n@23 ESC*b3W 0x1B 0x2A 0x72\n@35 text 1\n"
-            "@36 ESC(s12.5H+\n@36 ESC(s-3B\n");
+            "@36 ESC(s12.5H+\n@36 ESC(s-3B\n@47 ESC%-12345X\n@56 job line 5\n@61 job line 7\n"
+            "@68 text 3\n");
   const std::vector<std::uint8_t> bytes = Bytes(stream);
   for (const std::size_t step : {1u, 2u, 3u, 7u}) {
     SCOPED_TRACE(step);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "image/image_error.h"
 #include "image/page_bitmap.h"
@@ -45,10 +48,13 @@ constexpr std::string_view kUsage =
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
     "\n"
-    "A page ends at a form feed or a printer reset. Content that is not drawn\n"
-    "(text, HP-GL/2 vector graphics, fonts, other commands) is named on standard\n"
-    "error, once for each kind. An output is never the file being read, and it\n"
-    "appears under its name only once it is complete.\n"
+    "A page ends at a form feed, a printer reset or the end of a job. Content that\n"
+    "is not drawn (text, HP-GL/2 vector graphics, fonts, other commands) is named\n"
+    "on standard error, once for each kind. A file sent to a printer as a job is\n"
+    "read past its job header; a PDF, PostScript, PCL XL or PNG file is named as\n"
+    "such. An output is never the file being read, its name may not end in\n"
+    "another format's extension (a PNG named .jpg), and it appears under its name\n"
+    "only once it is complete.\n"
     "\n"
     "Exit status: 0 if all went well, 1 if a file could not be read or written\n"
     "(with --strict, also if content was not drawn), 2 if the command line is\n"
@@ -83,6 +89,38 @@ std::int32_t ParseWidth(std::string_view text) {
               "': give a whole number of pixels from 1 to 3296");
   }
   return *width;
+}
+
+// The formats that a file's extension names, for the outputs' names.
+struct NamedFormat {
+  std::string_view extension;  // in lower case, with its dot
+  std::string_view format;
+};
+
+constexpr NamedFormat kNamedFormats[] = {
+    {".png", "PNG"},        {".pdf", "PDF"},   {".jpg", "JPEG"},   {".jpeg", "JPEG"},
+    {".jpe", "JPEG"},       {".jfif", "JPEG"}, {".gif", "GIF"},    {".bmp", "BMP"},
+    {".tif", "TIFF"},       {".tiff", "TIFF"}, {".webp", "WebP"},  {".avif", "AVIF"},
+    {".heic", "HEIF"},      {".svg", "SVG"},   {".ico", "ICO"},    {".pbm", "PBM"},
+    {".pgm", "PGM"},        {".ppm", "PPM"},   {".pnm", "PNM"},    {".ps", "PostScript"},
+    {".eps", "PostScript"}, {".pcl", "PCL"},   {".pxl", "PCL XL"},
+};
+
+// An output's name may end in its format's extension, in any case, or in
+// none; one that names another format would hold what its name denies.
+void CheckOutputName(std::string_view option, const std::optional<std::string>& path,
+                     std::string_view format, std::string_view own_extension) {
+  if (!path) return;
+  std::string extension = std::filesystem::path(*path).extension().string();
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const NamedFormat& named : kNamedFormats) {
+    if (named.extension == extension && named.format != format) {
+      FailUsage("'" + *path + "': " + extension + " is for " + std::string(named.format) +
+                " files, but " + std::string(option) + " writes " + std::string(format) +
+                ": end the name in " + std::string(own_extension) + ", or give it no extension");
+    }
+  }
 }
 
 int ParsePage(std::string_view text) {
@@ -137,6 +175,9 @@ Options ParseOptions(std::span<char*> arguments) {
   if (options.page_given && !options.png && !options.preview) {
     FailUsage("--page picks the page for --png and --preview: give one of them too");
   }
+  CheckOutputName("--png", options.png, "PNG", ".png");
+  CheckOutputName("--preview", options.preview, "PNG", ".png");
+  CheckOutputName("--pdf", options.pdf, "PDF", ".pdf");
   if (!options.png && !options.preview && !options.pdf) options.info = true;
   return options;
 }
@@ -240,6 +281,12 @@ struct Outputs {
     if (pdf) pdf->AddPage(page.bitmap, "Page " + std::to_string(page.number));
   }
 
+  // "page.png", "page.png and small.png".
+  std::string PageOutputNames() const {
+    if (png && preview) return png->path() + " and " + preview->path();
+    return png ? png->path() : preview ? preview->path() : std::string();
+  }
+
   void Commit() {
     if (png) png->Commit();
     if (preview) preview->Commit();
@@ -253,6 +300,8 @@ std::string FormOf(const TambloForm& form) {
       return "yes";
     case TambloForm::Verdict::kIncomplete:
       return "incomplete, " + form.detail;
+    case TambloForm::Verdict::kOtherPicture:
+      return "in tamblo's form, but not its picture: " + form.detail;
     case TambloForm::Verdict::kNo:
       break;
   }
@@ -267,9 +316,9 @@ void WritePageInfo(const PclPage& page, std::ostream& out) {
       << label << page.end_byte - page.first_byte << " bytes from byte " << page.first_byte << "\n"
       << "tamblo stream: " << FormOf(page.form) << "\n"
       << "raster rows:   " << page.raster_rows << "\n"
-      << "black dots:    " << CountBlackDots(page.bitmap) << "\n"
+      << "black dots:    " << page.black_dots << "\n"
       << "picture:       ";
-  if (const std::optional<DotBox> box = FindPictureBox(page.bitmap)) {
+  if (const std::optional<DotBox>& box = page.picture) {
     out << "columns " << box->left << " to " << box->right << ", rows " << box->top << " to "
         << box->bottom << " (" << box->right - box->left + 1 << " x " << box->bottom - box->top + 1
         << " dots)\n";
@@ -277,6 +326,58 @@ void WritePageInfo(const PclPage& page, std::ostream& out) {
     out << "none, the page is blank\n";
   }
 }
+
+// The pages' part of the report. It follows the file's size and page count,
+// so it goes out only once the whole file is read; beyond kHeldReportBytes
+// it is kept in an anonymous temporary file rather than in memory, which
+// would otherwise grow with the page count (a megabyte of empty pages has a
+// report of 130 MB).
+class PagesReport {
+ public:
+  static constexpr std::size_t kHeldReportBytes = 1 << 20;
+
+  PagesReport() = default;
+  PagesReport(const PagesReport&) = delete;
+  PagesReport& operator=(const PagesReport&) = delete;
+  ~PagesReport() {
+    if (spill_ != nullptr) std::fclose(spill_);
+  }
+
+  void Add(const PclPage& page) {
+    std::ostringstream block;
+    WritePageInfo(page, block);
+    held_ += block.str();
+    if (held_.size() >= kHeldReportBytes) Spill();
+  }
+
+  void WriteTo(std::ostream& out) {
+    if (spill_ != nullptr) {
+      Spill();
+      if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0) Fail("cannot read");
+      std::vector<char> chunk(kScanBufferBytes);
+      for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), spill_)) > 0;) {
+        out.write(chunk.data(), static_cast<std::streamsize>(got));
+      }
+      if (std::ferror(spill_) != 0) Fail("cannot read");
+    }
+    out << held_;
+  }
+
+ private:
+  void Spill() {
+    if (spill_ == nullptr && (spill_ = std::tmpfile()) == nullptr) Fail("cannot create");
+    if (std::fwrite(held_.data(), 1, held_.size(), spill_) != held_.size()) Fail("cannot write");
+    held_.clear();
+  }
+
+  [[noreturn]] static void Fail(const char* what) {
+    throw ViewerError(ViewerError::Kind::kWriting, "the report's temporary file",
+                      std::string(what) + ": " + std::strerror(errno));
+  }
+
+  std::string held_;
+  std::FILE* spill_ = nullptr;
+};
 
 // Reads every page and hands each to the outputs and the report, names what
 // was not drawn, and puts the outputs in place; says whether content went
@@ -286,12 +387,12 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
   Outputs outputs(options, input);
   FileSource source(input);
   PclPageReader reader(source);
-  std::ostringstream pages_report;
+  PagesReport pages_report;
   int pages = 0;
-  for (std::optional<PclPage> page; (page = reader.NextPage());) {
+  for (const PclPage* page; (page = reader.NextPage()) != nullptr;) {
     pages = page->number;
     outputs.Add(options, *page);
-    if (options.info) WritePageInfo(*page, pages_report);
+    if (options.info) pages_report.Add(*page);
   }
   if ((outputs.png || outputs.preview) && !outputs.page_shown) {
     throw ViewerError(ViewerError::Kind::kReading, input.name(),
@@ -303,12 +404,16 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
         << content.description << "\n";
   }
   outputs.Commit();
+  if (pages > 1 && !options.page_given && (outputs.png || outputs.preview)) {
+    err << kProgram.name << ": " << input.name() << ": page 1 of " << pages << " written to "
+        << outputs.PageOutputNames() << "; --page=N picks another\n";
+  }
   if (options.info) {
     out << "file:          " << input.name() << "\n"
         << "size:          " << reader.offset() << " bytes\n"
         << "pages:         " << pages << (pages == 1 ? ", " : ", each ")
-        << "3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n"
-        << pages_report.str();
+        << "3296 x 2550 dots at 300 dpi, landscape (10.99 x 8.50 in)\n";
+    pages_report.WriteTo(out);
   }
   return !reader.undrawn().empty();
 }

@@ -14,9 +14,13 @@
 //
 // Every output is created before the input is read (PNG, preview, PDF, in
 // that order; the first that fails ends the run) and is refused when it is
-// the input itself. The pictures appear under their names only once the
-// whole file has been read and they are complete: a file that cannot be
-// read to its end leaves no output behind.
+// the input itself. An output's name that ends in another format's
+// extension (a PNG named .jpg, a PDF named .png) is a wrong command line;
+// its own extension in any case, none, or one that names no format will do.
+// The pictures appear under their names only once the whole file has been
+// read and they are complete: a file that cannot be read to its end leaves
+// no output behind. A PNG or preview of a file of several pages, without
+// --page, says on `err` which page it shows and how many there are.
 //
 // Exit status (cli/command_line.h): kExitDone 0, kExitFailed 1 a file could
 // not be read or written (with --strict, also content not drawn), kExitUsage

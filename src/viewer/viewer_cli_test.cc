@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "support/pcl_by_hand.h"
 #include "support/program_run.h"
 #include "support/temp_directory.h"
+#include "viewer/pcl_reader.h"
 
 namespace tamblo {
 namespace {
@@ -81,6 +84,19 @@ TEST_F(ViewerCliTest, AWrongCommandLineSaysWhatIsWrong) {
       {{"--png=p.png", "-n", "2x"}, "tamblo-view: invalid page number '2x': pages count from 1\n"},
       {{"--pdf=p.pdf", "--page=2"},
        "tamblo-view: --page picks the page for --png and --preview: give one of them too\n"},
+      // An output's name says what it holds.
+      {{"--preview=p.jpg"},
+       "tamblo-view: 'p.jpg': .jpg is for JPEG files, but --preview writes PNG: end the name in "
+       ".png, or give it no extension\n"},
+      {{"-p", "page.PDF"},
+       "tamblo-view: 'page.PDF': .pdf is for PDF files, but --png writes PNG: end the name in "
+       ".png, or give it no extension\n"},
+      {{"--pdf=maze.png"},
+       "tamblo-view: 'maze.png': .png is for PNG files, but --pdf writes PDF: end the name in "
+       ".pdf, or give it no extension\n"},
+      {{"--png=maze.pcl"},
+       "tamblo-view: 'maze.pcl': .pcl is for PCL files, but --png writes PNG: end the name in "
+       ".png, or give it no extension\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -107,7 +123,8 @@ TEST_F(ViewerCliTest, ReportsOnTamblosFileByDefault) {
                 "page 1:        " +
                 std::to_string(stream.size()) +
                 " bytes from byte 0\n"
-                "tamblo stream: yes\n"
+                "tamblo stream: in tamblo's form, but not its picture: byte 22: row 800 where "
+                "tamblo's picture has row 733\n"
                 "raster rows:   2\n"
                 "black dots:    10\n"
                 "picture:       columns 0 to 31, rows 800 to 2014 (32 x 1215 dots)\n");
@@ -115,8 +132,8 @@ TEST_F(ViewerCliTest, ReportsOnTamblosFileByDefault) {
 }
 
 TEST_F(ViewerCliTest, ReportsEachPage) {
-  const std::string first = std::string(kSetup) + Block(0, 2014, "\x80");
-  const std::string second = std::string(kSetup) + Block(8, 900, "\x01");
+  const std::string first = testing::TamblosRows(733, 2014);
+  const std::string second = testing::TamblosRows(733, 900);
   WriteFile("two.lst", first +
                            "\f\x1B"
                            "E" +
@@ -131,14 +148,15 @@ TEST_F(ViewerCliTest, ReportsEachPage) {
             "tamblo stream: yes\n",
         "page 2:        " + std::to_string(second.size()) + " bytes from byte " +
             std::to_string(first.size() + 3) + "\ntamblo stream: incomplete, " +
-            std::to_string(second.size()) +
+            WithThousands(second.size()) +
             " of 311,312 bytes, ends inside band 2, after row 900\n"
-            "raster rows:   1\nblack dots:    1\n"}) {
+            "raster rows:   168\n"}) {
     EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\nin\n" << outcome.out;
   }
 }
 
 // --page picks the page for the PNG and the preview; the PDF has them all.
+// Without --page, a file of several pages gets a word on the page shown.
 TEST_F(ViewerCliTest, WritesThePageAskedForAndEveryPageToThePdf) {
   const std::string first = std::string(kSetup) + Block(0, 2014, "\x80");
   const std::string second = std::string(kSetup) + Block(8, 900, "\x01");
@@ -152,10 +170,20 @@ TEST_F(ViewerCliTest, WritesThePageAskedForAndEveryPageToThePdf) {
   const Outcome outcome =
       RunView({"--png=p2.png", "--preview=p2-small.png", "--page=2", "--pdf=two.pdf", "two.lst"});
   EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(testing::ReadFileBytes("p2.png"), testing::ReadFileBytes("alone.png"));
   EXPECT_EQ(testing::ReadFileBytes("p2-small.png"), testing::ReadFileBytes("alone-small.png"));
-  ASSERT_EQ(RunView({"--png=p1.png", "two.lst"}).exit_code, kExitDone);
+  const Outcome first_page = RunView({"--png=p1.png", "two.lst"});
+  EXPECT_EQ(first_page.exit_code, kExitDone);
+  EXPECT_EQ(first_page.err,
+            "tamblo-view: two.lst: page 1 of 2 written to p1.png; --page=N picks another\n");
   EXPECT_NE(testing::ReadFileBytes("p1.png"), testing::ReadFileBytes("p2.png"));
+  EXPECT_EQ(RunView({"-p", "p1.png", "-s", "s1.png", "two.lst"}).err,
+            "tamblo-view: two.lst: page 1 of 2 written to p1.png and s1.png; --page=N picks "
+            "another\n");
+  EXPECT_EQ(RunView({"--preview=s1.png", "two.lst"}).err,
+            "tamblo-view: two.lst: page 1 of 2 written to s1.png; --page=N picks another\n");
+  EXPECT_EQ(RunView({"--pdf=two.pdf", "two.lst"}).err, "");
   EXPECT_NE(testing::RunCommand("pdfinfo two.pdf").output.find("Pages:           2\n"),
             std::string::npos);
 
@@ -250,6 +278,8 @@ TEST_F(ViewerCliTest, BadInputNamesTheFileAndTheByte) {
   WriteFile("below.lst", setup + Block(0, 2550, "\x80"));
   WriteFile("empty.lst", "");
   WriteFile("count.lst", setup + "\x1B*b1000000011W" + std::string(1000, '\x01'));
+  WriteFile("maze.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  WriteFile("job.prn", "\x1B%-12345X@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\n");
   struct Case {
     std::string file;
     std::string message;
@@ -260,6 +290,10 @@ TEST_F(ViewerCliTest, BadInputNamesTheFileAndTheByte) {
       {"empty.lst", "tamblo-view: empty.lst: byte 0: empty file, not a PCL stream\n"},
       {"text.lst",
        "tamblo-view: text.lst: byte 0: not a PCL stream: it begins with byte 0x48, not with ESC\n"},
+      {"maze.pdf", "tamblo-view: maze.pdf: byte 0: a PDF file, not PCL\n"},
+      {"job.prn",
+       "tamblo-view: job.prn: byte 9: @PJL ENTER LANGUAGE=POSTSCRIPT: the job is in PostScript, "
+       "not PCL\n"},
       {"cut.lst",
        "tamblo-view: cut.lst: byte 32: truncated transfer: ESC*b3W announces 3 data bytes, the "
        "file ends after 2\n"},
@@ -306,6 +340,105 @@ TEST_F(ViewerCliTest, AFailedOutputEndsTheRun) {
             "tamblo-view: missing/page.png: cannot create: No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists("page.pdf"));
   EXPECT_EQ(outcome.out, "");
+}
+
+// An output's own extension in any case, no extension, or one that names no
+// format are all names for what it holds.
+TEST_F(ViewerCliTest, TakesANameThatDoesNotDenyWhatItHolds) {
+  WriteFile("maze.lst", std::string(kSetup) + Block(8, 100, "\xFF"));
+  const Outcome outcome =
+      RunView({"--png=maze.PNG", "--preview=small", "--pdf=maze.Pdf", "maze.lst"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_EQ(RunView({"--png=maze.v2", "maze.lst"}).exit_code, kExitDone);
+  for (const char* name : {"maze.PNG", "small", "maze.Pdf", "maze.v2"}) {
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  }
+}
+
+// A page costs what it holds: ten thousand empty pages (a byte of text and
+// a form feed each) are read and reported on at once, not at a scan of the
+// whole page bitmap each.
+TEST_F(ViewerCliTest, EmptyPagesCostWhatTheyHold) {
+  std::string stream =
+      "\x1B"
+      "E";
+  for (int page = 0; page < 10'000; ++page) stream += "x\f";
+  WriteFile("empty.lst", stream);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = RunView({"--info", "--png=last.png", "--page=10000", "empty.lst"});
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_NE(outcome.out.find("pages:         10000, each"), std::string::npos);
+  // Every page's report, in order, also where the report outgrew memory
+  // (the first page holds the reset too).
+  std::size_t at = outcome.out.find("\npage 1:        3 bytes from byte 0\n");
+  ASSERT_NE(at, std::string::npos);
+  for (int page = 2; page <= 10'000; ++page) {
+    const std::string label = "\npage " + std::to_string(page) + ":";
+    at = outcome.out.find(label + std::string(15 - label.size() + 1, ' ') + "1 bytes from byte " +
+                              std::to_string(2 * page) + "\n",
+                          at);
+    ASSERT_NE(at, std::string::npos) << page;
+  }
+  // Under a tenth of a second here, even under the sanitizers; a full scan
+  // of each page took 20 s in the optimised build.
+  EXPECT_LT(took.count(), 3.0);
+}
+
+// A page sent to a printer as a job, inside its job header and end: the
+// header is read past to the page, which reads as the page it was.
+TEST_F(ViewerCliTest, ReadsThePageInsideAPrinterJob) {
+  const char* tamblo = std::getenv("TAMBLO_BINARY");
+  if (tamblo == nullptr) GTEST_SKIP() << "TAMBLO_BINARY is set when run by ctest";
+  ASSERT_EQ(std::system(("echo abc | '"s + tamblo + "' >/dev/null").c_str()), 0);
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes("TAMBLO.LST");
+  const std::string header =
+      "\x1B%-12345X@PJL JOB NAME=\"maze\"\r\n@PJL SET RESOLUTION=300\r\n"
+      "@PJL ENTER LANGUAGE=PCL\r\n\x1B"
+      "E";
+  WriteFile("job.prn", header + std::string(bytes.begin(), bytes.end()) +
+                           "\x1B"
+                           "E\x1B%-12345X@PJL EOJ NAME=\"maze\"\r\n\x1B%-12345X");
+  const Outcome job = RunView({"--info", "--png=job.png", "job.prn"});
+  EXPECT_EQ(job.exit_code, kExitDone) << job.err;
+  EXPECT_EQ(job.err, "");
+  EXPECT_NE(job.out.find("pages:         1, "), std::string::npos) << job.out;
+  EXPECT_NE(job.out.find("page 1:        311312 bytes from byte " + std::to_string(header.size()) +
+                         "\ntamblo stream: yes\n"),
+            std::string::npos)
+      << job.out;
+  ASSERT_EQ(RunView({"--png=page.png", "TAMBLO.LST"}).exit_code, kExitDone);
+  EXPECT_EQ(testing::ReadFileBytes("job.png"), testing::ReadFileBytes("page.png"));
+}
+
+// tamblo-book's pages are sent in tamblo's form, but only a puzzle without
+// its label is a page that tamblo writes.
+TEST_F(ViewerCliTest, TellsTheBooksPagesFromTamblosOwn) {
+  const std::string book = TAMBLO_BOOK_BINARY;
+  ASSERT_EQ(testing::RunCommand("'" + book + "' --answers --plan --pcl=set.lst abc").exit_code, 0);
+  ASSERT_EQ(testing::RunCommand("'" + book + "' -L --answers --plan --pcl=bare.lst abc").exit_code,
+            0);
+  const std::string other = "tamblo stream: in tamblo's form, but not its picture: byte ";
+  const auto verdicts = [](const std::string& report) {
+    std::vector<std::string> found;
+    for (std::size_t at = report.find("tamblo stream: "); at != std::string::npos;
+         at = report.find("tamblo stream: ", at + 1)) {
+      found.push_back(report.substr(at, report.find('\n', at) - at));
+    }
+    return found;
+  };
+  const std::vector<std::string> set = verdicts(RunView({"set.lst"}).out);
+  ASSERT_EQ(set.size(), 3u);
+  for (const std::string& verdict : set) {
+    EXPECT_EQ(verdict.rfind(other, 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(": row 121 where tamblo's picture has row 733"), std::string::npos)
+        << verdict;
+  }
+  const std::vector<std::string> bare = verdicts(RunView({"bare.lst"}).out);
+  ASSERT_EQ(bare.size(), 3u);
+  EXPECT_EQ(bare[0], "tamblo stream: yes");
+  EXPECT_EQ(bare[1].rfind(other, 0), 0u) << bare[1];
+  EXPECT_EQ(bare[2].rfind(other, 0), 0u) << bare[2];
 }
 
 // The commands the README gives a new user, run as they are typed.
