@@ -156,6 +156,12 @@ function elevationProblem(text) {
   return null;
 }
 
+// "easy, medium or hard"
+function levelNames() {
+  const names = choices().levels.map((level) => level.name);
+  return `${names.slice(0, -1).join(', ')} or ${names.at(-1)}`;
+}
+
 // "12 x 9 cells seen from 60 degrees"
 const sceneText = (scene) =>
   `${scene.columns} x ${scene.rows} cells seen from ${scene.elevation} degrees`;
@@ -165,7 +171,8 @@ const sceneText = (scene) =>
 // The choices a page is drawn with. The address names them as the book's
 // options do (?seed=abc&level=easy, &size=12x9, &elevation=60, &view=plan)
 // and the toggles as &answer=1 and &marks=1; a choice at its default is left
-// out, so the program's page is ?seed=abc alone.
+// out, so the program's page is ?seed=abc alone. The maze is the program's
+// until the address is read.
 const state = {
   seed: new Uint8Array(),
   columns: 32,
@@ -205,7 +212,7 @@ function readScene(found, problems) {
     const level = choices().levels.find((l) => l.name === text('level').toLowerCase());
     if (level) base = level;
     else problems.push(`The address's level "${text('level')}" is not one of the book's: give ` +
-                       `${choices().levels.map((l) => l.name).join(', ')}.`);
+                       `${levelNames()}.`);
   }
   Object.assign(state, {columns: base.columns, rows: base.rows, elevation: base.elevation});
   if ('size' in found) {
@@ -319,8 +326,9 @@ function showMazeNote(problems) {
   $('maze-note').classList.toggle('warning', problems.length > 0);
 }
 
-// The set's puzzles follow the page until chosen otherwise: the plan where
-// the plan is shown, else the level's (easy's both), else the picture.
+// The set's puzzles are set afresh whenever the page's maze or view
+// changes: the plan where the plan is shown, else the level's (easy's both),
+// else the picture; the box then chooses otherwise for the set alone.
 function followSetPuzzles() {
   $('set-puzzles').value = state.plan ? 'plan' : levelOf(state)?.puzzles ?? '3d';
 }
@@ -373,10 +381,10 @@ let shown = null;  // the page on the screen: {pcl, sha256, dots, reduced, facto
 let drawing = null;
 let zoomed = false;
 
-// The page module's options for the state, with `changes`.
-function pageOptions(changes = {}) {
+// The page module's options for the state.
+function pageOptions() {
   return {seed: state.seed, columns: state.columns, rows: state.rows, elevation: state.elevation,
-          answer: state.answer, plan: state.plan, doors: state.marks, ...changes};
+          answer: state.answer, plan: state.plan, doors: state.marks};
 }
 
 // The options of the page shown, with `changes`.

@@ -323,7 +323,7 @@ test('the maze\'s size, level and view from the keyboard, in the address and bac
   await page.goto(`${server.origin}/?seed=abc&level=odd&size=100x9&elevation=5`);
   await drawnAfter(1);
   assert.equal(await note(), 'The address\'s level "odd" is not one of the book\'s: give easy, ' +
-               'medium, hard. The address\'s size "100x9" cannot be drawn: a maze has 4 to 64 ' +
+               'medium or hard. The address\'s size "100x9" cannot be drawn: a maze has 4 to 64 ' +
                'columns and 3 to 48 rows. The address\'s elevation "5" cannot be drawn: give ' +
                'whole degrees from 10 to 80. The page shows 32 x 24 cells seen from 30 degrees.');
   assert.equal(await shownSha256(page), kSha256OfAbc);
