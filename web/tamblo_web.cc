@@ -1,7 +1,8 @@
 // The browser's one way into the page library: a seed line and the page's
-// options in, the page's PCL stream and its dots out, as the program and the
-// book draw them. Everything browser-specific stays here and in the page's
-// script; the picture is the library's own, byte for byte.
+// choices in, the page's PCL stream and its dots out, as the program and the
+// book draw them; the book's sets the same way. Everything browser-specific
+// stays here and in the page's script; the picture is the library's own,
+// byte for byte.
 //
 // tamblo_web.d.ts beside this file states the interface as JavaScript sees
 // it. Results are views straight into WebAssembly memory, valid until the
@@ -10,14 +11,19 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/picture_page.h"
 #include "book/seed_list.h"
+#include "book/set_layout.h"
 #include "common/run_error.h"
 #include "maze/random_generator.h"
+#include "page/maze_level.h"
 #include "page/seed_text.h"
 
 namespace tamblo {
@@ -26,19 +32,69 @@ namespace {
 using emscripten::val;
 
 // The page's dots: every column of a band row, and the rows 0 to the
-// program's PageMaxY (page/page_scene.h), 8.5 inches at 300 dpi.
+// program's PageMaxY (page/page_scene.h), 8.5 inches at 300 dpi, whatever
+// the maze's size and view.
 constexpr std::int32_t kDotsAcross = kLastPageColumn + 1;
 constexpr std::int32_t kDotsDown = 2550;
 
-// How a page is asked for: one plain object, bound field by field. New
-// choices (the maze's size, a level, the view's elevation, the doors'
-// marks) come as new fields, each with the value that gives today's page.
+// How a page is asked for: one plain object, bound field by field, the
+// maze's size and view as plain numbers.
 struct PageOptions {
   std::string seed;     // as the program takes it: TakeSeed's bytes
   bool answer = false;  // the solution's line, over the picture or the plan
   bool plan = false;    // the maze from straight above instead of the picture:
                         // with the answer, the book's plan page
+  bool doors = false;   // Start's and Finish's arrows, as a labelled book page has them
+  int columns = kProgramMazeSize.columns;
+  int rows = kProgramMazeSize.rows;
+  int elevation = kProgramElevation;
 };
+
+// How a set is asked for: the book's choices of a set without labels.
+struct SetOptions {
+  int columns = kProgramMazeSize.columns;
+  int rows = kProgramMazeSize.rows;
+  int elevation = kProgramElevation;
+  std::string puzzles = "3d";  // "3d", "plan" or "both"
+  bool answers = false;
+  bool plans = false;
+  bool interleaved = false;
+};
+
+template <typename Options>
+SceneChoice SceneOfOptions(const Options& options) {
+  return {.size = {options.columns, options.rows}, .elevation = options.elevation};
+}
+
+// Where a word goes beside its mark (page/door_marks.h): the corner and the
+// sides of it the word's box lies on.
+struct WordPlace {
+  int column = 0;
+  int row = 0;
+  bool left = false;
+  bool above = false;
+};
+
+// The puzzles' names, as the book's command line spells them.
+constexpr std::array<std::pair<std::string_view, PuzzleView>, 3> kPuzzleNames = {{
+    {"3d", PuzzleView::kPerspective},
+    {"plan", PuzzleView::kPlan},
+    {"both", PuzzleView::kBoth},
+}};
+
+std::string_view PuzzleName(PuzzleView view) {
+  for (const auto& [name, named] : kPuzzleNames) {
+    if (named == view) return name;
+  }
+  return "3d";
+}
+
+std::optional<PuzzleView> PuzzleNamed(std::string_view name) {
+  for (const auto& [named, view] : kPuzzleNames) {
+    if (named == name) return view;
+  }
+  return std::nullopt;
+}
 
 // The page's dots as they leave each band, rows of RowBytes bytes, the most
 // significant bit the leftmost dot, a set bit black.
@@ -58,13 +114,46 @@ class DotsCapture final : public BandPass {
   std::vector<std::uint8_t>& dots_;
 };
 
-// The last page drawn, which the views handed out point into.
+// The last page or set drawn, which the views handed out point into.
 std::vector<std::uint8_t> page_pcl;
 std::vector<std::uint8_t> page_dots(static_cast<std::size_t>(kDotsDown) * RowBytes);
+std::vector<std::uint8_t> set_pcl;
 std::vector<std::uint8_t> taken_seed;
 
 val BytesView(const std::vector<std::uint8_t>& bytes) {
   return val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+val Failure(const std::string& report) {
+  val result = val::object();
+  result.set("error", report);
+  return result;
+}
+
+// What a page says of a size or view outside the book's limits; the page's
+// own controls say it better before they ask.
+std::string OutsideTheLimits() {
+  return "a maze has " + std::to_string(kSmallestMazeSize.columns) + " to " +
+         std::to_string(kLargestMazeSize.columns) + " columns and " +
+         std::to_string(kSmallestMazeSize.rows) + " to " + std::to_string(kLargestMazeSize.rows) +
+         " rows, seen from " + std::to_string(kLowestElevation) + " to " +
+         std::to_string(kHighestElevation) + " degrees up";
+}
+
+val SizeObject(MazeSize size) {
+  val object = val::object();
+  object.set("columns", size.columns);
+  object.set("rows", size.rows);
+  return object;
+}
+
+val WordPlaceObject(const DoorMark& mark) {
+  val place = val::object();
+  place.set("column", mark.word_corner.column);
+  place.set("row", mark.word_corner.row);
+  place.set("left", mark.word_left);
+  place.set("above", mark.word_above);
+  return place;
 }
 
 // The seed `line` gives by the program's rules: its bytes as typed, the
@@ -80,23 +169,101 @@ val TakeSeed(const std::string& line) {
   return result;
 }
 
-// The page of `options`: {pcl, dots, width, height}, or {error} with the
-// run-time error's report when the arithmetic fails (no seed does).
-val DrawPageView(const PageOptions& options) {
-  val result = val::object();
-  try {
-    DotsCapture capture(page_dots);
-    page_pcl = DrawPicturePage(options.seed, {.plan = options.plan, .answer = options.answer},
-                               &capture);
-  } catch (const RunError& failure) {
-    result.set("error", std::string(RunErrorReport(failure).text()));
-    return result;
+// The sizes, views and levels a page may choose, as the book offers them.
+val MazeChoices() {
+  val levels = val::array();
+  for (const MazeLevel& level : MazeLevels()) {
+    val entry = SizeObject(level.scene.size);
+    entry.set("name", std::string(level.name));
+    entry.set("elevation", level.scene.elevation);
+    entry.set("puzzles", std::string(PuzzleName(level.puzzles)));
+    levels.call<void>("push", entry);
   }
+  val choices = val::object();
+  choices.set("smallest", SizeObject(kSmallestMazeSize));
+  choices.set("largest", SizeObject(kLargestMazeSize));
+  choices.set("lowestElevation", kLowestElevation);
+  choices.set("highestElevation", kHighestElevation);
+  val program = SizeObject(kProgramMazeSize);
+  program.set("elevation", kProgramElevation);
+  choices.set("program", program);
+  choices.set("levels", levels);
+  return choices;
+}
+
+// The page of `options`: {pcl, dots, width, height, rowBytes, words}, or
+// {error} with the run-time error's report when the arithmetic fails (no
+// seed does), or what is wrong with a size or view the book does not draw.
+val DrawPageView(const PageOptions& options) {
+  const SceneChoice scene = SceneOfOptions(options);
+  if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
+  std::optional<PicturePage> picture;
+  try {
+    picture.emplace(options.seed, PictureChoice{.plan = options.plan,
+                                                .answer = options.answer,
+                                                .scene = scene,
+                                                .doors = options.doors});
+    DotsCapture capture(page_dots);
+    page_pcl = picture->Draw(&capture);
+  } catch (const RunError& failure) {
+    return Failure(std::string(RunErrorReport(failure).text()));
+  }
+  val words = val::object();
+  words.set("start", WordPlaceObject(picture->doors().start));
+  words.set("finish", WordPlaceObject(picture->doors().finish));
+  val result = val::object();
   result.set("pcl", BytesView(page_pcl));
   result.set("dots", BytesView(page_dots));
   result.set("width", kDotsAcross);
   result.set("height", kDotsDown);
   result.set("rowBytes", static_cast<int>(RowBytes));
+  result.set("words", words);
+  return result;
+}
+
+// The top-left dot of a word `width` x `height` dots at `place`, as the book
+// places its words.
+val PlaceWord(const WordPlace& place, int width, int height) {
+  DoorMark mark;
+  mark.word_corner = {static_cast<std::int16_t>(place.column),
+                      static_cast<std::int16_t>(place.row)};
+  mark.word_left = place.left;
+  mark.word_above = place.above;
+  const PageDot corner = WordTopLeft(mark, width, height);
+  val result = val::object();
+  result.set("column", corner.column);
+  result.set("row", corner.row);
+  return result;
+}
+
+// The book's set of `seeds` without labels, as one PCL stream: {pcl} or
+// {error}.
+val DrawSetView(const val& seeds, const SetOptions& options) {
+  const std::optional<PuzzleView> puzzles = PuzzleNamed(options.puzzles);
+  if (!puzzles) return Failure("the puzzles are 3d, plan or both, not " + options.puzzles);
+  const SetLayout layout = {
+      .scene = SceneOfOptions(options),
+      .puzzles = *puzzles,
+      .answers = options.answers,
+      .plans = options.plans,
+      .order = options.interleaved ? PageOrder::kInterleaved : PageOrder::kPuzzlesFirst,
+      .labels = false};
+  if (!IsSceneChoice(layout.scene)) return Failure(OutsideTheLimits());
+  const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(seeds);
+  set_pcl.clear();
+  try {
+    for (const SetPage& page : SetPages(texts.size(), layout)) {
+      if (!set_pcl.empty())
+        set_pcl.insert(set_pcl.end(), kPclPageBreak.begin(), kPclPageBreak.end());
+      const std::vector<std::uint8_t> pcl =
+          DrawPicturePage(texts[page.seed], PictureOfKind(page.kind, layout.scene, false));
+      set_pcl.insert(set_pcl.end(), pcl.begin(), pcl.end());
+    }
+  } catch (const RunError& failure) {
+    return Failure(std::string(RunErrorReport(failure).text()));
+  }
+  val result = val::object();
+  result.set("pcl", BytesView(set_pcl));
   return result;
 }
 
@@ -105,12 +272,34 @@ val DrawPageView(const PageOptions& options) {
 
 EMSCRIPTEN_BINDINGS(tamblo) {
   using tamblo::PageOptions;
+  using tamblo::SetOptions;
+  using tamblo::WordPlace;
   emscripten::value_object<PageOptions>("PageOptions")
       .field("seed", &PageOptions::seed)
       .field("answer", &PageOptions::answer)
-      .field("plan", &PageOptions::plan);
+      .field("plan", &PageOptions::plan)
+      .field("doors", &PageOptions::doors)
+      .field("columns", &PageOptions::columns)
+      .field("rows", &PageOptions::rows)
+      .field("elevation", &PageOptions::elevation);
+  emscripten::value_object<SetOptions>("SetOptions")
+      .field("columns", &SetOptions::columns)
+      .field("rows", &SetOptions::rows)
+      .field("elevation", &SetOptions::elevation)
+      .field("puzzles", &SetOptions::puzzles)
+      .field("answers", &SetOptions::answers)
+      .field("plans", &SetOptions::plans)
+      .field("interleaved", &SetOptions::interleaved);
+  emscripten::value_object<WordPlace>("WordPlace")
+      .field("column", &WordPlace::column)
+      .field("row", &WordPlace::row)
+      .field("left", &WordPlace::left)
+      .field("above", &WordPlace::above);
   emscripten::function("takeSeed", &tamblo::TakeSeed);
+  emscripten::function("mazeChoices", &tamblo::MazeChoices);
   emscripten::function("drawPage", &tamblo::DrawPageView);
+  emscripten::function("wordTopLeft", &tamblo::PlaceWord);
+  emscripten::function("drawSet", &tamblo::DrawSetView);
   emscripten::constant("seedLength", tamblo::kSeedLength);
   emscripten::constant("seedAlphabet", std::string(tamblo::kSeedAlphabet));
 }

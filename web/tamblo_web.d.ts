@@ -2,14 +2,58 @@
 // from tamblo_web.cc. Every Uint8Array it returns is a view into the
 // module's memory, valid until the next call: copy it (slice()) to keep it.
 
+/** The maze's size in cells and how steeply it is seen, in whole degrees. */
+export interface SceneFields {
+  columns: number;
+  rows: number;
+  elevation: number;
+}
+
 /** How a page is asked for. Every field is needed. */
-export interface PageOptions {
+export interface PageOptions extends SceneFields {
   /** The seed's bytes, as takeSeed gives them. */
   seed: Uint8Array | string;
   /** The solution's line, over the picture as the book's answer page draws it, or over the plan. */
   answer: boolean;
   /** The maze from straight above instead of the picture; with answer, the book's plan page. */
   plan: boolean;
+  /** Start's and Finish's arrows, as a labelled book page has them (their words are the caller's). */
+  doors: boolean;
+}
+
+/** How a set is asked for: tamblo-book's choices, without labels. Every field is needed. */
+export interface SetOptions extends SceneFields {
+  /** tamblo-book's --puzzle. */
+  puzzles: '3d' | 'plan' | 'both';
+  /** --answers, --plan and --order=interleaved. */
+  answers: boolean;
+  plans: boolean;
+  interleaved: boolean;
+}
+
+export interface MazeLevel extends SceneFields {
+  name: string;
+  puzzles: '3d' | 'plan' | 'both';
+}
+
+/** The sizes, views and levels tamblo-book draws. */
+export interface MazeChoices {
+  smallest: {columns: number; rows: number};
+  largest: {columns: number; rows: number};
+  lowestElevation: number;
+  highestElevation: number;
+  /** tamblo's own: 32 x 24 from 30 degrees. */
+  program: SceneFields;
+  /** easy, medium, hard. */
+  levels: MazeLevel[];
+}
+
+/** Where a mark's word goes: the corner, and whether the word lies left of it and above it. */
+export interface WordPlace {
+  column: number;
+  row: number;
+  left: boolean;
+  above: boolean;
 }
 
 export interface TakenSeed {
@@ -27,17 +71,30 @@ export interface DrawnPage {
   width: 3296;
   height: 2550;
   rowBytes: 412;
+  /** Where the words beside Start's and Finish's arrows go, arrows drawn or not. */
+  words: {start: WordPlace; finish: WordPlace};
 }
 
-export interface FailedPage {
-  /** The run-time error's report, "Runtime error NNN at UUUU:OOOO.". */
+export interface DrawnSet {
+  /** The pages' PCL streams, each after the first preceded by a form feed and a printer reset. */
+  pcl: Uint8Array;
+}
+
+export interface Failure {
+  /** The run-time error's report, "Runtime error NNN at UUUU:OOOO.", or what is wrong with the
+      size or view asked for. */
   error: string;
 }
 
 export interface TambloModule {
   /** The seed of a line of bytes, edited and cut as the program's prompt does. */
   takeSeed(line: Uint8Array | string): TakenSeed;
-  drawPage(options: PageOptions): DrawnPage | FailedPage;
+  mazeChoices(): MazeChoices;
+  drawPage(options: PageOptions): DrawnPage | Failure;
+  /** The top-left dot of a word's ink, width x height dots, at its place, as the book places it. */
+  wordTopLeft(place: WordPlace, width: number, height: number): {column: number; row: number};
+  /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */
+  drawSet(seeds: (Uint8Array | string)[], options: SetOptions): DrawnSet | Failure;
   /** How many characters of a line count: 8. */
   readonly seedLength: number;
   /** The letters and digits the book draws random seeds from. */

@@ -1,6 +1,5 @@
 #include "book/book_output.h"
 
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -8,15 +7,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "book/set_layout.h"
 #include "book/set_stop.h"
 #include "cli/command_line.h"
 #include "image/ccitt_fax.h"
 
 namespace tamblo {
 namespace {
-
-// Ends the page before it and starts the next from the printer's defaults.
-constexpr std::array<std::uint8_t, 3> kPageBreak = {0x0C, 0x1B, 'E'};
 
 constexpr int kMaxPngWidth = 9;
 
@@ -166,7 +163,7 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
 void SetOutputs::Take(DrawnPage& page) {
   // A printer or a pipe gets each page as it comes.
   if (pcl_) {
-    if (!first_pcl_page_) WriteBytes(*pcl_, kPageBreak.data(), kPageBreak.size());
+    if (!first_pcl_page_) WriteBytes(*pcl_, kPclPageBreak.data(), kPclPageBreak.size());
     first_pcl_page_ = false;
     WriteBytes(*pcl_, page.pcl.data(), page.pcl.size());
     if (std::fflush(pcl_->stream()) != 0) FailToWrite(*pcl_);

@@ -33,21 +33,14 @@ class BookPass final : public BandPass {
   }
 };
 
-// A labelled page has Start and Finish too.
-PictureChoice PictureOf(const PageRequest& request) {
-  const PageKind kind = request.kind;
-  return {.plan = kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan,
-          .answer = kind == PageKind::kAnswer || kind == PageKind::kPlan,
-          .scene = request.scene,
-          .doors = request.label};
-}
-
 }  // namespace
 
 DrawnPage DrawBookPage(const PageRequest& request) {
   DrawnPage page;
   page.title = LabelText(request.kind, request.number, request.seed, request.scene);
-  const PicturePage picture(request.seed, PictureOf(request));
+  // A labelled page has Start and Finish too.
+  const PicturePage picture(request.seed,
+                            PictureOfKind(request.kind, request.scene, request.label));
   BookPass pass;
   std::vector<PageText> words;
   std::optional<PageLabel> label;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "book/picture_page.h"
 #include "page/door_marks.h"
 #include "page/page_scene.h"
 #include "raster/band_buffer.h"
@@ -32,13 +33,6 @@ namespace tamblo {
 
 inline constexpr std::int32_t kLabelTop = 60;
 inline constexpr std::int32_t kLabelRows = 160;
-
-enum class PageKind : std::uint8_t {
-  kPuzzle,      // the perspective picture
-  kAnswer,      // and its solution
-  kPlanPuzzle,  // the plan
-  kPlan,        // and its solution, the answer of either puzzle
-};
 
 // "abc" -> "abc", "a b" -> "\"a b\"", "" -> "\"\"", "a\xE9" -> "a\\xE9".
 std::string ShownSeed(std::string_view seed);

@@ -160,36 +160,15 @@ class PagePool {
 
 }  // namespace
 
-std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout) {
-  const bool perspective = layout.puzzles != PuzzleView::kPlan;
-  const bool plan = layout.puzzles != PuzzleView::kPerspective;
-  std::vector<PageKind> kinds;
-  if (perspective) kinds.push_back(PageKind::kPuzzle);
-  if (plan) kinds.push_back(PageKind::kPlanPuzzle);
-  if (layout.answers && perspective) kinds.push_back(PageKind::kAnswer);
-  if ((layout.answers && plan) || layout.plans) kinds.push_back(PageKind::kPlan);
-  return kinds;
-}
-
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout) {
-  const std::vector<PageKind> kinds = PagesOfEachSeed(layout);
-  const auto request = [&](PageKind kind, std::size_t seed) {
-    return PageRequest{.kind = kind,
-                       .number = static_cast<int>(seed + 1),
-                       .seed = seeds[seed],
-                       .scene = layout.scene,
-                       .label = layout.labels,
-                       .bitmap = layout.bitmaps};
-  };
   std::vector<PageRequest> requests;
-  requests.reserve(seeds.size() * kinds.size());
-  if (layout.order == PageOrder::kPuzzlesFirst) {
-    for (const PageKind kind : kinds)
-      for (std::size_t seed = 0; seed < seeds.size(); ++seed)
-        requests.push_back(request(kind, seed));
-  } else {
-    for (std::size_t seed = 0; seed < seeds.size(); ++seed)
-      for (const PageKind kind : kinds) requests.push_back(request(kind, seed));
+  for (const SetPage& page : SetPages(seeds.size(), layout)) {
+    requests.push_back({.kind = page.kind,
+                        .number = static_cast<int>(page.seed + 1),
+                        .seed = seeds[page.seed],
+                        .scene = layout.scene,
+                        .label = layout.labels,
+                        .bitmap = layout.bitmaps});
   }
   return requests;
 }

@@ -1,5 +1,5 @@
-// A set of pages: which pages, in which order, and drawing them on many
-// threads while handing them on in order.
+// A set of pages: its requests, laid out by book/set_layout.h, and drawing
+// them on many threads while handing them on in order.
 //
 // The pages of different seeds share nothing (book/book_page.h), so a pool
 // of worker threads draws them, each page from start to end on one thread
@@ -17,30 +17,9 @@
 #include <vector>
 
 #include "book/book_page.h"
-#include "page/maze_level.h"
+#include "book/set_layout.h"
 
 namespace tamblo {
-
-enum class PageOrder : std::uint8_t {
-  kPuzzlesFirst,  // every puzzle, then every answer, then every plan
-  kInterleaved,   // for each seed its puzzle, its answer, its plan
-};
-
-// The pages of each seed: its puzzles (the perspective one, the plan, or
-// both), then with `answers` the answer of each, and with `plans` the plan
-// with its solution, once, where the answers do not have it already.
-struct SetLayout {
-  SceneChoice scene{};
-  PuzzleView puzzles = PuzzleView::kPerspective;
-  bool answers = false;
-  bool plans = false;
-  PageOrder order = PageOrder::kPuzzlesFirst;
-  bool labels = true;
-  bool bitmaps = false;
-};
-
-// The kinds of page each seed gets, in their order.
-std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout);
 
 // The pages of `seeds`, numbered from 1 in the order of the seeds.
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout);

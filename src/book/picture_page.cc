@@ -26,6 +26,13 @@ class PicturePass final : public BandPass {
 
 }  // namespace
 
+PictureChoice PictureOfKind(PageKind kind, const SceneChoice& scene, bool doors) {
+  return {.plan = kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan,
+          .answer = kind == PageKind::kAnswer || kind == PageKind::kPlan,
+          .scene = scene,
+          .doors = doors};
+}
+
 PicturePage::PicturePage(std::string_view seed, const PictureChoice& choice)
     : choice_(choice), scene_(SceneOf(seed, choice.scene)) {
   if (choice.answer) path_ = Solve(scene_.maze);

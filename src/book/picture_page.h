@@ -31,6 +31,18 @@ struct PictureChoice {
   bool doors = false;   // Start's and Finish's arrows
 };
 
+// The pages of a book, each one of these pictures.
+enum class PageKind : std::uint8_t {
+  kPuzzle,      // the perspective picture
+  kAnswer,      // and its solution
+  kPlanPuzzle,  // the plan
+  kPlan,        // and its solution, the answer of either puzzle
+};
+
+// The picture of a page of `kind`, with Start's and Finish's arrows when
+// `doors`.
+PictureChoice PictureOfKind(PageKind kind, const SceneChoice& scene, bool doors);
+
 // Where Start and Finish may reach: below a book page's label, and above the
 // bottom of an A4 page less its printer's margin (A4 landscape is 2480 rows).
 inline constexpr MarkRoom kDoorRoom = {0, 230, kLastPageColumn, 2420};

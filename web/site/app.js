@@ -105,54 +105,177 @@ function startWorker() {
   };
 }
 
+// --- The maze's choices -------------------------------------------------------
+
+// The sizes, views and levels the book offers, from the page module
+// (window.tamblo.choices): the limits and the levels are the library's own.
+const choices = () => window.tamblo.choices;
+
+const isProgramScene = (scene) => scene.columns === choices().program.columns &&
+    scene.rows === choices().program.rows && scene.elevation === choices().program.elevation;
+
+// The level whose maze and view these are, or undefined.
+function levelOf(scene) {
+  return choices().levels.find((level) => level.columns === scene.columns &&
+      level.rows === scene.rows && level.elevation === scene.elevation);
+}
+
+// A whole number as the book reads one: digits, perhaps after a minus.
+const wholeNumber = (text) => (/^-?[0-9]+$/.test(text) ? Number(text) : null);
+
+function sizeLimits() {
+  const {smallest, largest} = choices();
+  return `${smallest.columns} to ${largest.columns} columns and ` +
+         `${smallest.rows} to ${largest.rows} rows`;
+}
+
+const elevationLimits = () =>
+  `whole degrees from ${choices().lowestElevation} to ${choices().highestElevation}`;
+
+// Whether `count` of a maze's columns or rows (`what`) can be drawn.
+const isCount = (count, what) =>
+  count !== null && count >= choices().smallest[what] && count <= choices().largest[what];
+
+// What is wrong with the text of a maze's columns or rows (`what`), or null.
+function countProblem(text, what) {
+  const count = wholeNumber(text);
+  if (count === null) return `The ${what} need a whole number: a maze has ${sizeLimits()}.`;
+  if (!isCount(count, what)) {
+    return `A maze cannot have ${count} ${what}: it has ${sizeLimits()}.`;
+  }
+  return null;
+}
+
+function elevationProblem(text) {
+  const degrees = wholeNumber(text);
+  const {lowestElevation, highestElevation} = choices();
+  if (degrees === null) return `The view needs a number of degrees: give ${elevationLimits()}.`;
+  if (degrees < lowestElevation || degrees > highestElevation) {
+    return `The view cannot be ${degrees} degrees up: give ${elevationLimits()}.`;
+  }
+  return null;
+}
+
+// "easy, medium or hard"
+function levelNames() {
+  const names = choices().levels.map((level) => level.name);
+  return `${names.slice(0, -1).join(', ')} or ${names.at(-1)}`;
+}
+
+// "12 x 9 cells seen from 60 degrees"
+const sceneText = (scene) =>
+  `${scene.columns} x ${scene.rows} cells seen from ${scene.elevation} degrees`;
+
 // --- State and the address ---------------------------------------------------
 
-// The choices a page is drawn with. Each is named in the address as it is
-// here; new ones (size, level, elevation, the doors' marks) join the list
-// with the value that gives today's page.
+// The choices a page is drawn with. The address names them as the book's
+// options do (?seed=abc&level=easy, &size=12x9, &elevation=60, &view=plan)
+// and the toggles as &answer=1 and &marks=1; a choice at its default is left
+// out, so the program's page is ?seed=abc alone. The maze is the program's
+// until the address is read.
 const state = {
   seed: new Uint8Array(),
+  columns: 32,
+  rows: 24,
+  elevation: 30,
   answer: false,
   plan: false,
+  marks: false,
 };
 
-const addressFields = [
-  {name: 'seed', read: seedFromAddress, write: seedToAddress, always: true},
-  {name: 'answer', read: (v) => v === '1', write: (v) => (v ? '1' : null)},
-  {name: 'plan', key: 'view', read: (v) => v === 'plan', write: (v) => (v ? 'plan' : null)},
-];
-
-function readAddress() {
-  state.answer = false;
-  state.plan = false;
-  const query = location.search.replace(/^\?/, '');
+// The address's parts by their names.
+function addressParts() {
   const found = {};
-  for (const part of query.split('&')) {
+  for (const part of location.search.replace(/^\?/, '').split('&')) {
     if (part === '') continue;
     const equals = part.indexOf('=');
     const key = equals < 0 ? part : part.slice(0, equals);
     found[key] = equals < 0 ? '' : part.slice(equals + 1);
   }
-  for (const field of addressFields) {
-    const key = field.key || field.name;
-    if (key in found) state[field.name] = field.read(found[key]);
+  return found;
+}
+
+// The maze's choices of the address: a level, then a size and an elevation
+// in place of the level's, as the book takes --level, --size and
+// --elevation. A value the book would refuse leaves the level's (or the
+// program's) and a message that says what was wrong.
+function readScene(found, problems) {
+  let base = choices().program;
+  const text = (key) => {
+    try {
+      return decodeURIComponent(found[key].replace(/\+/g, ' '));
+    } catch {
+      return found[key];
+    }
+  };
+  if ('level' in found) {
+    const level = choices().levels.find((l) => l.name === text('level').toLowerCase());
+    if (level) base = level;
+    else problems.push(`The address's level "${text('level')}" is not one of the book's: give ` +
+                       `${levelNames()}.`);
   }
-  return 'seed' in found;
+  Object.assign(state, {columns: base.columns, rows: base.rows, elevation: base.elevation});
+  if ('size' in found) {
+    const [columns, rows, extra] = text('size').split(/[xX]/).map(wholeNumber);
+    if (rows === undefined || extra !== undefined || columns === null || rows === null) {
+      problems.push(`The address's size "${text('size')}" is not COLUMNSxROWS, as in size=12x9.`);
+    } else if (!isCount(columns, 'columns') || !isCount(rows, 'rows')) {
+      problems.push(`The address's size "${text('size')}" cannot be drawn: a maze has ` +
+                    `${sizeLimits()}.`);
+    } else {
+      Object.assign(state, {columns, rows});
+    }
+  }
+  if ('elevation' in found) {
+    if (elevationProblem(text('elevation'))) {
+      problems.push(`The address's elevation "${text('elevation')}" cannot be drawn: give ` +
+                    `${elevationLimits()}.`);
+    } else {
+      state.elevation = Number(text('elevation'));
+    }
+  }
+}
+
+// Reads the address into the state: whether it names a seed, and what it
+// asks for that cannot be drawn.
+function readAddress() {
+  const found = addressParts();
+  const problems = [];
+  if ('seed' in found) state.seed = seedFromAddress(found.seed);
+  readScene(found, problems);
+  state.answer = found.answer === '1';
+  state.plan = found.view === 'plan';
+  if ('view' in found && !['plan', '3d'].includes(found.view)) {
+    problems.push(`The address's view "${found.view}" is not one of the page's: give 3d or plan.`);
+  }
+  state.marks = found.marks === '1';
+  return {named: 'seed' in found, problems};
 }
 
 function addressOfState() {
-  const parts = [];
-  for (const field of addressFields) {
-    const value = field.write(state[field.name]);
-    if (value !== null) parts.push(`${field.key || field.name}=${value}`);
+  const parts = [`seed=${seedToAddress(state.seed)}`];
+  const level = levelOf(state);
+  const program = choices().program;
+  if (level && !isProgramScene(level)) {
+    parts.push(`level=${level.name}`);
+  } else if (!level) {
+    if (state.columns !== program.columns || state.rows !== program.rows) {
+      parts.push(`size=${state.columns}x${state.rows}`);
+    }
+    if (state.elevation !== program.elevation) parts.push(`elevation=${state.elevation}`);
   }
+  if (state.answer) parts.push('answer=1');
+  if (state.plan) parts.push('view=plan');
+  if (state.marks) parts.push('marks=1');
   return '?' + parts.join('&');
 }
 
-function writeAddress(newSeed) {
+// A new maze (another seed, size or view) is a new entry of the history; a
+// toggle changes the one shown.
+function writeAddress(newMaze) {
   const address = addressOfState();
   if (address === location.search) return;
-  if (newSeed) history.pushState(null, '', address);
+  if (newMaze) history.pushState(null, '', address);
   else history.replaceState(null, '', address);
 }
 
@@ -176,11 +299,143 @@ async function describeSeed() {
   $('seed-note').classList.toggle('warning', cut);
 }
 
+// --- The maze controls -------------------------------------------------------
+
+// The level list, and the limits of the size and the view, from the book's.
+function fillMazeControls() {
+  const select = $('level');
+  for (const level of choices().levels) {
+    select.add(new Option(`${level.name}: ${level.columns} x ${level.rows}, ` +
+                          `${level.elevation} degrees`, level.name));
+  }
+  // Shown when the size and the view are no level's; not to be chosen.
+  const other = new Option('another size or view', '');
+  other.disabled = true;
+  select.add(other);
+  const {smallest, largest, lowestElevation, highestElevation} = choices();
+  const limits = {columns: [smallest.columns, largest.columns], rows: [smallest.rows, largest.rows],
+                  elevation: [lowestElevation, highestElevation]};
+  for (const [id, [low, high]] of Object.entries(limits)) {
+    $(id).min = low;
+    $(id).max = high;
+  }
+}
+
+function showMazeNote(problems) {
+  $('maze-note').textContent = problems.join(' ');
+  $('maze-note').classList.toggle('warning', problems.length > 0);
+}
+
+// The set's puzzles are set afresh whenever the page's maze or view
+// changes: the plan where the plan is shown, else the level's (easy's both),
+// else the picture; the box then chooses otherwise for the set alone.
+function followSetPuzzles() {
+  $('set-puzzles').value = state.plan ? 'plan' : levelOf(state)?.puzzles ?? '3d';
+}
+
+function showMaze() {
+  $('level').value = levelOf(state)?.name ?? '';
+  for (const id of ['columns', 'rows', 'elevation']) {
+    $(id).value = String(state[id]);
+    $(id).setAttribute('aria-invalid', 'false');
+  }
+}
+
+// The size and the view of the boxes, drawn once all three can be; each
+// box that cannot is marked and the note says why.
+function applyMaze() {
+  const problemOf = {
+    columns: (text) => countProblem(text, 'columns'),
+    rows: (text) => countProblem(text, 'rows'),
+    elevation: elevationProblem,
+  };
+  const problems = [];
+  const scene = {};
+  for (const [id, problem] of Object.entries(problemOf)) {
+    const box = $(id);
+    const text = box.validity.badInput ? '' : box.value.trim();
+    const found = problem(text);
+    box.setAttribute('aria-invalid', String(found !== null));
+    if (found) problems.push(found);
+    else scene[id] = Number(text);
+  }
+  showMazeNote(problems);
+  if (problems.length > 0) return;
+  $('level').value = levelOf(scene)?.name ?? '';
+  if (['columns', 'rows', 'elevation'].every((id) => scene[id] === state[id])) return;
+  Object.assign(state, scene);
+  followSetPuzzles();
+  drawState(true);
+}
+
+function chooseLevel() {
+  const level = choices().levels.find((l) => l.name === $('level').value);
+  if (!level) return;
+  for (const id of ['columns', 'rows', 'elevation']) $(id).value = String(level[id]);
+  applyMaze();
+}
+
 // --- Drawing -----------------------------------------------------------------
 
-let shown = null;  // the page on the screen: {pcl, sha256, dots, reduced, factor, seed, answer, plan}
+let shown = null;  // the page on the screen: {pcl, sha256, dots, reduced, factor, words, ...options}
 let drawing = null;
 let zoomed = false;
+
+// The page module's options for the state.
+function pageOptions() {
+  return {seed: state.seed, columns: state.columns, rows: state.rows, elevation: state.elevation,
+          answer: state.answer, plan: state.plan, doors: state.marks};
+}
+
+// The options of the page shown, with `changes`.
+function shownOptions(changes = {}) {
+  const {seed, columns, rows, elevation, answer, plan, doors} = shown;
+  return {seed, columns, rows, elevation, answer, plan, doors, ...changes};
+}
+
+// Whether these are the options of the program's own page, TAMBLO.LST.
+const isProgramPage = (options) =>
+  isProgramScene(options) && !options.plan && !options.answer && !options.doors;
+
+// The words beside Start's and Finish's arrows, set as the book sets them,
+// 64 dots high, in its face where the browser has it; the canvas draws
+// them over the picture for the screen and the print (the files have no
+// words, as tamblo-book --no-labels writes them). The module places each by
+// its ink's box, as the book places its words.
+const kTextDots = 64;
+const kTextFace = '"DejaVu Sans", sans-serif';
+let doorWords = null;  // {start, finish}: {text, left, top, width, height}, in page dots
+
+function measureDoorWords() {
+  const context = document.createElement('canvas').getContext('2d');
+  context.font = `${kTextDots}px ${kTextFace}`;
+  const inkOf = (text) => {
+    const ink = context.measureText(text);
+    const left = Math.floor(-ink.actualBoundingBoxLeft);
+    const top = Math.floor(-ink.actualBoundingBoxAscent);
+    return {text, left, top, width: Math.ceil(ink.actualBoundingBoxRight) - left,
+            height: Math.ceil(ink.actualBoundingBoxDescent) - top};
+  };
+  doorWords = {start: inkOf('Start'), finish: inkOf('Finish')};
+}
+
+// Sets `text` on `context` with its ink's top left at page dot (column,
+// row), `dot` pixels a dot; `ink` is where the text's ink lies from its
+// origin, in dots.
+function setText(context, dot, text, column, row, ink = {left: 0, top: 0}) {
+  context.fillStyle = '#000';
+  context.font = `${kTextDots * dot}px ${kTextFace}`;
+  context.textBaseline = 'alphabetic';
+  context.fillText(text, (column - ink.left) * dot, (row - ink.top) * dot);
+}
+
+function setDoorWords(context, dot) {
+  if (!shown.doors) return;
+  for (const [mark, place] of Object.entries(shown.words)) {
+    const ink = doorWords[mark];
+    setText(context, dot, ink.text, place.column, place.row, ink);
+  }
+}
 
 // The fitted view's size on the screen, in device pixels, and the whole
 // factor the worker makes the page smaller by for it: the largest that
@@ -196,10 +451,10 @@ function fittedSize() {
   return {cssWidth, width, height: Math.round(width * kDotsDown / kDotsAcross), factor};
 }
 
-async function drawState(newSeed, asked = performance.now()) {
-  const options = {seed: state.seed, answer: state.answer, plan: state.plan};
+async function drawState(newMaze, asked = performance.now()) {
+  const options = pageOptions();
   const {factor} = fittedSize();
-  const request = ask({type: 'draw', options, factor});
+  const request = ask({type: 'draw', options, factor, words: doorWords});
   drawing = request;
   let page;
   try {
@@ -212,7 +467,7 @@ async function drawState(newSeed, asked = performance.now()) {
   clearFailure();
   if (shown) shown.reduced.close();
   shown = {...page, ...options, factor};
-  writeAddress(newSeed);
+  writeAddress(newMaze);
   showPage();
   // Shown once the next frame, which holds the drawing, has been painted: a
   // task queued from the frame's callback runs right after its paint. The
@@ -222,20 +477,31 @@ async function drawState(newSeed, asked = performance.now()) {
     performance.measure('tamblo:shown', {start: asked, end: performance.now()});
     performance.measure('tamblo:drawn', {start: 0, duration: page.drawMs});
   }, 0));
-  $('digest').textContent = state.plan || state.answer || page.sha256 === null ? ''
-      : `SHA-256 of TAMBLO.LST: ${page.sha256}`;
+  // The digest of the page the PCL button saves, when that is the one shown.
+  const file = isProgramPage(options) ? 'TAMBLO.LST' : 'the PCL page';
+  $('digest').textContent = options.answer || options.doors || page.sha256 === null ? ''
+      : `SHA-256 of ${file}: ${page.sha256}`;
   document.body.dataset.sha256 = page.sha256 ?? '';
   document.body.dataset.drawn = String(Number(document.body.dataset.drawn || 0) + 1);
 }
 
+// The label as the book's, without the page's number: "Maze · seed "abc" ·
+// 12 x 9 · 60°", the size and the view where they are not the program's.
 function labelOf(page) {
-  const kind = page.plan ? 'Plan' : page.answer ? 'Answer' : 'Maze';
-  return `${kind} · seed ${quotedSeed(page.seed)}`;
+  const kind = page.plan ? (page.answer ? 'Plan answer' : 'Plan maze')
+      : page.answer ? 'Answer' : 'Maze';
+  const {program} = choices();
+  let label = `${kind} · seed ${quotedSeed(page.seed)}`;
+  if (page.columns !== program.columns || page.rows !== program.rows) {
+    label += ` · ${page.columns} x ${page.rows}`;
+  }
+  if (page.elevation !== program.elevation) label += ` · ${page.elevation}°`;
+  return label;
 }
 
 // The fitted view: the whole page in the window, with the page's label in
 // its top margin where the book prints it (on the screen only: the files
-// and the print have none).
+// and the print have none), and Start's and Finish's words when asked.
 async function drawFitted() {
   const size = fittedSize();
   if (size.factor !== shown.factor) {
@@ -258,11 +524,13 @@ async function drawFitted() {
   context.imageSmoothingQuality = 'high';
   context.drawImage(shown.reduced, 0, 0, canvas.width, canvas.height);
   const dot = canvas.width / kDotsAcross;
-  context.fillStyle = '#000';
-  context.font = `${Math.max(10, 48 * dot)}px sans-serif`;
-  context.textBaseline = 'top';
-  context.fillText(labelOf(shown), 300 * dot, 110 * dot);
+  setText(context, dot, labelOf(shown), kLabelLeft, kLabelBaseline);
+  setDoorWords(context, dot);
 }
+
+// The label's place in the book: its text's origin, in page dots.
+const kLabelLeft = 150;
+const kLabelBaseline = 110;
 
 // The page dot for dot, for the 1:1 view and the printed sheet: drawn only
 // when one of them is asked for, since most pages are only looked at whole.
@@ -284,6 +552,7 @@ function drawDots() {
     }
   }
   context.putImageData(image, 0, 0);
+  setDoorWords(context, 1);
   const scale = window.devicePixelRatio || 1;
   canvas.style.width = `${kDotsAcross / scale}px`;
   canvas.style.height = `${kDotsDown / scale}px`;
@@ -299,6 +568,10 @@ function showPage() {
 
 // --- Downloads ---------------------------------------------------------------
 
+// The files are the book's pages without labels, exactly as tamblo-book
+// --no-labels writes them for the size and view shown: no label, no Start
+// and Finish.
+
 function save(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], {type}));
   const link = document.createElement('a');
@@ -310,29 +583,41 @@ function save(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-function fileStem(page) {
-  const suffix = (page.plan ? '-plan' : '') + (page.answer ? '-answer' : '');
-  const safe = Array.from(page.seed, (b) => /[A-Za-z0-9]/.test(String.fromCharCode(b))
+// "tamblo-abc", then the size and the view where they are not the
+// program's, and the kind of page: "tamblo-abc-12x9-60deg-plan-answer".
+function fileStem(options) {
+  const {program} = choices();
+  const safe = Array.from(options.seed, (b) => /[A-Za-z0-9]/.test(String.fromCharCode(b))
       ? String.fromCharCode(b) : '_').join('');
-  return `tamblo-${safe || 'empty'}${suffix}`;
+  let stem = `tamblo-${safe || 'empty'}`;
+  if (options.columns !== program.columns || options.rows !== program.rows) {
+    stem += `-${options.columns}x${options.rows}`;
+  }
+  if (options.elevation !== program.elevation) stem += `-${options.elevation}deg`;
+  return stem + (options.plan ? '-plan' : '') + (options.answer ? '-answer' : '');
 }
 
+// The puzzle of the page shown, to print: with the program's maze and view,
+// the program's own file of the seed, TAMBLO.LST.
 async function savePcl() {
   if (!shown) return;
-  // TAMBLO.LST is the program's page of the seed, whatever is shown.
-  let pcl = shown.pcl;
-  if (shown.answer || shown.plan) {
-    pcl = (await ask({type: 'draw', options: {seed: shown.seed, answer: false, plan: false}})).pcl;
-    drawing = null;
+  const options = shownOptions({answer: false, doors: false});
+  try {
+    const {pcl} = shown.answer || shown.doors ? await ask({type: 'pcl', options}) : shown;
+    save(pcl, isProgramPage(options) ? 'TAMBLO.LST' : `${fileStem(options)}.lst`,
+         'application/vnd.hp-pcl');
+  } catch (failure) {
+    showFailure('The PCL page could not be made: ' + failure.message);
   }
-  save(pcl, 'TAMBLO.LST', 'application/vnd.hp-pcl');
 }
 
+// The page shown, answer and all, without Start and Finish.
 async function savePng() {
   if (!shown) return;
+  const options = shownOptions({doors: false});
   try {
-    const {png} = await ask({type: 'png'});
-    save(png, `${fileStem(shown)}.png`, 'image/png');
+    const {png} = await ask({type: 'png', options});
+    save(png, `${fileStem(options)}.png`, 'image/png');
   } catch (failure) {
     showFailure('The PNG could not be made: ' + failure.message);
   }
@@ -347,6 +632,7 @@ async function setSeeds() {
   return seeds;
 }
 
+// The book's set of the seeds listed, with the size and view shown.
 async function saveSet(event) {
   event.preventDefault();
   const seeds = await setSeeds();
@@ -354,10 +640,12 @@ async function saveSet(event) {
     showFailure('The set has no seeds: write one a line.');
     return;
   }
+  const {columns, rows, elevation} = shown ?? state;
   try {
-    const {pcl} = await ask({type: 'set', seeds, answers: $('set-answers').checked,
-                             plans: $('set-plans').checked,
-                             interleaved: $('set-interleaved').checked});
+    const {pcl} = await ask({type: 'set', seeds, options: {
+      columns, rows, elevation, puzzles: $('set-puzzles').value,
+      answers: $('set-answers').checked, plans: $('set-plans').checked,
+      interleaved: $('set-interleaved').checked}});
     clearFailure();
     save(pcl, 'tamblo-set.lst', 'application/vnd.hp-pcl');
   } catch (failure) {
@@ -408,9 +696,16 @@ function wire() {
     describeSeed();
   });
   $('new-seed').addEventListener('click', newSeed);
-  for (const toggle of ['answer', 'plan']) {
+  $('level').addEventListener('change', chooseLevel);
+  $('maze-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    applyMaze();
+  });
+  for (const id of ['columns', 'rows', 'elevation']) $(id).addEventListener('change', applyMaze);
+  for (const toggle of ['answer', 'plan', 'marks']) {
     $(toggle).addEventListener('change', () => {
       state[toggle] = $(toggle).checked;
+      if (toggle === 'plan') followSetPuzzles();
       drawState(false);
     });
   }
@@ -429,16 +724,22 @@ function wire() {
   $('set-form').addEventListener('submit', saveSet);
   window.addEventListener('resize', () => shown && drawFitted());
   window.addEventListener('popstate', () => {
-    readAddress();
-    syncControls();
+    syncControls(readAddress().problems);
     drawState(false);
   });
 }
 
-function syncControls() {
+// The controls as the state has them, and what the address asked for that
+// could not be drawn.
+function syncControls(problems) {
   showBoxSeed();
+  showMaze();
+  if (problems.length > 0) problems.push(`The page shows ${sceneText(state)}.`);
+  showMazeNote(problems);
   $('answer').checked = state.answer;
   $('plan').checked = state.plan;
+  $('marks').checked = state.marks;
+  followSetPuzzles();
   describeSeed();
 }
 
@@ -452,9 +753,11 @@ async function start() {
   }
   startWorker();
   window.tamblo = await ask({type: 'constants'});
-  const fromAddress = readAddress();
-  if (!fromAddress) state.seed = utf8.encode('abc');
-  syncControls();
+  fillMazeControls();
+  measureDoorWords();
+  const {named, problems} = readAddress();
+  if (!named) state.seed = utf8.encode('abc');
+  syncControls(problems);
   $('set-seeds').value = seedAsText(state.seed) ?? '';
   wire();
   await drawState(false);

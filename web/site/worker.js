@@ -2,12 +2,17 @@
 // promise, and answers the page's requests one at a time, so that the page
 // itself never waits on the drawing. Each answer carries the request's id.
 //
-//   {id, type: "constants"}                       -> {seedLength, seedAlphabet}
-//   {id, type: "take", line}                      -> {seed, cut}
-//   {id, type: "draw", options, factor}           -> {pcl, sha256, dots, reduced, drawMs}
-//   {id, type: "reduce", factor}                  -> {reduced}  (the page drawn last)
-//   {id, type: "png"}                             -> {png}   (the page drawn last)
-//   {id, type: "set", seeds, answers, plans, interleaved} -> {pcl}
+//   {id, type: "constants"}             -> {seedLength, seedAlphabet, choices}
+//   {id, type: "take", line}            -> {seed, cut}
+//   {id, type: "draw", options, factor, words}
+//                                       -> {pcl, sha256, dots, reduced, words, drawMs}
+//   {id, type: "reduce", factor}        -> {reduced}  (the page drawn last)
+//   {id, type: "pcl", options}          -> {pcl}
+//   {id, type: "png", options}          -> {png}
+//   {id, type: "set", seeds, options}   -> {pcl}
+//
+// `options` are the module's page options (tamblo_web.d.ts); `words`, the
+// ink boxes of the words beside Start and Finish, which the module places.
 //
 // A failure answers {id, error} with a message for the page to show.
 /* global importScripts, createTamblo, TambloPng */
@@ -22,7 +27,9 @@ function loadModule() {
   return modulePromise;
 }
 
-// The last page drawn, kept for its PNG: a copy of its dots.
+// The last page drawn, kept for the screen and its PNG: its options and a
+// copy of its dots.
+let lastOptions = null;
 let lastDots = null;
 
 // The page made smaller by a factor of 1, 2, 4 or 8 for the screen: each
@@ -85,63 +92,71 @@ function drawn(tamblo, options) {
   return page;
 }
 
-async function draw(tamblo, options, factor) {
+const dotsOf = (page) =>
+  ({width: page.width, height: page.height, rowBytes: page.rowBytes, dots: page.dots.slice()});
+
+// Where the words beside Start and Finish go, {start, finish}: each word's
+// ink's top left, for `words`, the size of each word's ink.
+function wordPlaces(tamblo, page, words) {
+  const places = {};
+  for (const mark of ['start', 'finish']) {
+    places[mark] = tamblo.wordTopLeft(page.words[mark], words[mark].width, words[mark].height);
+  }
+  return places;
+}
+
+async function draw(tamblo, options, factor, words) {
   const started = performance.now();
   const page = drawn(tamblo, options);
   const pcl = page.pcl.slice();
-  lastDots = {width: page.width, height: page.height, rowBytes: page.rowBytes,
-              dots: page.dots.slice()};
+  lastOptions = options;
+  lastDots = dotsOf(page);
+  const places = wordPlaces(tamblo, page, words);
   const drawMs = performance.now() - started;
   const [reduced, sha256] = await Promise.all([reducedImage(lastDots, factor), sha256Hex(pcl)]);
   const dots = lastDots.dots.slice();
-  return {answer: {pcl, sha256, reduced, dots, drawMs}, transfer: [pcl.buffer, reduced, dots.buffer]};
+  return {answer: {pcl, sha256, reduced, dots, words: places, drawMs},
+          transfer: [pcl.buffer, reduced, dots.buffer]};
 }
 
-// The book's set as one PCL stream: every page the program's stream, those
-// after the first preceded by a form feed and a printer reset.
-const kPageBreak = [0x0c, 0x1b, 0x45];
+const sameBytes = (one, other) => one.length === other.length && one.every((b, n) => b === other[n]);
+const sameOptions = (one, other) => other !== null && Object.keys(one).every((key) =>
+  key === 'seed' ? sameBytes(one.seed, other.seed) : one[key] === other[key]);
 
-function drawSet(tamblo, {seeds, answers, plans, interleaved}) {
-  const kinds = [{answer: false, plan: false}];
-  if (answers) kinds.push({answer: true, plan: false});
-  if (plans) kinds.push({answer: true, plan: true});
-  const requests = interleaved
-      ? seeds.flatMap((seed) => kinds.map((kind) => ({seed, ...kind})))
-      : kinds.flatMap((kind) => seeds.map((seed) => ({seed, ...kind})));
-  const pages = requests.map((options) => drawn(tamblo, options).pcl.slice());
-  const length = pages.reduce((sum, pcl) => sum + pcl.length, 0) +
-                 kPageBreak.length * (pages.length - 1);
-  const set = new Uint8Array(length);
-  let at = 0;
-  pages.forEach((pcl, n) => {
-    if (n > 0) {
-      set.set(kPageBreak, at);
-      at += kPageBreak.length;
-    }
-    set.set(pcl, at);
-    at += pcl.length;
-  });
-  return {answer: {pcl: set}, transfer: [set.buffer]};
+// The dots of the page of `options`: the last page's when it is that page.
+const pageDots = (tamblo, options) =>
+  sameOptions(options, lastOptions) ? lastDots : dotsOf(drawn(tamblo, options));
+
+function drawSet(tamblo, {seeds, options}) {
+  const set = tamblo.drawSet(seeds, options);
+  if (set.error !== undefined) throw new Error(set.error);
+  const pcl = set.pcl.slice();
+  return {answer: {pcl}, transfer: [pcl.buffer]};
 }
 
 async function answer(request) {
   const tamblo = await loadModule();
   switch (request.type) {
     case 'constants':
-      return {answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet},
+      return {answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet,
+                       choices: tamblo.mazeChoices()},
               transfer: []};
     case 'take': {
       const taken = tamblo.takeSeed(request.line);
       return {answer: {seed: taken.seed.slice(), cut: taken.cut}, transfer: []};
     }
     case 'draw':
-      return draw(tamblo, request.options, request.factor);
+      return draw(tamblo, request.options, request.factor, request.words);
     case 'reduce': {
       const reduced = await reducedImage(lastDots, request.factor);
       return {answer: {reduced}, transfer: [reduced]};
     }
+    case 'pcl': {
+      const pcl = drawn(tamblo, request.options).pcl.slice();
+      return {answer: {pcl}, transfer: [pcl.buffer]};
+    }
     case 'png': {
-      const png = TambloPng.encodePagePng(lastDots);
+      const png = TambloPng.encodePagePng(pageDots(tamblo, request.options));
       return {answer: {png}, transfer: [png.buffer]};
     }
     case 'set':

@@ -3,9 +3,11 @@
 //
 //   - always: the pages of tests/known_good.txt, by size and SHA-256;
 //   - with TAMBLO_NATIVE naming the native build's bin/ folder: every seed
-//     of scripts/seed-list against the page tamblo writes for it, a few
-//     seeds' answer and plan pages against tamblo-book's (without labels),
-//     and the PNG, dot for dot and at 300 dpi, against tamblo-view's.
+//     of scripts/seed-list against the page tamblo writes for it; a few
+//     seeds' pages and sets of every kind, at a few sizes and views, against
+//     tamblo-book's without labels; Start's and Finish's arrows and the
+//     places of their words against tamblo-book's labelled pages; and the
+//     PNG, dot for dot and at 300 dpi, against tamblo-book's.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
@@ -30,13 +32,17 @@ const tamblo = await createTamblo({wasmBinary: readFileSync(join(site, 'tamblo.w
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
-// The page of a seed line, taken by the program's rules.
-function pageOf(line, {answer = false, plan = false} = {}) {
-  const seed = tamblo.takeSeed(Buffer.from(line, 'latin1')).seed.slice();
-  const page = tamblo.drawPage({seed, answer, plan});
+const seedOf = (line) => tamblo.takeSeed(Buffer.from(line, 'latin1')).seed.slice();
+const kProgramScene = {columns: 32, rows: 24, elevation: 30};
+
+// The page of a seed line, taken by the program's rules: the program's own
+// unless `choices` say otherwise.
+function pageOf(line, choices = {}) {
+  const page = tamblo.drawPage({seed: seedOf(line), answer: false, plan: false, doors: false,
+                                ...kProgramScene, ...choices});
   assert.equal(page.error, undefined);
   return {pcl: page.pcl.slice(), dots: page.dots.slice(), width: page.width,
-          height: page.height, rowBytes: page.rowBytes};
+          height: page.height, rowBytes: page.rowBytes, words: page.words};
 }
 
 function knownGoodPages() {
@@ -100,34 +106,122 @@ test('every seed of the seed list as tamblo writes it', nativeOnly, () => {
   });
 });
 
-// tamblo-book's set of `seeds`, puzzles first, without labels: its pages.
-function bookPages(folder, seeds) {
-  execFileSync(join(native, 'tamblo-book'),
-               ['--answers', '--plan', '--no-labels', '--pcl=set.lst', '--', ...seeds],
-               {cwd: folder, stdio: 'ignore'});
-  return readFileSync(join(folder, 'set.lst'));
+test('a size or view outside the book\'s limits is refused', () => {
+  const {smallest, largest, lowestElevation, highestElevation} = tamblo.mazeChoices();
+  const seed = seedOf('abc');
+  for (const scene of [{columns: smallest.columns - 1}, {rows: largest.rows + 1},
+                       {elevation: lowestElevation - 1}, {elevation: highestElevation + 1}]) {
+    const page = tamblo.drawPage({seed, answer: false, plan: false, doors: false,
+                                  ...kProgramScene, ...scene});
+    assert.match(page.error, /a maze has 4 to 64 columns and 3 to 48 rows, seen from 10 to 80/);
+    const set = tamblo.drawSet([seed], {...kProgramScene, ...scene, puzzles: '3d',
+                                        answers: false, plans: false, interleaved: false});
+    assert.match(set.error, /a maze has/);
+  }
+});
+
+// What tamblo-book writes in `folder` for `args`, as `file`.
+function bookFile(folder, args, file) {
+  execFileSync(join(native, 'tamblo-book'), args, {cwd: folder, stdio: 'ignore'});
+  return readFileSync(join(folder, file));
 }
 
-test('answer and plan pages as tamblo-book draws them', nativeOnly, () => {
-  const seeds = ['abc', '', 'Maze1234', 'zz top'];
+const joinedPages = (pages) => Buffer.concat(pages.flatMap((pcl, n) =>
+    n === 0 ? [pcl] : [Buffer.from([0x0c, 0x1b, 0x45]), pcl]));
+
+// The sizes and views the book's pages are compared at: the program's, the
+// levels', the smallest and largest, the lowest and steepest.
+const bookScenes = [
+  {args: [], scene: kProgramScene},
+  {args: ['--level=easy'], scene: {columns: 8, rows: 6, elevation: 45}},
+  {args: ['--size=12x9', '--elevation=60'], scene: {columns: 12, rows: 9, elevation: 60}},
+  {args: ['--size=4x3', '--elevation=10'], scene: {columns: 4, rows: 3, elevation: 10}},
+  {args: ['--size=64x48', '--elevation=80'], scene: {columns: 64, rows: 48, elevation: 80}},
+];
+
+test('every kind of page and set, at every size and view, as tamblo-book draws them', nativeOnly,
+     () => {
+  const seeds = ['abc', '', 'zz top'];
   inTemporaryFolder((folder) => {
-    const pages = [];
-    for (const kind of [{}, {answer: true}, {answer: true, plan: true}]) {
-      for (const seed of seeds) pages.push(pageOf(seed, kind).pcl);
+    for (const {args, scene} of bookScenes) {
+      // Puzzles first: the pictures, the plans, the answers, the plans' answers.
+      const pages = [];
+      for (const kind of [{}, {plan: true}, {answer: true}, {answer: true, plan: true}]) {
+        for (const seed of seeds) pages.push(pageOf(seed, {...scene, ...kind}).pcl);
+      }
+      const book = bookFile(folder, [...args, '--puzzle=both', '--answers', '--no-labels',
+                                     '--pcl=set.lst', '--', ...seeds], 'set.lst');
+      assert.ok(joinedPages(pages).equals(book), args.join(' '));
+      const set = tamblo.drawSet(seeds.map(seedOf), {...scene, puzzles: 'both', answers: true,
+                                                      plans: false, interleaved: false});
+      assert.ok(Buffer.from(set.pcl).equals(book), `the set ${args.join(' ')}`);
     }
-    const joined = Buffer.concat(pages.flatMap((pcl, n) =>
-        n === 0 ? [pcl] : [Buffer.from([0x0c, 0x1b, 0x45]), pcl]));
-    assert.ok(joined.equals(bookPages(folder, seeds)));
+    // The set's other choices: the plan puzzles alone, the plans, interleaved.
+    const {args, scene} = bookScenes[2];
+    const book = bookFile(folder, [...args, '--puzzle=plan', '--plan', '--order=interleaved',
+                                   '--no-labels', '--pcl=set.lst', '--', ...seeds], 'set.lst');
+    const set = tamblo.drawSet(seeds.map(seedOf), {...scene, puzzles: 'plan', answers: false,
+                                                    plans: true, interleaved: true});
+    assert.ok(Buffer.from(set.pcl).equals(book));
+  });
+});
+
+// The black dots of a page's rows of bits (1 black), or of a 1-bit PNG's (0 black).
+const isBlackDot = ({dots, rowBytes}, x, y) => ((dots[y * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1) === 1;
+const pngAsDots = (png) => ({rowBytes: png.width / 8, dots: png.data.map((byte) => ~byte & 0xff)});
+
+test('Start and Finish: the book\'s arrows, and its words where the module places them',
+     nativeOnly, () => {
+  inTemporaryFolder((folder) => {
+    for (const {args, choices} of [
+      {args: [], choices: {}},
+      {args: ['--level=easy'], choices: {columns: 8, rows: 6, elevation: 45}},
+      {args: ['--puzzle=plan'], choices: {plan: true}},
+    ]) {
+      const plain = pageOf('abc', choices);
+      const marked = pageOf('abc', {...choices, doors: true});
+      const labelled = pngAsDots(decode(bookFile(folder, [...args, '--png=page-%d.png', 'abc'],
+                                                 'page-1.png')));
+      // The arrows are black dots over the picture, and the book's page has
+      // them all; what it has besides is its label and the words.
+      let arrows = 0;
+      const words = [];
+      for (let y = 0; y < 2550; y++) {
+        for (let x = 0; x < 3296; x++) {
+          const [p, m, l] = [plain, marked, labelled].map((page) => isBlackDot(page, x, y));
+          assert.ok(!p || m, `a dot of the picture lost at ${x}, ${y}`);
+          assert.ok(!m || l, `a dot the book has not at ${x}, ${y}`);
+          if (m && !p) arrows++;
+          if (l && !m) words.push([x, y]);
+        }
+      }
+      assert.ok(arrows > 1000, `${args}: only ${arrows} dots of arrows`);
+      // Each word's ink touches its mark's corner on the side the module gives.
+      for (const mark of ['start', 'finish']) {
+        const {column, row, left, above} = marked.words[mark];
+        const near = words.filter(([x, y]) => (left ? x <= column && x > column - 400
+                                                    : x >= column && x < column + 400) &&
+                                              (above ? y <= row && y > row - 100
+                                                     : y >= row && y < row + 100));
+        assert.ok(near.length > 500, `${args} ${mark}: no word at its place`);
+        const xs = near.map(([x]) => x);
+        const ys = near.map(([, y]) => y);
+        const [inkX, inkY] = [left ? Math.max(...xs) : Math.min(...xs),
+                              above ? Math.max(...ys) : Math.min(...ys)];
+        assert.ok(Math.abs(inkX - column) <= 1 && Math.abs(inkY - row) <= 1,
+                  `${args} ${mark}: the word's corner at ${inkX}, ${inkY}, not ${column}, ${row}`);
+      }
+    }
   });
 });
 
 test('the PNG: the page dot for dot at 300 dpi, as tamblo-book writes it', nativeOnly, () => {
   inTemporaryFolder((folder) => {
-    const page = pageOf('abc', {answer: true});
+    const page = pageOf('abc', {answer: true, columns: 12, rows: 9, elevation: 60});
     const png = decode(encodePagePng(page));
-    execFileSync(join(native, 'tamblo-book'), ['--answers', '--no-labels', '--png=page-%d.png', 'abc'],
-                 {cwd: folder, stdio: 'ignore'});
-    const theirs = decode(readFileSync(join(folder, 'page-2.png')));
+    const theirs = decode(bookFile(folder, ['--size=12x9', '--elevation=60', '--answers',
+                                            '--no-labels', '--png=page-%d.png', 'abc'],
+                                   'page-2.png'));
     assert.equal(png.width, 3296);
     assert.equal(png.height, 2550);
     assert.equal(png.depth, 1);

@@ -3,7 +3,7 @@
 // ends by checking that the page asked for nothing but the server's files
 // and logged no error. With TAMBLO_NATIVE naming the native build's bin/
 // folder, the seed lines are also checked against tamblo itself and the
-// set against tamblo-book.
+// files of other sizes and views and the sets against tamblo-book.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
@@ -95,6 +95,21 @@ function programPage(line) {
     rmSync(folder, {recursive: true, force: true});
   }
 }
+
+// tamblo-book's PCL stream for `args`, without labels, when the native
+// build is at hand.
+function bookPcl(...args) {
+  const folder = mkdtempSync(join(tmpdir(), 'tamblo-book-'));
+  try {
+    execFileSync(join(native, 'tamblo-book'), [...args, '--no-labels', '--pcl=set.lst'],
+                 {cwd: folder, stdio: 'ignore'});
+    return readFileSync(join(folder, 'set.lst'));
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+const shownSha256 = (page) => page.evaluate(() => document.body.dataset.sha256);
 
 test('a seed typed and Enter: the page digest and the downloaded TAMBLO.LST', async () => {
   const page = await open();
@@ -236,16 +251,109 @@ test('the set: each page the program\'s, joined by a form feed and a printer res
   assert.equal(breaks.length, 5);
   assert.equal(sha256(set.subarray(0, breaks[0])), kSha256OfAbc);
   assert.equal(sha256(set.subarray(breaks[0] + 3, breaks[1])), kSha256OfMaze1234);
+  if (native) assert.ok(bookPcl('--answers', '--plan', 'abc', 'Maze1234').equals(set));
+
+  // At a level, the set is the level's: its size, its view and its puzzles.
+  await page.goto(`${server.origin}/?seed=abc&level=easy`);
+  await page.waitForFunction(() => document.body.dataset.drawn === '1');
+  assert.equal(await page.$eval('#set-puzzles', (box) => box.value), 'both');
+  await page.click('#set summary');
+  await page.$eval('#set-seeds', (box) => { box.value = 'abc\nMaze1234'; });
+  rmSync(join(downloads, 'tamblo-set.lst'));
+  await page.click('#save-set');
+  const easy = await downloaded('tamblo-set.lst');
+  if (native) assert.ok(bookPcl('--level=easy', '--answers', 'abc', 'Maze1234').equals(easy));
+  else assert.equal(easy.toString('latin1').split('\f\x1bE').length, 8);
+});
+
+test('the maze\'s size, level and view from the keyboard, in the address and back', async () => {
+  const page = await open('?seed=abc');
+  const note = () => page.$eval('#maze-note', (n) => n.textContent);
+  const retype = async (text) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type(text);
+  };
+  const drawnAfter = async (count) => {
+    await page.waitForFunction((n) => Number(document.body.dataset.drawn) === n, {}, count);
+    return page.evaluate(() => location.search);
+  };
+  // A size the book does not draw is refused with its limits, and not drawn.
+  await page.focus('#columns');
+  await retype('100');
+  await page.keyboard.press('Enter');
+  assert.equal(await note(), 'A maze cannot have 100 columns: it has 4 to 64 columns and 3 to 48 rows.');
+  assert.equal(await page.$eval('#columns', (box) => box.getAttribute('aria-invalid')), 'true');
+  await retype('12');
+  await page.keyboard.press('Tab');
+  await retype('9');
+  await page.keyboard.press('Enter');
+  assert.equal(await drawnAfter(2), '?seed=abc&size=12x9');
+  assert.equal(await note(), '');
+  await page.focus('#elevation');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await drawnAfter(3), '?seed=abc&size=12x9&elevation=31');
+  await page.focus('#level');
+  await page.keyboard.press('e');
+  assert.equal(await drawnAfter(4), '?seed=abc&level=easy');
+  assert.deepEqual(await page.$$eval('#columns, #rows, #elevation', (boxes) =>
+      boxes.map((box) => box.value)), ['8', '6', '45']);
+  const easy = await shownSha256(page);
+  await page.reload();
+  await drawnAfter(1);
+  assert.equal(await page.$eval('#level', (box) => box.value), 'easy');
+  assert.equal(await shownSha256(page), easy);
+
+  // The PCL page is the puzzle shown, as tamblo-book draws it; the plan too.
+  await page.click('#save-pcl');
+  const pcl = await downloaded('tamblo-abc-8x6-45deg.lst');
+  assert.equal(sha256(pcl), easy);
+  await page.click('#plan');
+  assert.equal(await drawnAfter(2), '?seed=abc&level=easy&view=plan');
+  await page.click('#save-pcl');
+  const plan = await downloaded('tamblo-abc-8x6-45deg-plan.lst');
+  assert.equal(sha256(plan), await shownSha256(page));
   if (native) {
-    const folder = mkdtempSync(join(tmpdir(), 'tamblo-set-'));
-    try {
-      execFileSync(join(native, 'tamblo-book'), ['--answers', '--plan', '--no-labels',
-                   '--pcl=set.lst', 'abc', 'Maze1234'], {cwd: folder, stdio: 'ignore'});
-      assert.ok(readFileSync(join(folder, 'set.lst')).equals(set));
-    } finally {
-      rmSync(folder, {recursive: true, force: true});
-    }
+    assert.ok(pcl.equals(bookPcl('--level=easy', '--puzzle=3d', 'abc')));
+    assert.ok(plan.equals(bookPcl('--level=easy', '--puzzle=plan', 'abc')));
   }
+
+  // An address the book would refuse says so and shows the program's maze.
+  await page.goto(`${server.origin}/?seed=abc&level=odd&size=100x9&elevation=5`);
+  await drawnAfter(1);
+  assert.equal(await note(), 'The address\'s level "odd" is not one of the book\'s: give easy, ' +
+               'medium or hard. The address\'s size "100x9" cannot be drawn: a maze has 4 to 64 ' +
+               'columns and 3 to 48 rows. The address\'s elevation "5" cannot be drawn: give ' +
+               'whole degrees from 10 to 80. The page shows 32 x 24 cells seen from 30 degrees.');
+  assert.equal(await shownSha256(page), kSha256OfAbc);
+  assert.equal(await page.evaluate(() => location.search), '?seed=abc');
+});
+
+test('Start and Finish on the screen and the print, the files without them', async () => {
+  const page = await open('?seed=abc&marks=1');
+  assert.equal(await page.$eval('#marks', (box) => box.checked), true);
+  assert.notEqual(await shownSha256(page), kSha256OfAbc);
+  // Each word set on the 1:1 view in its box beside its arrow.
+  const inked = await page.evaluate(() => {
+    document.getElementById('zoom').click();
+    const context = document.getElementById('dots').getContext('2d');
+    return Object.entries(shown.words).map(([mark, {column, row}]) => {
+      const {width, height} = doorWords[mark];
+      const {data} = context.getImageData(column, row, width, height);
+      return data.filter((value, n) => n % 4 === 0 && value < 128).length;
+    });
+  });
+  for (const dots of inked) assert.ok(dots > 300, `only ${dots} dots of a word`);
+  await page.click('#save-pcl');
+  assert.equal(sha256(await downloaded('TAMBLO.LST')), kSha256OfAbc);
+  await page.click('#save-png');
+  const png = decode(await downloaded('tamblo-abc.png'));
+  await page.click('#marks');
+  await page.waitForFunction(() => document.body.dataset.drawn === '2');
+  assert.equal(await page.evaluate(() => location.search), '?seed=abc');
+  const plainDots = Buffer.from(await page.evaluate(() => Array.from(shown.dots)));
+  assert.ok(Buffer.from(png.data.map((byte) => ~byte & 0xff)).equals(plainDots));
 });
 
 test('printed: one landscape sheet, letter or A4, the page at 300 dpi from the top left', async () => {

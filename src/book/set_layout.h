@@ -1,0 +1,54 @@
+// Which pages a set holds and in which order, and how its PCL stream joins
+// them: with no thread, font or file, so that every program that makes sets
+// (the book, the browser's page) lays them out by the same rule.
+//
+// Each seed gets its puzzles (the perspective picture, the plan, or both),
+// then with `answers` the answer of each, and with `plans` the plan with its
+// solution, once, where the answers do not have it already. The pages come
+// puzzles first (every seed's puzzle, then every seed's next kind of page)
+// or interleaved (each seed's pages together).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "book/picture_page.h"
+#include "page/maze_level.h"
+#include "page/page_scene.h"
+
+namespace tamblo {
+
+enum class PageOrder : std::uint8_t {
+  kPuzzlesFirst,  // every puzzle, then every answer, then every plan
+  kInterleaved,   // for each seed its puzzle, its answer, its plan
+};
+
+struct SetLayout {
+  SceneChoice scene{};
+  PuzzleView puzzles = PuzzleView::kPerspective;
+  bool answers = false;
+  bool plans = false;
+  PageOrder order = PageOrder::kPuzzlesFirst;
+  bool labels = true;    // the label, and Start and Finish
+  bool bitmaps = false;  // the pages' dots kept too
+};
+
+// The kinds of page each seed gets, in their order.
+std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout);
+
+// One page of a set: its kind, and its seed's index in the set's seeds.
+struct SetPage {
+  PageKind kind;
+  std::size_t seed;
+};
+
+// The pages of a set of `seeds` seeds, in the set's order.
+std::vector<SetPage> SetPages(std::size_t seeds, const SetLayout& layout);
+
+// Between two pages of a PCL set: a form feed ends the page before, and a
+// printer reset starts the next from the printer's defaults.
+inline constexpr std::array<std::uint8_t, 3> kPclPageBreak = {0x0C, 0x1B, 'E'};
+
+}  // namespace tamblo
