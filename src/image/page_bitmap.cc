@@ -21,15 +21,41 @@ std::int32_t RightmostDot(std::int32_t k, std::uint8_t byte) noexcept {
 
 }  // namespace
 
-PageBitmap::PageBitmap()
-    : bytes_(static_cast<std::size_t>(kPageHeight) * static_cast<std::size_t>(kPageRowBytes)) {}
+PageBitmap::PageBitmap() : PageBitmap(kPageWidth, kPageHeight) {}
+
+PageBitmap::PageBitmap(std::int32_t width, std::int32_t height)
+    : width_(width),
+      height_(height),
+      row_bytes_((width + 7) / 8),
+      bytes_(static_cast<std::size_t>(height) * static_cast<std::size_t>(row_bytes_)) {}
 
 PageBitmap::Row PageBitmap::RowAt(std::int32_t y) noexcept {
-  return Row(bytes_.data() + static_cast<std::size_t>(y) * kPageRowBytes, kPageRowBytes);
+  return {bytes_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes_),
+          static_cast<std::size_t>(row_bytes_)};
 }
 
 PageBitmap::ConstRow PageBitmap::RowAt(std::int32_t y) const noexcept {
-  return ConstRow(bytes_.data() + static_cast<std::size_t>(y) * kPageRowBytes, kPageRowBytes);
+  return {bytes_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes_),
+          static_cast<std::size_t>(row_bytes_)};
+}
+
+void PageBitmap::OrRow(std::int32_t y, std::int32_t x, std::span<const std::uint8_t> dots) noexcept {
+  const Row row = RowAt(y);
+  // Column x is bit `shift` of byte `first`, counting from the top bit.
+  const std::int32_t first = x >= 0 ? x / 8 : -((7 - x) / 8);
+  const std::int32_t shift = x - 8 * first;
+  const auto put = [&](std::int32_t k, unsigned bits) {
+    if (k >= 0 && k < row_bytes_) row[static_cast<std::size_t>(k)] |= static_cast<std::uint8_t>(bits);
+  };
+  for (std::size_t n = 0; n < dots.size(); ++n) {
+    const unsigned byte = dots[n];
+    if (byte == 0) continue;
+    const std::int32_t k = first + static_cast<std::int32_t>(n);
+    put(k, byte >> shift);
+    if (shift != 0) put(k + 1, (byte << (8 - shift)) & 0xFFu);
+  }
+  // The bits past the last column stay white.
+  if (width_ % 8 != 0) row.back() &= static_cast<std::uint8_t>(0xFFu << (8 - width_ % 8));
 }
 
 bool PageBitmap::IsBlack(std::int32_t x, std::int32_t y) const noexcept {
@@ -48,7 +74,7 @@ std::int64_t CountBlackDots(const PageBitmap& page) noexcept {
 
 std::optional<DotBox> FindPictureBox(const PageBitmap& page) noexcept {
   std::optional<DotBox> box;
-  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+  for (std::int32_t y = 0; y < page.height(); ++y) {
     const PageBitmap::ConstRow row = page.RowAt(y);
     const auto is_inked = [](std::uint8_t byte) { return byte != 0; };
     const auto first = std::find_if(row.begin(), row.end(), is_inked);
