@@ -26,6 +26,20 @@ class MeshPass final : public BandPass {
   BandPass* after_;
 };
 
+// Rows 0..last_row in bands of BandRows rows: for each band the window is
+// set, all BandRows rows cleared (also in the last band, whose spare rows are
+// never written out), the band painted and its rows written.
+void PaintBands(BandBuffer& band, std::int16_t last_row, RowPlacement placement, ByteSink& sink,
+                BandPass& painter) {
+  for (std::int32_t BandStart = 0; BandStart <= last_row; BandStart += BandRows) {
+    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, last_row);
+    band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
+    band.Clear();
+    painter.Paint(band);
+    WriteBandRows(sink, band, placement);
+  }
+}
+
 }  // namespace
 
 MemoryPageEnds::MemoryPageEnds() : store_(RecordFile::InMemory(VertexRecordSize)) {}
@@ -47,13 +61,13 @@ ListEnds DrawPage(const PageScene& scene, PageEnds& ends, BandPass* after_mesh) 
 
 void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass& painter) {
   WritePageSetup(sink);
-  for (std::int32_t BandStart = 0; BandStart <= PageMaxY; BandStart += BandRows) {
-    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, PageMaxY);
-    band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
-    band.Clear();
-    painter.Paint(band);
-    WriteBandRows(sink, band);
-  }
+  PaintBands(band, PageMaxY, {}, sink, painter);
+}
+
+void PaintSheetPage(BandBuffer& band, const Sheet& sheet, std::int16_t last_row,
+                    RowPlacement placement, ByteSink& sink, BandPass& painter) {
+  WriteSheetSetup(sink, sheet);
+  PaintBands(band, last_row, placement, sink, painter);
 }
 
 }  // namespace tamblo
