@@ -39,13 +39,15 @@ PageBitmap::ConstRow PageBitmap::RowAt(std::int32_t y) const noexcept {
           static_cast<std::size_t>(row_bytes_)};
 }
 
-void PageBitmap::OrRow(std::int32_t y, std::int32_t x, std::span<const std::uint8_t> dots) noexcept {
+void PageBitmap::OrRow(std::int32_t y, std::int32_t x,
+                       std::span<const std::uint8_t> dots) noexcept {
   const Row row = RowAt(y);
   // Column x is bit `shift` of byte `first`, counting from the top bit.
   const std::int32_t first = x >= 0 ? x / 8 : -((7 - x) / 8);
   const std::int32_t shift = x - 8 * first;
   const auto put = [&](std::int32_t k, unsigned bits) {
-    if (k >= 0 && k < row_bytes_) row[static_cast<std::size_t>(k)] |= static_cast<std::uint8_t>(bits);
+    if (k >= 0 && k < row_bytes_)
+      row[static_cast<std::size_t>(k)] |= static_cast<std::uint8_t>(bits);
   };
   for (std::size_t n = 0; n < dots.size(); ++n) {
     const unsigned byte = dots[n];

@@ -160,9 +160,9 @@ void AttachCcitt(cairo_surface_t* mask, std::vector<std::uint8_t> ccitt_g4) {
     delete bytes;  // cairo took nothing: the mask is compressed as usual
     return;
   }
-  auto* parameters = new std::string(
-      "Columns=" + std::to_string(cairo_image_surface_get_width(mask)) +
-      " Rows=" + std::to_string(cairo_image_surface_get_height(mask)) + " K=-1 BlackIs1=true");
+  auto* parameters =
+      new std::string("Columns=" + std::to_string(cairo_image_surface_get_width(mask)) + " Rows=" +
+                      std::to_string(cairo_image_surface_get_height(mask)) + " K=-1 BlackIs1=true");
   const auto forget = [](void* data) { delete static_cast<std::string*>(data); };
   if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
                                   reinterpret_cast<const unsigned char*>(parameters->data()),
@@ -208,8 +208,7 @@ void SetSheetFont(cairo_t* cr) {
   cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 }
 
-void DrawSheetParts(cairo_t* cr, const SheetPage& sheet,
-                    const std::vector<SurfacePtr>& masks) {
+void DrawSheetParts(cairo_t* cr, const SheetPage& sheet, const std::vector<SurfacePtr>& masks) {
   for (std::size_t k = 0; k < masks.size(); ++k) {
     cairo_save(cr);
     cairo_translate(cr, sheet.images[k].left, sheet.images[k].top);

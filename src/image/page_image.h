@@ -73,8 +73,8 @@ std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept;
 // The parts of a sheet, every length in dots from the sheet's top left
 // corner (300 to the inch, common/paper.h).
 struct SheetImage {
-  const PageBitmap* dots = nullptr;     // its black dots
-  std::int32_t left = 0;                // where its top left dot lies
+  const PageBitmap* dots = nullptr;  // its black dots
+  std::int32_t left = 0;             // where its top left dot lies
   std::int32_t top = 0;
   std::vector<std::uint8_t> ccitt_g4;  // the dots in group 4 (ccitt_fax.h), or empty
 };

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "image/ccitt_fax.h"
@@ -338,14 +338,14 @@ TEST_F(PageFileTest, PdfSheetPutsEachPartWhereTheSheetHasIt) {
   PageBitmap other(64, 64);
   other.SetBlack(0, 0);
   other.SetBlack(63, 63);
-  SheetPage sheet{.paper = PaperSize{595.2756, 841.8898}, .images = {}, .boxes = {}, .lines = {},
-                  .texts = {}};
+  SheetPage sheet{
+      .paper = PaperSize{595.2756, 841.8898}, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
   sheet.images.push_back({.dots = &picture, .left = 600, .top = 900, .ccitt_g4 = {}});
   sheet.images.back().ccitt_g4 = CompressCcittG4(picture);
   sheet.images.push_back({.dots = &other, .left = 1500, .top = 300, .ccitt_g4 = {}});
   sheet.boxes = {{100, 120, 399, 219}, {1000, 2000, 1000, 2999}};
-  sheet.lines.push_back({.points = {{1200, 1500}, {1800, 1500}, {1800, 1800}}, .width = 21.0,
-                         .black = true});
+  sheet.lines.push_back(
+      {.points = {{1200, 1500}, {1800, 1500}, {1800, 1800}}, .width = 21.0, .black = true});
   sheet.texts = {{.text = "Maze 3 \u00B7 seed abc", .left = 300, .baseline = 2500, .size = 64},
                  {.text = "Name ________", .left = 300, .baseline = 2700, .size = 48}};
   {
@@ -385,23 +385,24 @@ TEST_F(PageFileTest, PdfSheetPutsEachPartWhereTheSheetHasIt) {
   ASSERT_EQ(rendered.width, 2481u);
   ASSERT_EQ(rendered.height, 3508u);
   const auto grey = [&](std::int32_t x, std::int32_t y) {
-    return rendered.grey[static_cast<std::size_t>(y) * rendered.width +
-                         static_cast<std::size_t>(x)];
+    return rendered
+        .grey[static_cast<std::size_t>(y) * rendered.width + static_cast<std::size_t>(x)];
   };
   std::int64_t wrong = 0;
   for (std::int32_t y = 0; y < 201; ++y) {
-    for (std::int32_t x = 0; x < 333; ++x) wrong += grey(600 + x, 900 + y) != PageGrey(picture, x, y);
+    for (std::int32_t x = 0; x < 333; ++x)
+      wrong += grey(600 + x, 900 + y) != PageGrey(picture, x, y);
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(grey(1500, 300), 0);
   EXPECT_EQ(grey(1563, 363), 0);
   EXPECT_EQ(grey(1530, 330), 255);
   EXPECT_EQ(grey(599, 950), 255);
-  for (const auto& [x, y, black] : {std::tuple{100, 120, true}, std::tuple{399, 219, true},
-                                    std::tuple{250, 170, true}, std::tuple{99, 170, false},
-                                    std::tuple{401, 170, false}, std::tuple{250, 221, false},
-                                    std::tuple{1000, 2500, true}, std::tuple{1500, 1500, true},
-                                    std::tuple{1800, 1650, true}, std::tuple{1500, 1530, false}}) {
+  for (const auto& [x, y, black] :
+       {std::tuple{100, 120, true}, std::tuple{399, 219, true}, std::tuple{250, 170, true},
+        std::tuple{99, 170, false}, std::tuple{401, 170, false}, std::tuple{250, 221, false},
+        std::tuple{1000, 2500, true}, std::tuple{1500, 1500, true}, std::tuple{1800, 1650, true},
+        std::tuple{1500, 1530, false}}) {
     EXPECT_EQ(grey(x, y), black ? 0 : 255) << x << "," << y;
   }
 }

@@ -99,7 +99,8 @@ TextDots SetText(const SheetText& text) {
   TextDots dots{.dots = PageBitmap(width, height),
                 .left = static_cast<std::int32_t>(origin_x) + left,
                 .top = static_cast<std::int32_t>(baseline) + top};
-  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(setter.surface.get()));
+  const auto stride =
+      static_cast<std::size_t>(cairo_image_surface_get_stride(setter.surface.get()));
   const std::uint8_t* data = cairo_image_surface_get_data(setter.surface.get());
   for (std::int32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;

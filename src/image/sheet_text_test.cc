@@ -24,8 +24,9 @@ std::optional<DotBox> BoxOfPbm(const std::string& path) {
   PageBitmap page(width, height);
   const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(header.tellg()) + 1;
   for (std::int32_t y = 0; y < height; ++y) {
-    page.OrRow(y, 0, std::span(data + std::ptrdiff_t{y} * page.row_bytes(),
-                               static_cast<std::size_t>(page.row_bytes())));
+    page.OrRow(y, 0,
+               std::span(data + std::ptrdiff_t{y} * page.row_bytes(),
+                         static_cast<std::size_t>(page.row_bytes())));
   }
   return FindPictureBox(page);
 }
@@ -62,8 +63,8 @@ TEST(SheetText, TakesTheRoomThePdfsTextTakes) {
       {.text = "Answer 12 \u00B7 seed \"a b\"", .left = 150, .baseline = 2000, .size = 48}};
   for (const SheetText& text : texts) {
     SCOPED_TRACE(text.text);
-    SheetPage page{.paper = {792.0, 612.0}, .images = {}, .boxes = {}, .lines = {},
-                   .texts = {text}};
+    SheetPage page{
+        .paper = {792.0, 612.0}, .images = {}, .boxes = {}, .lines = {}, .texts = {text}};
     {
       PdfDocument document("text.pdf", "text", page.paper, "test");
       document.AddSheet(page, "text");

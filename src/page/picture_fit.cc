@@ -35,9 +35,8 @@ void ProjectedExtent::Take(const ProjectedPoint& point) {
 ProjectedExtent ExtentOfVertexFile(RecordFile& store) {
   const auto point = [&store](std::int32_t number) {
     const VertexRecord::View record(store.ViewRecord(number).data(), VertexRecordSize);
-    return ProjectedPoint{.Distance = Real48(),
-                          .ProjAcross = ProjAcrossOf(record),
-                          .ProjUp = ProjUpOf(record)};
+    return ProjectedPoint{
+        .Distance = Real48(), .ProjAcross = ProjAcrossOf(record), .ProjUp = ProjUpOf(record)};
   };
   ProjectedExtent extent = ProjectedExtent::Of(point(0));
   const auto records = static_cast<std::int32_t>(store.record_count());
@@ -66,8 +65,7 @@ PageScene FitSceneToRoom(const PageScene& scene, const ProjectedExtent& extent, 
   std::int32_t width = room.width - 2 * border - 2;
   std::int32_t height = room.height - 2 * border - 2;
   for (;;) {
-    const Real48 scale =
-        std::min(Real48::FromInt(width) / across, Real48::FromInt(height) / up);
+    const Real48 scale = std::min(Real48::FromInt(width) / across, Real48::FromInt(height) / up);
     const std::int16_t PageMaxX = PageExtentOf(bounds_across * scale);
     std::int16_t PageMaxY = PageExtentOf(bounds_up * scale);
     // Equal products would draw the picture unscaled from the page's middle.

@@ -19,8 +19,8 @@
 #include <cstdint>
 
 #include "common/byte_sink.h"
-#include "common/record_file.h"
 #include "common/paper.h"
+#include "common/record_file.h"
 #include "page/page_scene.h"
 #include "pcl/pcl_writer.h"
 #include "raster/band_buffer.h"

@@ -172,7 +172,8 @@ TEST(PaintSheetPage, WritesTheSheetsSetUpAndPlacesEveryBandsRows) {
   MemorySink expected;
   WriteSheetSetup(expected, sheet);
   for (int row = 0; row <= 3506; row += BandRows) {
-    const std::string block = "\x1B*p49X\x1B*p" + std::to_string(row + 3) + "Y\x1B*r1A\x1B*b1W\x80\x1B*rB";
+    const std::string block =
+        "\x1B*p49X\x1B*p" + std::to_string(row + 3) + "Y\x1B*r1A\x1B*b1W\x80\x1B*rB";
     expected.Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
   }
   EXPECT_EQ(sink.bytes(), expected.bytes());

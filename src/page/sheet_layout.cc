@@ -8,8 +8,7 @@ namespace {
 
 std::int32_t LinesHeight(std::span<const std::int32_t> line_heights) {
   if (line_heights.empty()) return 0;
-  return std::accumulate(line_heights.begin(), line_heights.end(), std::int32_t{0}) +
-         kBlockGapDots;
+  return std::accumulate(line_heights.begin(), line_heights.end(), std::int32_t{0}) + kBlockGapDots;
 }
 
 // The part of `length` left to each side of `part` centred in it; an odd
@@ -57,7 +56,8 @@ DotSize PictureRoom(const DotRect& area, std::span<const std::int32_t> line_heig
 BlockPlacement PlaceBlock(const DotRect& area, std::span<const std::int32_t> line_heights,
                           DotSize picture) {
   BlockPlacement placement;
-  std::int32_t top = CentredStart(area.top, area.height, LinesHeight(line_heights) + picture.height);
+  std::int32_t top =
+      CentredStart(area.top, area.height, LinesHeight(line_heights) + picture.height);
   for (const std::int32_t height : line_heights) {
     placement.lines.push_back(
         {.left = area.left, .top = top, .width = area.width, .height = height});

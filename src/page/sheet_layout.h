@@ -40,7 +40,7 @@ struct DotRect {
   std::int32_t width = 0;
   std::int32_t height = 0;
 
-  std::int32_t right() const noexcept { return left + width - 1; }    // the last column
+  std::int32_t right() const noexcept { return left + width - 1; }   // the last column
   std::int32_t bottom() const noexcept { return top + height - 1; }  // the last row
   DotSize size() const noexcept { return {width, height}; }
   friend bool operator==(const DotRect&, const DotRect&) = default;

@@ -58,8 +58,8 @@ TEST(PlaceBlock, CentresTheLinesAndThePicture) {
   const DotSize room = PictureRoom(area, lines);
   EXPECT_EQ(room.width, area.width);
   EXPECT_EQ(room.height, area.height - 270 - kBlockGapDots);
-  for (const DotSize picture : {room, DotSize{room.width, 900}, DotSize{1201, room.height},
-                                DotSize{1, 1}}) {
+  for (const DotSize picture :
+       {room, DotSize{room.width, 900}, DotSize{1201, room.height}, DotSize{1, 1}}) {
     const BlockPlacement block = PlaceBlock(area, lines, picture);
     ASSERT_EQ(block.lines.size(), 3u);
     EXPECT_EQ(block.picture.size(), picture);
