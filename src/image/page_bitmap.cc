@@ -41,12 +41,17 @@ PageBitmap::ConstRow PageBitmap::RowAt(std::int32_t y) const noexcept {
 
 void PageBitmap::OrRow(std::int32_t y, std::int32_t x,
                        std::span<const std::uint8_t> dots) noexcept {
-  const Row row = RowAt(y);
+  OrDotsInto(RowAt(y), width_, x, dots);
+}
+
+void OrDotsInto(std::span<std::uint8_t> row, std::int32_t width, std::int32_t x,
+                std::span<const std::uint8_t> dots) noexcept {
+  const auto row_bytes = static_cast<std::int32_t>((width + 7) / 8);
   // Column x is bit `shift` of byte `first`, counting from the top bit.
   const std::int32_t first = x >= 0 ? x / 8 : -((7 - x) / 8);
   const std::int32_t shift = x - 8 * first;
   const auto put = [&](std::int32_t k, unsigned bits) {
-    if (k >= 0 && k < row_bytes_)
+    if (k >= 0 && k < row_bytes)
       row[static_cast<std::size_t>(k)] |= static_cast<std::uint8_t>(bits);
   };
   for (std::size_t n = 0; n < dots.size(); ++n) {
@@ -57,7 +62,10 @@ void PageBitmap::OrRow(std::int32_t y, std::int32_t x,
     if (shift != 0) put(k + 1, (byte << (8 - shift)) & 0xFFu);
   }
   // The bits past the last column stay white.
-  if (width_ % 8 != 0) row.back() &= static_cast<std::uint8_t>(0xFFu << (8 - width_ % 8));
+  if (width % 8 != 0) {
+    row[static_cast<std::size_t>(row_bytes - 1)] &=
+        static_cast<std::uint8_t>(0xFFu << (8 - width % 8));
+  }
 }
 
 bool PageBitmap::IsBlack(std::int32_t x, std::int32_t y) const noexcept {

@@ -68,6 +68,12 @@ class PageBitmap {
   std::vector<std::uint8_t> bytes_;
 };
 
+// Lays the black dots of `dots` into `row`, a row of `width` dots laid out
+// as the bitmap's, with the first dot of `dots` on column `x` (which may be
+// negative): what falls outside 0..width-1 is dropped.
+void OrDotsInto(std::span<std::uint8_t> row, std::int32_t width, std::int32_t x,
+                std::span<const std::uint8_t> dots) noexcept;
+
 // The smallest rectangle of dots that holds every black dot, both ends
 // included.
 struct DotBox {

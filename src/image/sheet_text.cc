@@ -76,18 +76,24 @@ FontLine LineOfFace(double size) {
 
 double TextAdvance(const std::string& text, double size) { return ExtentsOf(text, size).x_advance; }
 
+TextInk InkOfText(const std::string& text, double size) {
+  const cairo_text_extents_t extents = ExtentsOf(text, size);
+  const auto left = static_cast<std::int32_t>(std::floor(extents.x_bearing));
+  const auto top = static_cast<std::int32_t>(std::floor(extents.y_bearing));
+  const auto right = static_cast<std::int32_t>(std::ceil(extents.x_bearing + extents.width));
+  const auto bottom = static_cast<std::int32_t>(std::ceil(extents.y_bearing + extents.height));
+  return {left, top, std::max(right - left, 1), std::max(bottom - top, 1)};
+}
+
 TextDots SetText(const SheetText& text) {
   const double origin_x = std::round(text.left);
   const double baseline = std::round(text.baseline);
-  const cairo_text_extents_t extents = ExtentsOf(text.text, text.size);
-  // The ink's box in whole dots around the origin, a dot to spare on each
-  // side for the rasteriser's rounding.
-  const auto left = static_cast<std::int32_t>(std::floor(extents.x_bearing)) - 1;
-  const auto top = static_cast<std::int32_t>(std::floor(extents.y_bearing)) - 1;
-  const auto right = static_cast<std::int32_t>(std::ceil(extents.x_bearing + extents.width)) + 1;
-  const auto bottom = static_cast<std::int32_t>(std::ceil(extents.y_bearing + extents.height)) + 1;
-  const std::int32_t width = std::max(right - left, 1);
-  const std::int32_t height = std::max(bottom - top, 1);
+  // The ink's box, a dot to spare on each side for the rasteriser's rounding.
+  const TextInk ink = InkOfText(text.text, text.size);
+  const std::int32_t left = ink.left - 1;
+  const std::int32_t top = ink.top - 1;
+  const std::int32_t width = ink.width + 2;
+  const std::int32_t height = ink.height + 2;
 
   const Setter setter(width, height, text.size);
   cairo_t* cr = setter.context.get();

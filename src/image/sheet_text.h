@@ -33,6 +33,17 @@ FontLine LineOfFace(double size);
 // How far `text` (UTF-8) at `size` dots moves the pen: its width as set.
 double TextAdvance(const std::string& text, double size);
 
+// The ink of `text` at `size` dots in whole dots around its origin: the
+// columns from `left`, the rows from `top` (above the baseline, so
+// negative), `width` and `height` of them, each at least 1.
+struct TextInk {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 1;
+  std::int32_t height = 1;
+};
+TextInk InkOfText(const std::string& text, double size);
+
 // The dots of a text: a bitmap that just holds its ink, and the sheet dot
 // where that bitmap's top left lies. A text without ink has a bitmap of one
 // white dot.
