@@ -55,15 +55,15 @@ DotRect ExtentOnPage(const PageMapping& mapping, const ProjectedExtent& extent) 
 }
 
 PageScene FitSceneToRoom(const PageScene& scene, const ProjectedExtent& extent, DotSize room,
-                         std::int32_t border) {
+                         const PictureMargins& margins) {
   const ViewBounds& bounds = scene.view.bounds();
   const Real48 bounds_across = bounds.AcrossMax - bounds.AcrossMin;
   const Real48 bounds_up = bounds.UpMax - bounds.UpMin;
   const Real48 across = extent.across_max - extent.across_min;
   const Real48 up = extent.up_max - extent.up_min;
   // Two dots of the room go to the truncation of the extent's two ends.
-  std::int32_t width = room.width - 2 * border - 2;
-  std::int32_t height = room.height - 2 * border - 2;
+  std::int32_t width = room.width - margins.left - margins.right - 2;
+  std::int32_t height = room.height - margins.top - margins.bottom - 2;
   for (;;) {
     const Real48 scale = std::min(Real48::FromInt(width) / across, Real48::FromInt(height) / up);
     const std::int16_t PageMaxX = PageExtentOf(bounds_across * scale);
@@ -75,12 +75,12 @@ PageScene FitSceneToRoom(const PageScene& scene, const ProjectedExtent& extent, 
     }
     PageFit fit = FitToPage(bounds, PageMaxX, PageMaxY);
     const DotRect placed = ExtentOnPage(PageMapping(fit, bounds, PageMaxY), extent);
-    fit = ShiftedFit(fit, placed.left - border, placed.top - border);
+    fit = ShiftedFit(fit, placed.left - margins.left, placed.top - margins.top);
 
     PageScene fitted = scene;
     fitted.view = scene.view.WithPageFit(fit, PageMaxY);
     const DotRect drawn = ExtentOnPage(fitted.view.mapping(), extent);
-    const DotSize page = {drawn.right() + 1 + border, drawn.bottom() + 1 + border};
+    const DotSize page = {drawn.right() + 1 + margins.right, drawn.bottom() + 1 + margins.bottom};
     if (drawn.left >= 0 && drawn.top >= 0 && page.width <= room.width &&
         page.height <= room.height) {
       fitted.params.PageMaxX = static_cast<std::int16_t>(page.width - 1);

@@ -9,10 +9,12 @@
 // laid out for its paper goes by what is drawn instead: the projected
 // extent of the mesh's points and of whatever is drawn over them (the
 // answer line's points). FitSceneToRoom chooses the page extent for which
-// FitToPage makes that extent as large as the room allows within a border
-// of dots on every side, then shifts the fit by whole dots (ShiftedFit) so
-// that the extent starts `border` dots in from the page's top left corner,
-// and gives the scene a page just as large as the extent and its border.
+// FitToPage makes that extent as large as the room allows within margins of
+// dots around it (room for what is drawn beside the picture, such as Start
+// and Finish), then shifts the fit by whole dots (ShiftedFit) so that the
+// extent starts its left and top margins in from the page's top left
+// corner, and gives the scene a page just as large as the extent and its
+// margins.
 // Every pass drawn through the refitted scene's view lands where the
 // scene's fit for that page extent would put it, moved by whole dots.
 //
@@ -51,15 +53,23 @@ ProjectedExtent ExtentOfVertexFile(RecordFile& store);
 // The page dots `mapping` gives the extent: its corners' columns and rows.
 DotRect ExtentOnPage(const PageMapping& mapping, const ProjectedExtent& extent);
 
+// Dots kept clear around a picture's extent, on each side.
+struct PictureMargins {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
 // `scene` refitted for a page of at most `room` dots on which `extent`,
-// mapped by the refitted view, lies `border` dots in from the left and the
-// top and at least `border` dots from the right and the bottom: the page
-// extent (PageMaxX, PageMaxY) is the extent's last column and row plus the
-// border. The extent fills the room's width or its height, less the border
-// and a dot or two of truncation, whichever it reaches first.
+// mapped by the refitted view, lies `margins.left` dots in from the left and
+// `margins.top` from the top: the page extent (PageMaxX, PageMaxY) is the
+// extent's last column and row plus the right and bottom margins. The
+// extent fills the room's width or its height, less the margins and a dot
+// or two of truncation, whichever it reaches first.
 // REQUIRES: the extent has width and height; the room holds more than the
-// border and a few dots.
+// margins and a few dots.
 PageScene FitSceneToRoom(const PageScene& scene, const ProjectedExtent& extent, DotSize room,
-                         std::int32_t border);
+                         const PictureMargins& margins);
 
 }  // namespace tamblo

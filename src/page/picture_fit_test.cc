@@ -52,24 +52,25 @@ TEST(FitSceneToRoom, DrawsThePictureAsLargeAsTheRoomAllows) {
   const ProjectedExtent extent = ExtentOf(scene);
   struct Case {
     DotSize room;
-    std::int32_t border;
+    PictureMargins margins;
   };
   // The printable areas of letter and A4, in landscape and portrait, and a
   // cell of an answer sheet.
-  for (const Case c : {Case{{3060, 2310}, 0}, Case{{3267, 2240}, 12}, Case{{2310, 3060}, 40},
-                       Case{{1029, 596}, 8}}) {
+  for (const Case c : {Case{{3060, 2310}, {}}, Case{{3267, 2240}, {12, 12, 12, 12}},
+                       Case{{2310, 3060}, {40, 150, 10, 90}}, Case{{1029, 596}, {8, 0, 30, 2}}}) {
     SCOPED_TRACE(testing::Message() << c.room.width << " x " << c.room.height);
-    const PageScene fitted = FitSceneToRoom(scene, extent, c.room, c.border);
+    const PictureMargins& m = c.margins;
+    const PageScene fitted = FitSceneToRoom(scene, extent, c.room, m);
     const DotRect drawn = ExtentOnPage(fitted.view.mapping(), extent);
-    EXPECT_EQ(drawn.left, c.border);
-    EXPECT_EQ(drawn.top, c.border);
-    EXPECT_EQ(fitted.params.PageMaxX, drawn.right() + c.border);
-    EXPECT_EQ(fitted.params.PageMaxY, drawn.bottom() + c.border);
+    EXPECT_EQ(drawn.left, m.left);
+    EXPECT_EQ(drawn.top, m.top);
+    EXPECT_EQ(fitted.params.PageMaxX, drawn.right() + m.right);
+    EXPECT_EQ(fitted.params.PageMaxY, drawn.bottom() + m.bottom);
     EXPECT_LE(fitted.params.PageMaxX + 1, c.room.width);
     EXPECT_LE(fitted.params.PageMaxY + 1, c.room.height);
     // One side is filled, to the dots the truncation takes.
-    EXPECT_TRUE(drawn.width >= c.room.width - 2 * c.border - 4 ||
-                drawn.height >= c.room.height - 2 * c.border - 4);
+    EXPECT_TRUE(drawn.width >= c.room.width - m.left - m.right - 4 ||
+                drawn.height >= c.room.height - m.top - m.bottom - 4);
     // The proportions are the program's picture's.
     EXPECT_NEAR(static_cast<double>(drawn.width) / drawn.height, 2774.0 / 1282.0, 0.01);
 

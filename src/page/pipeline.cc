@@ -26,18 +26,28 @@ class MeshPass final : public BandPass {
   BandPass* after_;
 };
 
-// Rows 0..last_row in bands of BandRows rows: for each band the window is
-// set, all BandRows rows cleared (also in the last band, whose spare rows are
-// never written out), the band painted and its rows written.
+// Paints each band, then writes its rows.
+class WrittenPass final : public BandPass {
+ public:
+  WrittenPass(BandPass& painter, RowPlacement placement, ByteSink& sink)
+      : painter_(painter), placement_(placement), sink_(sink) {}
+
+  void Paint(BandBuffer& band) override {
+    painter_.Paint(band);
+    WriteBandRows(sink_, band, placement_);
+  }
+
+ private:
+  BandPass& painter_;
+  RowPlacement placement_;
+  ByteSink& sink_;
+};
+
+// The spare rows of the last band are cleared too, and never written out.
 void PaintBands(BandBuffer& band, std::int16_t last_row, RowPlacement placement, ByteSink& sink,
                 BandPass& painter) {
-  for (std::int32_t BandStart = 0; BandStart <= last_row; BandStart += BandRows) {
-    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, last_row);
-    band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
-    band.Clear();
-    painter.Paint(band);
-    WriteBandRows(sink, band, placement);
-  }
+  WrittenPass written(painter, placement, sink);
+  PaintBandsOnly(band, last_row, written);
 }
 
 }  // namespace
@@ -57,6 +67,15 @@ ListEnds DrawPage(const PageScene& scene, PageEnds& ends, BandPass* after_mesh) 
   PaintPage(band, scene.params.PageMaxY, sink, mesh);
   ends.Finish();
   return list;
+}
+
+void PaintBandsOnly(BandBuffer& band, std::int16_t last_row, BandPass& painter) {
+  for (std::int32_t BandStart = 0; BandStart <= last_row; BandStart += BandRows) {
+    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, last_row);
+    band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
+    band.Clear();
+    painter.Paint(band);
+  }
 }
 
 void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass& painter) {

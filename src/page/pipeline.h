@@ -89,6 +89,11 @@ ListEnds DrawPage(const PageScene& scene, PageEnds& ends, BandPass* after_mesh =
 // rows to `sink`.
 void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass& painter);
 
+// Rows 0..last_row in bands of BandRows rows without a stream: for each band
+// the window is set, all BandRows rows cleared and `painter` paints it,
+// for a picture whose dots go elsewhere than a page's PCL.
+void PaintBandsOnly(BandBuffer& band, std::int16_t last_row, BandPass& painter);
+
 // The same for a page laid out on `sheet`: the sheet's set-up (pcl/pcl_writer.h),
 // then rows 0..last_row painted band by band, each band's rows written moved
 // by `placement`.
