@@ -73,6 +73,8 @@ class PageText {
 
   // What was set, where: for a PDF that shows it as text.
   const SheetText& text() const noexcept { return text_; }
+  // Its dots, where they lie.
+  const TextDots& dots() const noexcept { return dots_; }
 
  private:
   SheetText text_;

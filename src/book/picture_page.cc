@@ -116,7 +116,8 @@ class PicturePage::Pass final : public BandPass {
     const auto row_bytes = static_cast<std::size_t>(RowBytes);
     if (!p.mesh_.empty()) {
       for (std::int32_t y = first; y <= band.BandEnd(); ++y) {
-        const auto kept = p.mesh_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row_bytes);
+        const auto kept =
+            p.mesh_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row_bytes);
         std::copy(kept, kept + static_cast<std::ptrdiff_t>(row_bytes), band.RowOfPage(y).begin());
       }
       return;
@@ -126,7 +127,9 @@ class PicturePage::Pass final : public BandPass {
     kept_.resize(static_cast<std::size_t>(p.scene_.params.PageMaxY + 1) * row_bytes);
     for (std::int32_t y = first; y <= band.BandEnd(); ++y) {
       const BandBuffer::ConstRow row = band.RowOfPage(y);
-      std::copy(row.begin(), row.end(), kept_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row_bytes));
+      std::copy(
+          row.begin(), row.end(),
+          kept_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row_bytes));
     }
     if (band.BandEnd() == p.scene_.params.PageMaxY) p.mesh_ = std::move(kept_);
   }
@@ -177,8 +180,7 @@ void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
     if (IsNone(overflow)) break;
     Grow(margins, overflow);
   }
-  doors_ = PictureDoorMarks(
-      scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
+  doors_ = PictureDoorMarks(scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
 }
 
 void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
@@ -190,8 +192,10 @@ void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
                                     room.height - margins.top - margins.bottom);
     plan_.emplace(maze, path_, PlanPlace{margins.left, margins.top, position_dots});
     const DotSize grid = {maze.columns() * position_dots, maze.rows() * position_dots};
-    scene_.params.PageMaxX = static_cast<std::int16_t>(margins.left + grid.width + margins.right - 1);
-    scene_.params.PageMaxY = static_cast<std::int16_t>(margins.top + grid.height + margins.bottom - 1);
+    scene_.params.PageMaxX =
+        static_cast<std::int16_t>(margins.left + grid.width + margins.right - 1);
+    scene_.params.PageMaxY =
+        static_cast<std::int16_t>(margins.top + grid.height + margins.bottom - 1);
     Extent drawn(DotRect{margins.left, margins.top, grid.width, grid.height});
     const std::int32_t reach = plan_->LineDiameter() / 2 + 1;
     drawn.Take(plan_->LeadIn(), reach);

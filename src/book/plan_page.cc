@@ -34,8 +34,7 @@ std::int32_t PlanPage::PositionDotsToFit(const MazeGrid& maze, std::int32_t widt
 PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path)
     : PlanPage(maze, path, ProgramPlace(maze)) {}
 
-PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path,
-                   const PlanPlace& place)
+PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path, const PlanPlace& place)
     : maze_(maze),
       position_dots_(place.position_dots),
       left_(place.left),

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace tamblo {
@@ -152,13 +154,13 @@ cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned 
 
 // Hands cairo the mask's dots in group 4, which it embeds instead of
 // compressing the mask. cairo owns the bytes from here on.
-void AttachCcitt(cairo_surface_t* mask, std::vector<std::uint8_t> ccitt_g4) {
+bool AttachCcitt(cairo_surface_t* mask, std::vector<std::uint8_t> ccitt_g4) {
   auto* bytes = new std::vector<std::uint8_t>(std::move(ccitt_g4));
   const auto release = [](void* data) { delete static_cast<std::vector<std::uint8_t>*>(data); };
   if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX, bytes->data(), bytes->size(),
                                   release, bytes) != CAIRO_STATUS_SUCCESS) {
     delete bytes;  // cairo took nothing: the mask is compressed as usual
-    return;
+    return false;
   }
   auto* parameters =
       new std::string("Columns=" + std::to_string(cairo_image_surface_get_width(mask)) + " Rows=" +
@@ -171,7 +173,9 @@ void AttachCcitt(cairo_surface_t* mask, std::vector<std::uint8_t> ccitt_g4) {
     // compresses the mask itself instead.
     delete parameters;
     cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX, nullptr, 0, nullptr, nullptr);
+    return false;
   }
+  return true;
 }
 
 // The dots of `image`, compressed as given or by cairo.
@@ -183,9 +187,33 @@ SurfacePtr MaskOf(const PageBitmap& dots, std::vector<std::uint8_t> ccitt_g4) {
   return mask;
 }
 
-// Paints the mask's dots black, one mask pixel per unit, never smoothed.
-void PaintMask(cairo_t* cr, cairo_surface_t* mask) {
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+// A mask of the image's size that carries its group 4 dots alone: the PDF
+// takes them as they are, so the surface's own pixels stay blank.
+SurfacePtr CompressedMask(const SheetImage& image) {
+  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height));
+  // cairo refuses only for want of memory; the blank pixels would print.
+  if (cairo_surface_status(mask.get()) == CAIRO_STATUS_SUCCESS &&
+      !AttachCcitt(mask.get(), image.ccitt_g4)) {
+    throw std::bad_alloc();
+  }
+  return mask;
+}
+
+// Names the mask for the document, which then holds one copy of the dots of
+// every mask of that name. cairo copies the name.
+void NameMask(cairo_surface_t* mask, const std::string& name) {
+  if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_UNIQUE_ID,
+                                  reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                                  nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+    throw std::bad_alloc();
+  }
+}
+
+// Paints the mask's dots black (or white), one mask pixel per unit, never
+// smoothed.
+void PaintMask(cairo_t* cr, cairo_surface_t* mask, bool white = false) {
+  const double shade = white ? 1.0 : 0.0;
+  cairo_set_source_rgb(cr, shade, shade, shade);
   const PatternPtr pattern(cairo_pattern_create_for_surface(mask));
   cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
   cairo_mask(cr, pattern.get());
@@ -212,7 +240,7 @@ void DrawSheetParts(cairo_t* cr, const SheetPage& sheet, const std::vector<Surfa
   for (std::size_t k = 0; k < masks.size(); ++k) {
     cairo_save(cr);
     cairo_translate(cr, sheet.images[k].left, sheet.images[k].top);
-    PaintMask(cr, masks[k].get());
+    PaintMask(cr, masks[k].get(), sheet.images[k].white);
     cairo_restore(cr);
   }
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
@@ -375,7 +403,24 @@ void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_tit
 void PdfDocument::AddSheet(const SheetPage& sheet, const std::string& outline_title) {
   std::vector<SurfacePtr> masks;
   for (const SheetImage& image : sheet.images) {
-    masks.push_back(MaskOf(*image.dots, image.ccitt_g4));
+    if (!image.same_as.empty()) {
+      // A blank mask of the earlier picture's size and name: the document
+      // finds the earlier one by the name and shows its dots.
+      if (!names_.contains(image.same_as)) {
+        throw std::logic_error("a picture shown again before it was shown: " + image.same_as);
+      }
+      masks.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height));
+      if (cairo_surface_status(masks.back().get()) == CAIRO_STATUS_SUCCESS) {
+        NameMask(masks.back().get(), image.same_as);
+      }
+    } else {
+      masks.push_back(image.dots != nullptr ? MaskOf(*image.dots, image.ccitt_g4)
+                                            : CompressedMask(image));
+      if (!image.name.empty() && cairo_surface_status(masks.back().get()) == CAIRO_STATUS_SUCCESS) {
+        NameMask(masks.back().get(), image.name);
+        names_.insert(image.name);
+      }
+    }
     if (cairo_surface_status(masks.back().get()) != CAIRO_STATUS_SUCCESS) {
       output_.Fail(std::string("cannot draw: ") +
                    cairo_status_to_string(cairo_surface_status(masks.back().get())));

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,23 @@ std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept;
 // cairo keeps for the outline and the cross-reference table.
 // The parts of a sheet, every length in dots from the sheet's top left
 // corner (300 to the inch, common/paper.h).
+// A picture is its dots, or only its size once they are in group 4: the
+// document embeds the compressed dots as they are and never looks at the
+// picture's own. A picture named by `same_as` is the picture of an earlier
+// page of the document that had that `name`: the document holds its dots
+// once and shows them again (so an answer can be its puzzle's picture and
+// what the answer changes in it); it has neither dots nor group 4 of its
+// own. Its dots are painted black, or `white` over what lies beneath.
 struct SheetImage {
-  const PageBitmap* dots = nullptr;  // its black dots
+  const PageBitmap* dots = nullptr;  // its black dots, or null for ccitt_g4 alone
   std::int32_t left = 0;             // where its top left dot lies
   std::int32_t top = 0;
-  std::vector<std::uint8_t> ccitt_g4;  // the dots in group 4 (ccitt_fax.h), or empty
+  std::vector<std::uint8_t> ccitt_g4{};  // the dots in group 4 (ccitt_fax.h), or empty
+  std::int32_t width = 0;                // its size, where it has no dots
+  std::int32_t height = 0;
+  std::string name{};     // what a later page may show it again as
+  std::string same_as{};  // the name of an earlier picture that this one is
+  bool white = false;
 };
 struct SheetPoint {
   double x = 0.0;
@@ -133,7 +146,8 @@ class PdfDocument {
   // `ccitt_g4` leaves the compression to the document.
   void AddPage(const PageBitmap& page, const std::string& outline_title,
                std::vector<std::uint8_t> ccitt_g4);
-  // A page laid out on its sheet, of the sheet's own size.
+  // A page laid out on its sheet, of the sheet's own size. A picture
+  // `same_as` a name no earlier page had is refused (std::logic_error).
   void AddSheet(const SheetPage& sheet, const std::string& outline_title);
   // Ends the document and closes its file: every byte is out. A document
   // made from a path is then put under its name; without Finish, nothing
@@ -163,6 +177,7 @@ class PdfDocument {
   std::unique_ptr<Surface> surface_;
   PaperSize paper_;
   int pages_ = 0;
+  std::set<std::string> names_;  // of the pictures shown so far
 };
 
 }  // namespace tamblo

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -405,6 +406,57 @@ TEST_F(PageFileTest, PdfSheetPutsEachPartWhereTheSheetHasIt) {
         std::tuple{1500, 1530, false}}) {
     EXPECT_EQ(grey(x, y), black ? 0 : 255) << x << "," << y;
   }
+}
+
+TEST_F(PageFileTest, APictureShownAgainIsHeldOnceAndChangedByWhiteAndBlack) {
+  // Page 1 shows a picture under a name; page 2 shows it again by that name,
+  // with some of its dots whitened and others blackened over it.
+  const PageBitmap picture = testing::RandomPage(21, 0.2);
+  PageBitmap whitened;
+  PageBitmap blackened;
+  PageBitmap expected = picture;
+  for (std::int32_t y = 1000; y < 1100; ++y) {
+    for (std::int32_t x = 0; x < kPageWidth; ++x) {
+      if (picture.IsBlack(x, y)) whitened.SetBlack(x, y);
+      if (!picture.IsBlack(x, y + 500)) blackened.SetBlack(x, y + 500);
+    }
+  }
+  for (std::int32_t y = 1000; y < 1100; ++y) {
+    std::fill(expected.RowAt(y).begin(), expected.RowAt(y).end(), std::uint8_t{0});
+    std::fill(expected.RowAt(y + 500).begin(), expected.RowAt(y + 500).end(), std::uint8_t{0xFF});
+  }
+  {
+    PdfDocument document("again.pdf", "set", kLetterLandscape, "test");
+    SheetPage first{.paper = kLetterLandscape, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+    first.images.push_back({.dots = &picture, .ccitt_g4 = CompressCcittG4(picture), .name = "m1"});
+    document.AddSheet(first, "Maze 1");
+    SheetPage second{
+        .paper = kLetterLandscape, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+    second.images.push_back({.width = kPageWidth, .height = kPageHeight, .same_as = "m1"});
+    second.images.push_back({.dots = &whitened, .white = true});
+    second.images.push_back({.dots = &blackened});
+    document.AddSheet(second, "Answer 1");
+    SheetPage unknown = second;
+    unknown.images.front().same_as = "m2";
+    EXPECT_THROW(document.AddSheet(unknown, "Answer 2"), std::logic_error);
+    document.Finish();
+  }
+  // The picture's dots are in the file once: page 2 shows the same object.
+  const std::string images = testing::RunCommand("pdfimages -list again.pdf | tail -n +3").output;
+  std::istringstream listing(images);
+  std::string line;
+  std::vector<std::string> objects;
+  while (std::getline(listing, line)) {
+    std::istringstream fields(line);
+    std::string page, number, type, width, height, colour, components, bits, encoding, interp,
+        object;
+    fields >> page >> number >> type >> width >> height >> colour >> components >> bits >>
+        encoding >> interp >> object;
+    objects.push_back(page + ":" + object);
+  }
+  ASSERT_GE(objects.size(), 2u) << images;
+  EXPECT_EQ(objects[0].substr(2), objects[1].substr(2)) << images;
+  ExpectPictureShowsPage(RenderedPdfPage("again.pdf", 2), expected);
 }
 
 TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
