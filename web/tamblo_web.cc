@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "book/picture_page.h"
@@ -322,8 +322,7 @@ val DrawSheetView(const SheetOptions& options) {
   if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
   val result = val::object();
   try {
-    const Sheet sheet{options.paper == "a4" ? Paper::kA4 : Paper::kLetter,
-                      Orientation::kLandscape};
+    const Sheet sheet{options.paper == "a4" ? Paper::kA4 : Paper::kLetter, Orientation::kLandscape};
     // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
     // browser, which places the picture on whole pixels.
     constexpr std::int32_t kPixelDots = 4;
@@ -332,12 +331,10 @@ val DrawSheetView(const SheetOptions& options) {
                           printable.width - 2 * kPixelDots, printable.height - 2 * kPixelDots};
     const DoorWordSizes words = {{options.start_width, options.start_height},
                                  {options.finish_width, options.finish_height}};
-    const PicturePage picture(options.seed,
-                              {.plan = options.plan,
-                               .answer = options.answer,
-                               .scene = scene,
-                               .doors = options.doors},
-                              area.size(), options.doors ? words : DoorWordSizes{});
+    const PicturePage picture(
+        options.seed,
+        {.plan = options.plan, .answer = options.answer, .scene = scene, .doors = options.doors},
+        area.size(), options.doors ? words : DoorWordSizes{});
     DotsCapture capture(sheet_dots, picture.size().height);
     picture.Paint(options.answer, capture);
     // The ink centred in the printable area, as the book centres a page's:
@@ -358,8 +355,7 @@ val DrawSheetView(const SheetOptions& options) {
         places.set(name, place);
       }
     }
-    const auto [left, top, right, bottom] =
-        InkBox(sheet_dots, picture.size().height, word_boxes);
+    const auto [left, top, right, bottom] = InkBox(sheet_dots, picture.size().height, word_boxes);
     const bool inked = left <= right;
     const DotSize ink = inked ? DotSize{right - left + 1, bottom - top + 1} : picture.size();
     const BlockPlacement placed = PlaceBlock(area, {}, ink);

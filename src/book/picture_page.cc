@@ -164,15 +164,23 @@ PicturePage::PicturePage(std::string_view seed, const PictureChoice& choice, Dot
 
 void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
   list_ = BuildVertexFile(scene_.params, scene_.maze, scene_.view, store_);
-  ProjectedExtent extent = ExtentOfVertexFile(store_);
+  // The answer line's points, projected once: each fit maps them as the
+  // line's own projection does (ProjectAnswerLine).
+  std::vector<ProjectedPoint> line_points;
   for (const GridPosition at : PathThroughTheDoors(path_)) {
-    extent.Take(scene_.view.Project(PositionCentre(at.row), PositionCentre(at.column), WallHeight));
+    line_points.push_back(
+        scene_.view.Project(PositionCentre(at.row), PositionCentre(at.column), WallHeight));
   }
+  ProjectedExtent extent = ExtentOfVertexFile(store_);
+  for (const ProjectedPoint& point : line_points) extent.Take(point);
   const PageScene unfitted = scene_;
   PictureMargins margins;
   for (int tries = 0; tries < kFitTries; ++tries) {
     scene_ = FitSceneToRoom(unfitted, extent, room, margins);
-    line_ = ProjectAnswerLine(scene_.view, path_);
+    line_.clear();
+    for (const ProjectedPoint& point : line_points) {
+      line_.push_back(scene_.view.mapping().MapToPage(point.ProjAcross, point.ProjUp));
+    }
     Extent drawn(ExtentOnPage(scene_.view.mapping(), extent));
     for (const PageDot dot : line_) drawn.Take(dot, kAnswerMarginDiameter / 2 + 1);
     if (choice_.doors) TakeDoors(drawn, PictureDoorMarks(scene_, kAnyRoom), words);

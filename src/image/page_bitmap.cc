@@ -50,16 +50,31 @@ void OrDotsInto(std::span<std::uint8_t> row, std::int32_t width, std::int32_t x,
   // Column x is bit `shift` of byte `first`, counting from the top bit.
   const std::int32_t first = x >= 0 ? x / 8 : -((7 - x) / 8);
   const std::int32_t shift = x - 8 * first;
-  const auto put = [&](std::int32_t k, unsigned bits) {
-    if (k >= 0 && k < row_bytes)
-      row[static_cast<std::size_t>(k)] |= static_cast<std::uint8_t>(bits);
-  };
-  for (std::size_t n = 0; n < dots.size(); ++n) {
-    const unsigned byte = dots[n];
-    if (byte == 0) continue;
-    const std::int32_t k = first + static_cast<std::int32_t>(n);
-    put(k, byte >> shift);
-    if (shift != 0) put(k + 1, (byte << (8 - shift)) & 0xFFu);
+  const auto count = static_cast<std::int32_t>(dots.size());
+  // The bytes n of `dots` whose byte first + n lies in the row; with a
+  // shift, the one before the row's first spills into it too.
+  const std::int32_t begin = std::max(-first - (shift != 0 ? 1 : 0), 0);
+  const std::int32_t end = std::min(count, row_bytes - first);
+  std::uint8_t* out = row.data();
+  if (shift == 0) {
+    for (std::int32_t n = begin; n < end; ++n) out[first + n] |= dots[static_cast<std::size_t>(n)];
+  } else {
+    // Every byte n lands in bytes first + n and first + n + 1; the loop
+    // takes those with both in the row, the ends one of them each.
+    const auto left = [&](std::int32_t n) {
+      return static_cast<std::uint8_t>(dots[static_cast<std::size_t>(n)] >> shift);
+    };
+    const auto right = [&](std::int32_t n) {
+      return static_cast<std::uint8_t>(dots[static_cast<std::size_t>(n)] << (8 - shift));
+    };
+    const std::int32_t whole_begin = std::max(begin, -first);
+    const std::int32_t whole_end = std::max(std::min(end, row_bytes - first - 1), whole_begin);
+    if (begin < whole_begin && begin < end) out[0] |= right(begin);  // the byte before the row
+    for (std::int32_t n = whole_begin; n < whole_end; ++n) {
+      out[first + n] |= left(n);
+      out[first + n + 1] |= right(n);
+    }
+    for (std::int32_t n = whole_end; n < end; ++n) out[first + n] |= left(n);
   }
   // The bits past the last column stay white.
   if (width % 8 != 0) {

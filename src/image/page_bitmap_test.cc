@@ -68,7 +68,8 @@ TEST(PageBitmapTest, AnySizeHoldsWholeBytesPerRow) {
 
 TEST(PageBitmapTest, OrRowLaysDotsAtAnyColumnAndDropsWhatFallsOff) {
   const std::vector<std::uint8_t> dots = {0x81, 0x00, 0xFF, 0x5A};
-  for (const std::int32_t x : {0, 3, 8, 13, -1, -7, -8, -12, 90, 93, 100}) {
+  for (const std::int32_t x :
+       {0, 3, 8, 13, -1, -7, -8, -12, -29, -33, -100, 90, 93, 100, 104, 200}) {
     SCOPED_TRACE(x);
     PageBitmap laid(101, 2);
     PageBitmap expected(101, 2);
