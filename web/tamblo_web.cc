@@ -14,17 +14,21 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "book/picture_page.h"
 #include "book/seed_list.h"
 #include "book/set_layout.h"
+#include "common/paper.h"
 #include "common/run_error.h"
 #include "maze/random_generator.h"
 #include "page/maze_level.h"
 #include "page/seed_text.h"
+#include "page/sheet_layout.h"
 
 namespace tamblo {
 namespace {
@@ -97,13 +101,15 @@ std::optional<PuzzleView> PuzzleNamed(std::string_view name) {
 }
 
 // The page's dots as they leave each band, rows of RowBytes bytes, the most
-// significant bit the leftmost dot, a set bit black.
+// significant bit the leftmost dot, a set bit black: the first `rows` rows.
 class DotsCapture final : public BandPass {
  public:
-  explicit DotsCapture(std::vector<std::uint8_t>& dots) : dots_(dots) {}
+  DotsCapture(std::vector<std::uint8_t>& dots, std::int32_t rows) : dots_(dots), rows_(rows) {
+    dots_.assign(static_cast<std::size_t>(rows) * RowBytes, 0);
+  }
 
   void Paint(BandBuffer& band) override {
-    const std::int32_t last = std::min<std::int32_t>(band.BandEnd(), kDotsDown - 1);
+    const std::int32_t last = std::min<std::int32_t>(band.BandEnd(), rows_ - 1);
     for (std::int32_t y = band.BandStart(); y <= last; ++y) {
       const auto row = band.RowOfPage(y);
       std::copy(row.begin(), row.end(), dots_.begin() + y * RowBytes);
@@ -112,11 +118,32 @@ class DotsCapture final : public BandPass {
 
  private:
   std::vector<std::uint8_t>& dots_;
+  std::int32_t rows_;
 };
 
-// The last page or set drawn, which the views handed out point into.
+// The printed sheet: the page's picture laid out for the paper as the book
+// lays out its pages, on a landscape sheet of letter or A4, within the
+// sheet's margins and as large as fits there, with Start and Finish and
+// their words (of the ink's sizes given) when asked, and nothing else.
+struct SheetOptions {
+  std::string seed;
+  bool answer = false;
+  bool plan = false;
+  bool doors = false;
+  int columns = kProgramMazeSize.columns;
+  int rows = kProgramMazeSize.rows;
+  int elevation = kProgramElevation;
+  std::string paper;  // "letter" or "a4"
+  int start_width = 0;
+  int start_height = 0;
+  int finish_width = 0;
+  int finish_height = 0;
+};
+
+// The last page, sheet or set drawn, which the views handed out point into.
 std::vector<std::uint8_t> page_pcl;
-std::vector<std::uint8_t> page_dots(static_cast<std::size_t>(kDotsDown) * RowBytes);
+std::vector<std::uint8_t> page_dots;
+std::vector<std::uint8_t> sheet_dots;
 std::vector<std::uint8_t> set_pcl;
 std::vector<std::uint8_t> taken_seed;
 
@@ -203,7 +230,7 @@ val DrawPageView(const PageOptions& options) {
                                                 .answer = options.answer,
                                                 .scene = scene,
                                                 .doors = options.doors});
-    DotsCapture capture(page_dots);
+    DotsCapture capture(page_dots, kDotsDown);
     page_pcl = picture->Draw(&capture);
   } catch (const RunError& failure) {
     return Failure(std::string(RunErrorReport(failure).text()));
@@ -267,6 +294,87 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
   return result;
 }
 
+// The box of the black dots of `rows` rows of `dots`, grown to hold `boxes`:
+// [left, top, right, bottom]; left past right for none.
+std::array<std::int32_t, 4> InkBox(const std::vector<std::uint8_t>& dots, std::int32_t rows,
+                                   std::span<const std::array<std::int32_t, 4>> boxes) {
+  std::array<std::int32_t, 4> box = {kDotsAcross, rows, -1, -1};
+  const auto take = [&](const std::array<std::int32_t, 4>& part) {
+    box = {std::min(box[0], part[0]), std::min(box[1], part[1]), std::max(box[2], part[2]),
+           std::max(box[3], part[3])};
+  };
+  for (std::int32_t y = 0; y < rows; ++y) {
+    for (std::int32_t x = 0; x < kDotsAcross; ++x) {
+      const std::uint8_t byte = dots[static_cast<std::size_t>(y * RowBytes + x / 8)];
+      if ((byte & SetMask[static_cast<std::size_t>(x % 8)]) != 0) take({x, y, x, y});
+    }
+  }
+  for (const auto& part : boxes) take(part);
+  return box;
+}
+
+// The printed sheet of `options`: {dots, width, height, rowBytes, left, top,
+// sheetWidth, sheetHeight, words}, the picture's dots and where its top
+// left dot lies on the sheet, all in dots at 300 dpi, and the top left of
+// each word's ink within the picture; or {error} as for a page.
+val DrawSheetView(const SheetOptions& options) {
+  const SceneChoice scene = SceneOfOptions(options);
+  if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
+  val result = val::object();
+  try {
+    const Sheet sheet{options.paper == "a4" ? Paper::kA4 : Paper::kLetter, Orientation::kLandscape};
+    // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
+    // browser, which places the picture on whole pixels.
+    constexpr std::int32_t kPixelDots = 4;
+    const DotRect printable = PrintableArea(sheet);
+    const DotRect area = {printable.left + kPixelDots, printable.top + kPixelDots,
+                          printable.width - 2 * kPixelDots, printable.height - 2 * kPixelDots};
+    const DoorWordSizes words = {{options.start_width, options.start_height},
+                                 {options.finish_width, options.finish_height}};
+    const PicturePage picture(
+        options.seed,
+        {.plan = options.plan, .answer = options.answer, .scene = scene, .doors = options.doors},
+        area.size(), options.doors ? words : DoorWordSizes{});
+    DotsCapture capture(sheet_dots, picture.size().height);
+    picture.Paint(options.answer, capture);
+    // The ink centred in the printable area, as the book centres a page's:
+    // the picture keeps room for the answer's line that a puzzle leaves
+    // blank.
+    std::vector<std::array<std::int32_t, 4>> word_boxes;
+    val places = val::object();
+    if (options.doors) {
+      for (const auto& [name, mark, size] :
+           {std::tuple{"start", picture.doors().start, words.start},
+            std::tuple{"finish", picture.doors().finish, words.finish}}) {
+        const PageDot corner = WordTopLeft(mark, size.width, size.height);
+        word_boxes.push_back({corner.column, corner.row, corner.column + size.width - 1,
+                              corner.row + size.height - 1});
+        val place = val::object();
+        place.set("column", corner.column);
+        place.set("row", corner.row);
+        places.set(name, place);
+      }
+    }
+    const auto [left, top, right, bottom] = InkBox(sheet_dots, picture.size().height, word_boxes);
+    const bool inked = left <= right;
+    const DotSize ink = inked ? DotSize{right - left + 1, bottom - top + 1} : picture.size();
+    const BlockPlacement placed = PlaceBlock(area, {}, ink);
+    const DotSize paper = SheetDots(sheet);
+    result.set("dots", BytesView(sheet_dots));
+    result.set("width", picture.size().width);
+    result.set("height", picture.size().height);
+    result.set("rowBytes", static_cast<int>(RowBytes));
+    result.set("left", placed.picture.left - (inked ? left : 0));
+    result.set("top", placed.picture.top - (inked ? top : 0));
+    result.set("sheetWidth", paper.width);
+    result.set("sheetHeight", paper.height);
+    result.set("words", places);
+  } catch (const RunError& failure) {
+    return Failure(std::string(RunErrorReport(failure).text()));
+  }
+  return result;
+}
+
 }  // namespace
 }  // namespace tamblo
 
@@ -300,6 +408,21 @@ EMSCRIPTEN_BINDINGS(tamblo) {
   emscripten::function("drawPage", &tamblo::DrawPageView);
   emscripten::function("wordTopLeft", &tamblo::PlaceWord);
   emscripten::function("drawSet", &tamblo::DrawSetView);
+  using tamblo::SheetOptions;
+  emscripten::value_object<SheetOptions>("SheetOptions")
+      .field("seed", &SheetOptions::seed)
+      .field("answer", &SheetOptions::answer)
+      .field("plan", &SheetOptions::plan)
+      .field("doors", &SheetOptions::doors)
+      .field("columns", &SheetOptions::columns)
+      .field("rows", &SheetOptions::rows)
+      .field("elevation", &SheetOptions::elevation)
+      .field("paper", &SheetOptions::paper)
+      .field("startWidth", &SheetOptions::start_width)
+      .field("startHeight", &SheetOptions::start_height)
+      .field("finishWidth", &SheetOptions::finish_width)
+      .field("finishHeight", &SheetOptions::finish_height);
+  emscripten::function("drawSheet", &tamblo::DrawSheetView);
   emscripten::constant("seedLength", tamblo::kSeedLength);
   emscripten::constant("seedAlphabet", std::string(tamblo::kSeedAlphabet));
 }

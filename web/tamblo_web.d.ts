@@ -80,6 +80,38 @@ export interface DrawnSet {
   pcl: Uint8Array;
 }
 
+/** How the printed sheet is asked for: a page's choices, the paper (in landscape), and the
+ *  size of each word's ink beside Start and Finish, in dots (0 where there are no words). */
+export interface SheetOptions extends SceneFields {
+  seed: Uint8Array | string;
+  answer: boolean;
+  plan: boolean;
+  doors: boolean;
+  paper: 'letter' | 'a4';
+  startWidth: number;
+  startHeight: number;
+  finishWidth: number;
+  finishHeight: number;
+}
+
+/** The picture laid out for the paper as the book lays out its pages: within margins of 0.4 in,
+ *  as large as fits, centred. Every length in dots at 300 dpi. */
+export interface DrawnSheet {
+  /** height rows of rowBytes bytes, the most significant bit the leftmost dot, 1 black. */
+  dots: Uint8Array;
+  width: number;
+  height: number;
+  rowBytes: 412;
+  /** Where the picture's top left dot lies on the sheet. */
+  left: number;
+  top: number;
+  /** The sheet's size: 3300 x 2550 for letter, 3507 x 2480 for A4. */
+  sheetWidth: number;
+  sheetHeight: number;
+  /** With doors, the top left of each word's ink within the picture. */
+  words: {start?: {column: number; row: number}; finish?: {column: number; row: number}};
+}
+
 export interface Failure {
   /** The run-time error's report, "Runtime error NNN at UUUU:OOOO.", or what is wrong with the
       size or view asked for. */
@@ -94,6 +126,7 @@ export interface TambloModule {
   /** The top-left dot of a word's ink, width x height dots, at its place, as the book places it. */
   wordTopLeft(place: WordPlace, width: number, height: number): {column: number; row: number};
   /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */
+  drawSheet(options: SheetOptions): DrawnSheet | Failure;
   drawSet(seeds: (Uint8Array | string)[], options: SetOptions): DrawnSet | Failure;
   /** How many characters of a line count: 8. */
   readonly seedLength: number;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <exception>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -18,7 +19,9 @@
 #include "book/page_set.h"
 #include "book/seed_list.h"
 #include "book/set_stop.h"
+#include "common/paper.h"
 #include "image/paper.h"
+#include "page/sheet_layout.h"
 
 namespace tamblo {
 namespace {
@@ -52,7 +55,21 @@ constexpr std::string_view kUsage =
     "                         plans; the default) or interleaved (each maze with\n"
     "                         its answer and plan)\n"
     "  -L, --no-labels        leave out the label above each picture and Start and\n"
-    "                         Finish; a maze page is then exactly tamblo's page\n"
+    "                         Finish\n"
+    "      --title=TEXT       TEXT at the top of every puzzle page, and Answers over\n"
+    "                         the answers\n"
+    "      --name-line        a line for the name and the date under the title\n"
+    "      --answers-per-page=N  1 (the default), 2, 4, 6 or 9 answers to a sheet,\n"
+    "                         in the order of the puzzles\n"
+    "\n"
+    "Layout:\n"
+    "      --layout=LAYOUT    fit (the default: each page centred on its paper\n"
+    "                         within margins of 0.4 in, as large as fits) or\n"
+    "                         program (tamblo's own placement from the top left;\n"
+    "                         a maze page without labels is then tamblo's page)\n"
+    "  -Z, --paper=PAPER      letter (the default) or a4, for every output\n"
+    "      --orientation=O    landscape or portrait; by default landscape, and\n"
+    "                         portrait for the plan of a maze taller than wide\n"
     "\n"
     "Output (at least one; each appears once the whole set is done):\n"
     "  -c, --pcl=OUT          write every page to OUT as one PCL stream for the printer\n"
@@ -60,7 +77,6 @@ constexpr std::string_view kUsage =
     "  -d, --pdf=OUT          write every page to OUT as one PDF (- for standard output)\n"
     "  -p, --png=PATTERN      write each page as a 1-bit PNG at 300 dpi, named by\n"
     "                         PATTERN with one %d for the page number (maze-%03d.png)\n"
-    "  -Z, --paper=PAPER      the PDF's paper: letter (the default) or a4\n"
     "\n"
     "  -j, --jobs=N           draw N pages at a time (default and most: one per\n"
     "                         processor)\n"
@@ -88,10 +104,13 @@ struct Options {
   std::size_t random = 0;
   std::string random_option;  // as given, for messages
   SetLayout layout;
+  SetLook look;
   std::optional<std::string> order_option;
   OutputNames outputs;
+  PageOutputs made;  // what is made of each page, for the outputs asked
   MazeOptions mazes;
-  PaperSize paper = kLetterLandscape;
+  std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
+  std::optional<std::string> paper_option;
   int jobs = 0;  // 0: one per processor
   bool strict = false;
   bool help = false;
@@ -120,19 +139,96 @@ int ParseCount(std::string_view value, int most, std::string_view option, int ex
   throw UsageError(message + ", as in " + std::string(option) + "=" + std::to_string(example));
 }
 
-PageOrder ParseOrder(std::string_view text) {
+// One of the words `choices` names, in any case; otherwise "invalid WHAT
+// 'TEXT': give A, B or C".
+template <typename Value>
+Value ParseWord(std::string_view text, std::string_view what,
+                std::initializer_list<std::pair<std::string_view, Value>> choices) {
   const std::string word = Lower(text);
-  if (word == "puzzles-first") return PageOrder::kPuzzlesFirst;
-  if (word == "interleaved") return PageOrder::kInterleaved;
-  throw UsageError("invalid page order '" + std::string(text) +
-                   "': give puzzles-first or interleaved");
+  std::string listed;
+  std::size_t k = 0;
+  for (const auto& [name, value] : choices) {
+    if (word == name) return value;
+    listed += k == 0 ? "" : k + 1 == choices.size() ? " or " : ", ";
+    listed += name;
+    ++k;
+  }
+  throw UsageError("invalid " + std::string(what) + " '" + std::string(text) + "': give " + listed);
 }
 
-PaperSize ParsePaper(std::string_view text) {
-  const std::string word = Lower(text);
-  if (word == "letter") return kLetterLandscape;
-  if (word == "a4") return kA4Landscape;
-  throw UsageError("invalid paper '" + std::string(text) + "': give letter or a4");
+PageOrder ParseOrder(std::string_view text) {
+  return ParseWord<PageOrder>(
+      text, "page order",
+      {{"puzzles-first", PageOrder::kPuzzlesFirst}, {"interleaved", PageOrder::kInterleaved}});
+}
+
+Paper ParsePaper(std::string_view text) {
+  return ParseWord<Paper>(text, "paper", {{"letter", Paper::kLetter}, {"a4", Paper::kA4}});
+}
+
+BookLayout ParseLayout(std::string_view text) {
+  return ParseWord<BookLayout>(text, "layout",
+                               {{"fit", BookLayout::kFit}, {"program", BookLayout::kProgram}});
+}
+
+Orientation ParseOrientation(std::string_view text) {
+  return ParseWord<Orientation>(
+      text, "orientation",
+      {{"landscape", Orientation::kLandscape}, {"portrait", Orientation::kPortrait}});
+}
+
+int ParseAnswersPerSheet(std::string_view text) {
+  if (const std::optional<int> count = ParseWholeNumber(text, 1, 9)) {
+    if (IsAnswersPerSheet(*count)) return *count;
+  }
+  throw UsageError("invalid --answers-per-page '" + std::string(text) +
+                   "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
+}
+
+// The length of the UTF-8 sequence that starts at `text`, or 0 where none
+// does (a stray continuation byte, an overlong or cut sequence, a surrogate
+// or a code point past U+10FFFF).
+std::size_t Utf8SequenceAt(std::string_view text) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0u) != 0x80u) return 0;
+    code = code << 6 | (byte(k) & 0x3Fu);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
+// Words to print: not empty, UTF-8, no control characters.
+std::string ParseTitle(std::string_view text) {
+  if (text.empty()) throw UsageError("--title needs words, as in --title='Mazes for class 3'");
+  for (std::size_t k = 0; k < text.size();) {
+    const std::size_t length = Utf8SequenceAt(text.substr(k));
+    const auto lead = static_cast<unsigned char>(text[k]);
+    if (length == 0) throw UsageError("--title is not UTF-8 text: give the words in UTF-8");
+    if (lead < 0x20 || lead == 0x7F) {
+      throw UsageError("--title holds a control character: give words on one line");
+    }
+    k += length;
+  }
+  return std::string(text);
 }
 
 // A file name for `option`: not empty, and not what getopt took from the
@@ -196,22 +292,21 @@ int ParseElevation(std::string_view text) {
 }
 
 PuzzleView ParsePuzzle(std::string_view text) {
-  const std::string word = Lower(text);
-  if (word == "3d") return PuzzleView::kPerspective;
-  if (word == "plan") return PuzzleView::kPlan;
-  if (word == "both") return PuzzleView::kBoth;
-  throw UsageError("invalid puzzle '" + std::string(text) + "': give 3d, plan or both");
+  return ParseWord<PuzzleView>(
+      text, "puzzle",
+      {{"3d", PuzzleView::kPerspective}, {"plan", PuzzleView::kPlan}, {"both", PuzzleView::kBoth}});
 }
 
 // The level's scene and puzzles, with each part given on its own in place
 // of the level's.
 void ChooseMazes(const MazeOptions& mazes, SetLayout& layout) {
+  SceneChoice& scene = layout.scene;
   if (mazes.level) {
-    layout.scene = mazes.level->scene;
+    scene = mazes.level->scene;
     layout.puzzles = mazes.level->puzzles;
   }
-  if (mazes.size) layout.scene.size = *mazes.size;
-  if (mazes.elevation) layout.scene.elevation = *mazes.elevation;
+  if (mazes.size) scene.size = *mazes.size;
+  if (mazes.elevation) scene.elevation = *mazes.elevation;
   if (mazes.puzzles) layout.puzzles = *mazes.puzzles;
 }
 
@@ -227,7 +322,17 @@ PngPattern ParsePng(std::string_view text) {
 }
 
 // The options without a letter of their own.
-enum LongOnlyOption : int { kLevelOption = 1000, kSizeOption, kElevationOption, kPuzzleOption };
+enum LongOnlyOption : int {
+  kLevelOption = 1000,
+  kSizeOption,
+  kElevationOption,
+  kPuzzleOption,
+  kLayoutOption,
+  kOrientationOption,
+  kTitleOption,
+  kNameLineOption,
+  kAnswersPerPageOption,
+};
 
 Options ParseOptions(std::span<char*> arguments) {
   static const option kLongOptions[] = {
@@ -247,6 +352,11 @@ Options ParseOptions(std::span<char*> arguments) {
       {"size", required_argument, nullptr, kSizeOption},
       {"elevation", required_argument, nullptr, kElevationOption},
       {"puzzle", required_argument, nullptr, kPuzzleOption},
+      {"layout", required_argument, nullptr, kLayoutOption},
+      {"orientation", required_argument, nullptr, kOrientationOption},
+      {"title", required_argument, nullptr, kTitleOption},
+      {"name-line", no_argument, nullptr, kNameLineOption},
+      {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
   };
   Options options;
   const ScannedLine line = ScanOptions(
@@ -263,6 +373,27 @@ Options ParseOptions(std::span<char*> arguments) {
             break;
           case kPuzzleOption:
             options.mazes.puzzles = ParsePuzzle(value);
+            break;
+          case kLayoutOption:
+            options.look.layout = ParseLayout(value);
+            break;
+          case kOrientationOption:
+            options.look.orientation = ParseOrientation(value);
+            options.layout_options.push_back("--orientation=" + std::string(value));
+            break;
+          case kTitleOption:
+            options.look.title = ParseTitle(value);
+            options.layout_options.push_back("--title");
+            break;
+          case kNameLineOption:
+            options.look.name_line = true;
+            options.layout_options.push_back("--name-line");
+            break;
+          case kAnswersPerPageOption:
+            options.layout.answers_per_sheet = ParseAnswersPerSheet(value);
+            if (options.layout.answers_per_sheet > 1) {
+              options.layout_options.push_back("--answers-per-page=" + std::string(value));
+            }
             break;
           case 's':
             options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");
@@ -295,7 +426,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.outputs.png = ParsePng(value);
             break;
           case 'Z':
-            options.paper = ParsePaper(value);
+            options.look.paper = ParsePaper(value);
+            options.paper_option = "--paper=" + std::string(value);
             break;
           case 'j':
             options.jobs = ParseCount(value, kMaxJobs, "--jobs", 4);
@@ -324,7 +456,11 @@ Options ParseOptions(std::span<char*> arguments) {
                      std::to_string(options.seeds.size() + options.random) +
                      "; a set holds at most " + std::to_string(kMaxSeeds));
   }
-  options.layout.bitmaps = options.outputs.pdf.has_value() || options.outputs.png.has_value();
+  options.made = {.pcl = options.outputs.pcl.has_value(),
+                  .dots = options.outputs.png.has_value(),
+                  .pdf = options.outputs.pdf.has_value()};
+  // Answers share sheets only on pages laid out for their paper.
+  if (options.look.layout == BookLayout::kProgram) options.layout.answers_per_sheet = 1;
   ChooseMazes(options.mazes, options.layout);
   return options;
 }
@@ -382,9 +518,25 @@ class Warnings {
 
 // What the options ask for that the chosen pages and outputs have no use for.
 void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
-  if (options.order_option && PagesOfEachSeed(options.layout).size() == 1) {
+  const std::vector<PageKind> kinds = PagesOfEachSeed(options.layout);
+  if (options.order_option && kinds.size() == 1) {
     warnings.Warn(*options.order_option +
                   " changes nothing without --answers, --plan or --puzzle=both");
+  }
+  if (options.look.layout == BookLayout::kProgram) {
+    for (const std::string& option : options.layout_options) {
+      warnings.Warn(option + " changes nothing with --layout=program");
+    }
+    if (options.paper_option && !options.outputs.pdf) {
+      warnings.Warn(*options.paper_option + " changes nothing with --layout=program without --pdf");
+    }
+    return;
+  }
+  const bool answers = std::ranges::any_of(
+      kinds, [](PageKind kind) { return kind == PageKind::kAnswer || kind == PageKind::kPlan; });
+  if (options.layout.answers_per_sheet > 1 && !answers) {
+    warnings.Warn("--answers-per-page=" + std::to_string(options.layout.answers_per_sheet) +
+                  " changes nothing without --answers or --plan");
   }
 }
 
@@ -430,10 +582,13 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   for (const std::vector<std::size_t>& group : SameMazes(seeds)) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
-  const std::vector<PageRequest> requests = LayOutSet(SeedTexts(seeds), options.layout);
+  const std::vector<PageRequest> requests =
+      LayOutSet(SeedTexts(seeds), options.layout, options.look, options.made);
   outputs.Claim(requests.size(),
-                {.title = "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")",
-                 .paper = options.paper,
+                {.title = options.look.title.empty()
+                              ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
+                              : options.look.title,
+                 .paper = PaperSizeOf({options.look.paper, Orientation::kLandscape}),
                  .creator = std::string(kProgram.name)});
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(

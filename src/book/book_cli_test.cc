@@ -2,6 +2,7 @@
 // command line and unusable file with its message and exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <utmp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -201,7 +203,7 @@ std::vector<std::u16string> OutlineTitlesIn(const std::string& name,
 
 TEST(BookCli, OneSeedWithoutLabelsIsTheProgramsFile) {
   const testing::ScopedTempDirectory directory;
-  ASSERT_EQ(RunBook({"--no-labels", "--pcl=set.lst", "Maze1234"}).status, 0);
+  ASSERT_EQ(RunBook({"--layout=program", "--no-labels", "--pcl=set.lst", "Maze1234"}).status, 0);
   EXPECT_EQ(testing::Sha256Of(testing::ReadFileBytes("set.lst")),
             testing::KnownGood("Maze1234", "TAMBLO.LST").sha256);
   // Nothing else is written: no scratch file, no temporary file.
@@ -212,7 +214,10 @@ TEST(BookCli, OneSeedWithoutLabelsOfAnotherSizeOrElevationIsThePipelinesPage) {
   const testing::ScopedTempDirectory directory;
   for (const testing::KnownScene& known : testing::kKnownScenes) {
     SCOPED_TRACE(known.option);
-    ASSERT_EQ(RunBook({"--no-labels", known.option, "--pcl=set.lst", known.seed}).status, 0);
+    ASSERT_EQ(
+        RunBook({"--layout=program", "--no-labels", known.option, "--pcl=set.lst", known.seed})
+            .status,
+        0);
     EXPECT_EQ(testing::Sha256Of(testing::ReadFileBytes("set.lst")), known.sha256);
   }
 }
@@ -332,7 +337,7 @@ TEST(BookCli, PdfAndPngsHoldEveryPage) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string info = testing::RunCommand("pdfinfo set.pdf").output;
   EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
-  EXPECT_NE(info.find("Page size:       841.89 x 595.28 pts (A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       841.89 x 595.276 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Creator:         tamblo-book\n"), std::string::npos) << info;
   // Each page named in the outline by its label.
   const std::string title = OutlineTitle(u"Answer 2 \u00B7 seed Maze1234");
@@ -342,6 +347,132 @@ TEST(BookCli, PdfAndPngsHoldEveryPage) {
     EXPECT_EQ(std::system(("pngcheck -q " + std::string(name) + " >/dev/null").c_str()), 0) << name;
   }
   EXPECT_FALSE(fs::exists("page-005.png"));
+}
+
+// How far the black dots of a P4 file (pdftoppm -mono) keep from its sides:
+// left, top, right, bottom.
+std::array<int, 4> MarginsOfPbm(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = testing::ReadFileBytes(name);
+  std::istringstream header(std::string(bytes.begin(), bytes.begin() + 32));
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  header >> magic >> width >> height;
+  const auto data = static_cast<std::size_t>(header.tellg()) + 1;
+  const int row_bytes = (width + 7) / 8;
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t byte = bytes[data + static_cast<std::size_t>(y * row_bytes + x / 8)];
+      if ((byte & (0x80 >> (x % 8))) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return {left, top, width - 1 - right, height - 1 - bottom};
+}
+
+// The class set of the README: 20 mazes on A4 with a title, a name line, the
+// answers four to a sheet and the plans. Every page centred within margins
+// of 0.4 in, as poppler prints it; every word text; the whole at most 5 MB.
+TEST(BookCli, AClassSetIsCentredOnItsPaperSearchableAndSmall) {
+  const testing::ScopedTempDirectory directory;
+  std::vector<std::string> arguments = {"--paper=a4",           "--title=Mazes for class 3",
+                                        "--name-line",          "--answers",
+                                        "--answers-per-page=4", "--plan",
+                                        "--pdf=class.pdf"};
+  for (int seed = 1; seed <= 20; ++seed) arguments.push_back("class" + std::to_string(seed));
+  const BookRun run = RunBook(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LE(fs::file_size("class.pdf"), 5'000'000u);
+  const std::string info = testing::RunCommand("pdfinfo class.pdf").output;
+  EXPECT_NE(info.find("Pages:           30\n"), std::string::npos) << info;
+  const std::string text = testing::RunCommand("pdftotext class.pdf -").output;
+  for (const char* words :
+       {"Mazes for class 3", "Name ________ Date ________", "Maze 3 \u00B7 seed class3", "Answers",
+        "Answer 20 \u00B7 seed class20", "Plan answer 7 \u00B7 seed class7", "Start", "Finish"}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
+  const std::string fonts = testing::RunCommand("pdffonts class.pdf").output;
+  EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+  // At 75 dpi a dot of the picture is a quarter of a pixel: 0.4 in is 30.
+  ASSERT_EQ(testing::RunCommand("pdftoppm -r 75 -mono class.pdf page").exit_code, 0);
+  for (int page = 1; page <= 30; ++page) {
+    SCOPED_TRACE(page);
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%02d.pbm", page);
+    const auto [left, top, right, bottom] = MarginsOfPbm(name);
+    for (const int side : {left, top, right, bottom}) EXPECT_GE(side, 29);
+    EXPECT_LE(std::abs(left - right), 2);
+    EXPECT_LE(std::abs(top - bottom), 2);
+  }
+}
+
+// The dots of a PNG as greys, 0 black and 255 white.
+std::vector<std::uint8_t> GreysOfPng(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, name.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr) == 0) return {};
+  return grey;
+}
+// An answer in the PDF is its puzzle's picture, held once, with what the
+// answer line changes laid over it: printed, it is the answer page's dots.
+TEST(BookCli, AnAnswerInThePdfIsItsPuzzlesPictureWithTheLineOverIt) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(
+      RunBook({"--no-labels", "--answers", "--pdf=set.pdf", "--png=p%d.png", "abc", "def"}).status,
+      0);
+  const std::string images = testing::RunCommand("pdfimages -list set.pdf | tail -n +3").output;
+  std::istringstream listing(images);
+  std::map<std::string, std::string> object_of_page;  // the first image of each page
+  for (std::string line; std::getline(listing, line);) {
+    std::istringstream fields(line);
+    std::string page, number, type, width, height, colour, components, bits, encoding, interp,
+        object;
+    fields >> page >> number >> type >> width >> height >> colour >> components >> bits >>
+        encoding >> interp >> object;
+    object_of_page.try_emplace(page, object);
+  }
+  EXPECT_EQ(object_of_page["1"], object_of_page["3"]) << images;
+  EXPECT_EQ(object_of_page["2"], object_of_page["4"]) << images;
+  EXPECT_NE(object_of_page["1"], object_of_page["2"]) << images;
+  // Printed by poppler's cairo renderer, which lays images on whole dots
+  // (its own renderer, pdftoppm, stretches some by a dot across their
+  // width): a line left out or laid wrong changes tens of thousands.
+  ASSERT_EQ(testing::RunCommand("pdftocairo -r 300 -png -antialias none -f 3 -l 4 set.pdf page")
+                .exit_code,
+            0);
+  for (const int page : {3, 4}) {
+    SCOPED_TRACE(page);
+    const std::vector<std::uint8_t> printed = GreysOfPng("page-" + std::to_string(page) + ".png");
+    const std::vector<std::uint8_t> drawn = GreysOfPng("p" + std::to_string(page) + ".png");
+    ASSERT_EQ(printed.size(), drawn.size());
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < printed.size(); ++k) {
+      differ += (printed[k] < 128) != (drawn[k] < 128) ? 1u : 0u;
+    }
+    EXPECT_LT(differ, 100u);
+  }
+}
+
+// A plan is vectors, a page in some KB; the letter page's PCL feeds letter.
+TEST(BookCli, APlanPageIsSmallAndThePclFeedsItsPaper) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(RunBook({"--puzzle=plan", "--pdf=plan.pdf", "--pcl=plan.lst", "abc"}).status, 0);
+  EXPECT_LE(fs::file_size("plan.pdf"), 60'000u);
+  const std::string images = testing::RunCommand("pdfimages -list plan.pdf").output;
+  EXPECT_EQ(images.find("stencil"), std::string::npos) << images;
+  const std::vector<std::uint8_t> stream = testing::ReadFileBytes("plan.lst");
+  EXPECT_TRUE(testing::TextOf(stream).starts_with("\x1B&l2A\x1B&l1O\x1B&l0E\x1B*t300R"));
+  ASSERT_EQ(
+      RunBook({"--puzzle=plan", "--size=10x20", "--paper=A4", "--pcl=tall.lst", "abc"}).status, 0);
+  const std::vector<std::uint8_t> tall = testing::ReadFileBytes("tall.lst");
+  EXPECT_TRUE(testing::TextOf(tall).starts_with("\x1B&l26A\x1B&l0O\x1B&l0E"));
 }
 
 // A set that fails leaves no file under any name, whichever output fails
@@ -413,8 +544,9 @@ TEST(BookCli, ARunTimeErrorSaysWhatFailedWithItsNumberAndPlace) {
   for (const char* rule :
        {"malloc:412:1:ENOMEM", "malloc:412:300:ENOMEM", "malloc:412:639:ENOMEM"}) {
     SCOPED_TRACE(rule);
-    const BookRun run = RunBook({"--jobs=1", "--no-labels", "--pcl=set.lst", "abc", "def"}, "",
-                                testing::FaultEnvironment(rule));
+    const BookRun run =
+        RunBook({"--jobs=1", "--layout=program", "--no-labels", "--pcl=set.lst", "abc", "def"}, "",
+                testing::FaultEnvironment(rule));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "tamblo-book: not enough memory for the band rows (run-time error 203 at "
@@ -422,8 +554,9 @@ TEST(BookCli, ARunTimeErrorSaysWhatFailedWithItsNumberAndPlace) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"stderr.txt", "stdin.txt"}));
   }
   // Both pages take exactly those rows: a refusal past them is never met.
-  const BookRun run = RunBook({"--jobs=1", "--no-labels", "--pcl=set.lst", "abc", "def"}, "",
-                              testing::FaultEnvironment("malloc:412:1277:ENOMEM"));
+  const BookRun run =
+      RunBook({"--jobs=1", "--layout=program", "--no-labels", "--pcl=set.lst", "abc", "def"}, "",
+              testing::FaultEnvironment("malloc:412:1277:ENOMEM"));
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
@@ -437,8 +570,9 @@ TEST(BookCli, APageTheFaxCompressionCannotTakeIsCompressedByThePdfInSilence) {
                     "runs this test";
   }
   const testing::ScopedTempDirectory directory;
-  const BookRun run = RunBook({"--jobs=1", "--no-labels", "--pdf=set.pdf", "abc"}, "",
-                              testing::FaultEnvironment("malloc:412:640:ENOMEM"));
+  const BookRun run =
+      RunBook({"--jobs=1", "--layout=program", "--no-labels", "--pdf=set.pdf", "abc"}, "",
+              testing::FaultEnvironment("malloc:412:640:ENOMEM"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::string images = testing::RunCommand("pdfimages -list set.pdf").output;
@@ -496,6 +630,25 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--paper=a5", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid paper 'a5': give letter or a4")},
+      {{"--layout=tamblo", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid layout 'tamblo': give fit or program")},
+      {{"--orientation=upright", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid orientation 'upright': give landscape or portrait")},
+      {{"--answers-per-page=3", "--answers", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid --answers-per-page '3': give 1, 2, 4, 6 or 9, as in "
+                  "--answers-per-page=4")},
+      {{"--title=", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title needs words, as in --title='Mazes for class 3'")},
+      {{"--title=Class\xE9", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title is not UTF-8 text: give the words in UTF-8")},
+      {{"--title=Class\t3", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds a control character: give words on one line")},
       {{"--pcl=", "abc"},
        2,
        UsageError("tamblo-book: --pcl needs a file name, as in --pcl=set.lst (- for standard "
@@ -600,7 +753,8 @@ TEST(BookCli, TwoOutputsForOneFileAreRefusedNamingBoth) {
 // pages come through it as they are drawn, not once the set is done.
 TEST(BookCli, StandardOutputTakesThePclOrThePdfAsThePagesCome) {
   const testing::ScopedTempDirectory directory;
-  BookRun run = RunBook({"--no-labels", "--pcl=-", "Maze1234"}, "", {}, "| cat >out.lst");
+  BookRun run =
+      RunBook({"--layout=program", "--no-labels", "--pcl=-", "Maze1234"}, "", {}, "| cat >out.lst");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testing::Sha256Of(testing::ReadFileBytes("out.lst")),
             testing::KnownGood("Maze1234", "TAMBLO.LST").sha256);
@@ -669,6 +823,15 @@ TEST(BookCli, MistakesThatDrawAnywayAreNamedAndStrictRefusesThem) {
                 {"--order=Interleaved changes nothing without --answers, --plan or --puzzle=both"}},
            Case{{"--order=interleaved", "--puzzle=plan", "abc"},
                 {"--order=interleaved changes nothing without --answers, --plan or --puzzle=both"}},
+           Case{{"--answers-per-page=4", "abc"},
+                {"--answers-per-page=4 changes nothing without --answers or --plan"}},
+           Case{{"--layout=program", "--title=Class 3", "--name-line", "--orientation=portrait",
+                 "--answers-per-page=2", "--paper=A4", "--answers", "abc"},
+                {"--title changes nothing with --layout=program",
+                 "--name-line changes nothing with --layout=program",
+                 "--orientation=portrait changes nothing with --layout=program",
+                 "--answers-per-page=2 changes nothing with --layout=program",
+                 "--paper=A4 changes nothing with --layout=program without --pdf"}},
        }) {
     SCOPED_TRACE(c.messages.front());
     std::vector<std::string> arguments = c.arguments;

@@ -157,7 +157,15 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
     png.Resume();
     WritePagePng(*page.dots, png);
   }
-  if (pdf_) page.ccitt_g4 = CompressCcittG4(*page.dots);
+  // What the page keeps until its turn is what its outputs still need: the
+  // PNG is written, and a picture in group 4 needs its dots no more.
+  page.dots.reset();
+  if (!pdf_) return;
+  for (PdfPicture& picture : page.pdf.pictures) {
+    if (picture.dots == nullptr) continue;  // shown again: the document has it
+    picture.ccitt_g4 = CompressCcittG4(*picture.dots);
+    if (!picture.ccitt_g4.empty()) picture.dots.reset();
+  }
 }
 
 void SetOutputs::Take(DrawnPage& page) {
@@ -169,7 +177,23 @@ void SetOutputs::Take(DrawnPage& page) {
     if (std::fflush(pcl_->stream()) != 0) FailToWrite(*pcl_);
   }
   if (pdf_) {
-    pdf_->AddPage(*page.dots, page.title, std::move(page.ccitt_g4));
+    SheetPage sheet{.paper = page.pdf.paper,
+                    .images = {},
+                    .boxes = std::move(page.pdf.boxes),
+                    .lines = {},
+                    .texts = std::move(page.pdf.texts)};
+    for (PdfPicture& picture : page.pdf.pictures) {
+      sheet.images.push_back({.dots = picture.dots.get(),
+                              .left = picture.left,
+                              .top = picture.top,
+                              .ccitt_g4 = std::move(picture.ccitt_g4),
+                              .width = picture.size.width,
+                              .height = picture.size.height,
+                              .name = std::move(picture.name),
+                              .same_as = std::move(picture.same_as),
+                              .white = picture.white});
+    }
+    pdf_->AddSheet(sheet, page.title);
     if (std::fflush(pdf_file_->stream()) != 0) FailToWrite(*pdf_file_);
   }
 }

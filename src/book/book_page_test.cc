@@ -9,6 +9,8 @@
 #include "book/plan_page.h"
 #include "maze/maze_solution.h"
 #include "page/page_scene.h"
+#include "page/sheet_layout.h"
+#include "pcl/pcl_writer.h"
 #include "support/known_good.h"
 #include "support/known_scenes.h"
 #include "support/mesh_quads.h"
@@ -19,9 +21,21 @@
 namespace tamblo {
 namespace {
 
+// A page of seed number 3 as the program places it, with its dots.
+PageRequest ProgramRequest(PageKind kind, const std::string& seed, bool label,
+                           const SceneChoice& scene = {}) {
+  PageRequest request;
+  request.kind = kind;
+  request.cells = {{.number = 3, .seed = seed}};
+  request.look.layout = BookLayout::kProgram;
+  request.label = label;
+  request.scene = scene;
+  request.outputs = {.pcl = true, .dots = true, .pdf = false};
+  return request;
+}
+
 DrawnPage Draw(PageKind kind, const std::string& seed, bool label, const SceneChoice& scene = {}) {
-  return DrawBookPage(
-      {.kind = kind, .number = 3, .seed = seed, .scene = scene, .label = label, .bitmap = true});
+  return DrawBookPage(ProgramRequest(kind, seed, label, scene));
 }
 
 // The one page of a PCL stream, as the viewer reads it back.
@@ -174,10 +188,201 @@ TEST(BookPage, AnswerDiffersFromPuzzleOnlyUnderTheLinesBrush) {
 }
 
 TEST(BookPage, PlanHasTheLabelOfItsKind) {
-  const DrawnPage plan = DrawBookPage({.kind = PageKind::kPlan, .number = 12, .seed = "a b\xE9"});
+  PageRequest request = ProgramRequest(PageKind::kPlan, "a b\xE9", true);
+  request.cells.front().number = 12;
+  request.outputs.dots = false;
+  const DrawnPage plan = DrawBookPage(request);
   EXPECT_EQ(plan.title, "Plan answer 12 \u00B7 seed \"a b\\xE9\"");
   EXPECT_EQ(plan.dots, nullptr);
   EXPECT_GT(ReadBack(plan.pcl).raster_rows, 2000);
+}
+
+// A page laid out for its paper: seeds numbered from 1, on a sheet of
+// `per_sheet` answers of the kind where there are several seeds.
+PageRequest FitRequest(PageKind kind, const std::vector<std::string>& seeds, const SetLook& look,
+                       int per_sheet = 1) {
+  PageRequest request;
+  request.kind = kind;
+  for (std::size_t k = 0; k < seeds.size(); ++k) {
+    request.cells.push_back({.number = static_cast<int>(k + 1), .seed = seeds[k]});
+  }
+  request.per_sheet = per_sheet;
+  request.look = look;
+  request.outputs = {.pcl = true, .dots = true, .pdf = true};
+  return request;
+}
+
+SetLook ClassLook(Paper paper) {
+  SetLook look;
+  look.paper = paper;
+  look.title = "Mazes for class 3";
+  look.name_line = true;
+  return look;
+}
+
+// A fit page's PCL stream read back onto its sheet: the sheet's set-up, then
+// raster rows anywhere on it, each column counted from the logical page's
+// left edge.
+PageBitmap SheetOfStream(const std::vector<std::uint8_t>& stream, const Sheet& sheet) {
+  MemorySink setup;
+  WriteSheetSetup(setup, sheet);
+  EXPECT_TRUE(std::equal(setup.bytes().begin(), setup.bytes().end(), stream.begin()));
+  const DotSize size = SheetDots(sheet);
+  PageBitmap dots(size.width, size.height);
+  std::size_t at = setup.bytes().size();
+  const auto number = [&](char end) {
+    int value = 0;
+    while (stream[at] != static_cast<std::uint8_t>(end)) value = value * 10 + (stream[at++] - '0');
+    ++at;
+    return value;
+  };
+  while (at < stream.size()) {
+    at += 3;  // ESC * p
+    const int x = number('X');
+    at += 3;
+    const int y = number('Y');
+    at += 5 + 3;  // ESC * r 1 A, ESC * b
+    const int count = number('W');
+    dots.OrRow(y, x + SheetOriginColumn(sheet),
+               std::span(stream.data() + at, static_cast<std::size_t>(count)));
+    at += static_cast<std::size_t>(count) + 4;  // ESC * r B
+  }
+  return dots;
+}
+
+// How far the page's black dots keep from each side of the sheet.
+struct Margins {
+  std::int32_t left, top, right, bottom;
+};
+Margins MarginsOf(const PageBitmap& sheet) {
+  const std::optional<DotBox> box = FindPictureBox(sheet);
+  if (!box) return {};
+  return {box->left, box->top, sheet.width() - 1 - box->right, sheet.height() - 1 - box->bottom};
+}
+
+TEST(FitPage, IsCentredWithinTheMarginsOfItsPaperAndPrintedWhereItsDotsAre) {
+  const std::vector<std::string> four = {"abc", "def", "ghi", "jkl"};
+  struct Case {
+    PageKind kind;
+    Paper paper;
+    std::optional<Orientation> orientation;
+    SceneChoice scene;
+    int per_sheet;
+  } const cases[] = {
+      {PageKind::kPuzzle, Paper::kA4, {}, {}, 1},
+      {PageKind::kAnswer, Paper::kLetter, {}, {}, 1},
+      {PageKind::kPlanPuzzle, Paper::kA4, {}, {}, 1},
+      {PageKind::kPlan, Paper::kLetter, Orientation::kPortrait, {}, 1},
+      {PageKind::kPlanPuzzle, Paper::kLetter, {}, {.size = {10, 20}}, 1},  // taller than wide
+      {PageKind::kAnswer, Paper::kA4, {}, {}, 4},
+      {PageKind::kPlan, Paper::kLetter, {}, {.size = {12, 9}}, 4},
+      {PageKind::kAnswer, Paper::kA4, Orientation::kPortrait, {.size = {8, 6}}, 2},
+  };
+  for (const Case& c : cases) {
+    SetLook look = ClassLook(c.paper);
+    look.orientation = c.orientation;
+    const std::vector<std::string> seeds(four.begin(), four.begin() + c.per_sheet);
+    PageRequest request = FitRequest(c.kind, seeds, look, c.per_sheet);
+    request.scene = c.scene;
+    SCOPED_TRACE(LabelText(c.kind, c.per_sheet, "", c.scene));
+    const DrawnPage page = DrawBookPage(request);
+    const Sheet sheet = SheetFor(c.kind, c.scene, look);
+    const DotSize size = SheetDots(sheet);
+    ASSERT_EQ(page.dots->width(), size.width);
+    ASSERT_EQ(page.dots->height(), size.height);
+    if (c.scene.size.rows > c.scene.size.columns) {
+      EXPECT_EQ(sheet.orientation, Orientation::kPortrait);
+    }
+    const Margins m = MarginsOf(*page.dots);
+    for (const std::int32_t side : {m.left, m.top, m.right, m.bottom}) {
+      EXPECT_GE(side, kSheetMarginDots);
+    }
+    // Centred by the words' outlines and the pictures' dots, which the
+    // words' dots follow to a dot or two.
+    EXPECT_LE(std::abs(m.left - m.right), 2);
+    EXPECT_LE(std::abs(m.top - m.bottom), 2);
+    // Filled across or down, but for the room the words take.
+    EXPECT_TRUE(std::min(m.left, m.right) < kSheetMarginDots + 60 ||
+                std::min(m.top, m.bottom) < kSheetMarginDots + 60);
+    // The printer gets the paper and these very dots.
+    EXPECT_TRUE(SheetOfStream(page.pcl, sheet) == *page.dots);
+  }
+}
+
+TEST(FitPage, APuzzleAndItsAnswerDrawnTogetherAreThePagesDrawnAlone) {
+  for (const BookLayout layout : {BookLayout::kFit, BookLayout::kProgram}) {
+    for (const bool plan : {false, true}) {
+      SetLook look = ClassLook(Paper::kLetter);
+      look.layout = layout;
+      const PageRequest puzzle =
+          FitRequest(plan ? PageKind::kPlanPuzzle : PageKind::kPuzzle, {"abc"}, look);
+      const PageRequest answer =
+          FitRequest(plan ? PageKind::kPlan : PageKind::kAnswer, {"abc"}, look);
+      const std::vector<DrawnPage> together = DrawBookPages({&puzzle, &answer});
+      ASSERT_EQ(together.size(), 2u);
+      const DrawnPage alone[] = {DrawBookPage(puzzle), DrawBookPage(answer)};
+      for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(together[k].pcl, alone[k].pcl) << k;
+        EXPECT_TRUE(*together[k].dots == *alone[k].dots) << k;
+      }
+      EXPECT_NE(together[0].pcl, together[1].pcl);
+    }
+  }
+}
+
+TEST(FitPage, AnAnswerSheetHoldsItsAnswersInTheOrderOfThePuzzles) {
+  const SetLook look = ClassLook(Paper::kA4);
+  const std::vector<std::string> seeds = {"abc", "def", "ghi", "jkl"};
+  const DrawnPage sheet = DrawBookPage(FitRequest(PageKind::kAnswer, seeds, look, 4));
+  EXPECT_EQ(sheet.title, "Answers 1 to 4");
+  // The captions read in the order of the puzzles, row by row.
+  std::vector<const SheetText*> captions;
+  for (const SheetText& text : sheet.pdf.texts) {
+    if (text.text.starts_with("Answer ")) captions.push_back(&text);
+  }
+  ASSERT_EQ(captions.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(captions[k]->text, LabelText(PageKind::kAnswer, static_cast<int>(k + 1), seeds[k]));
+  }
+  EXPECT_LT(captions[0]->left, captions[1]->left);
+  EXPECT_EQ(captions[0]->baseline, captions[1]->baseline);
+  EXPECT_LT(captions[1]->baseline, captions[2]->baseline);
+  // Each cell shows its own seed's answer: the seeds of each row swapped
+  // swap the pictures, and only them.
+  ASSERT_EQ(sheet.pdf.pictures.size(), 4u);
+  const DrawnPage swapped =
+      DrawBookPage(FitRequest(PageKind::kAnswer, {"def", "abc", "jkl", "ghi"}, look, 4));
+  for (std::size_t k = 0; k < 4; ++k) {
+    const PdfPicture& here = sheet.pdf.pictures[k];
+    const PdfPicture& there = swapped.pdf.pictures[k ^ 1];
+    EXPECT_EQ(here.left, swapped.pdf.pictures[k].left);
+    EXPECT_TRUE(*here.dots == *there.dots) << k;
+    EXPECT_FALSE(*here.dots == *sheet.pdf.pictures[k ^ 1].dots) << k;
+  }
+}
+
+TEST(FitPage, APlanIsBoxesThatFillItsDotsAndEveryWordIsText) {
+  SetLook look = ClassLook(Paper::kLetter);
+  const DrawnPage labelled = DrawBookPage(FitRequest(PageKind::kPlan, {"abc"}, look));
+  std::vector<std::string> words;
+  for (const SheetText& text : labelled.pdf.texts) words.push_back(text.text);
+  EXPECT_EQ(words, (std::vector<std::string>{kAnswersTitle, "Plan answer 1 \u00B7 seed abc",
+                                             kStartWord, kFinishWord}));
+  look.title.clear();
+  PageRequest bare = FitRequest(PageKind::kPlan, {"abc"}, look);
+  bare.label = false;
+  const DrawnPage plan = DrawBookPage(bare);
+  EXPECT_TRUE(plan.pdf.pictures.empty());
+  EXPECT_TRUE(plan.pdf.texts.empty());
+  PageBitmap filled(plan.dots->width(), plan.dots->height());
+  for (const DotBox& box : plan.pdf.boxes) {
+    for (std::int32_t y = box.top; y <= box.bottom; ++y) {
+      for (std::int32_t x = box.left; x <= box.right; ++x) filled.SetBlack(x, y);
+    }
+  }
+  EXPECT_TRUE(filled == *plan.dots);
+  // Solid walls and a line make some hundreds of boxes, not a box a dot.
+  EXPECT_LT(plan.pdf.boxes.size(), 5000u);
 }
 
 }  // namespace

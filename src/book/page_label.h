@@ -2,10 +2,10 @@
 // answers and plans can be matched and any maze printed again, and the
 // words Start and Finish beside their arrows (page/door_marks.h).
 //
-// Every word is set in DejaVu Sans (found through fontconfig; another sans
-// face where it is missing) by cairo, 64 dots high, without antialiasing,
-// into 1-bit rows of the band's width, and laid into each band over
-// whatever the band holds, black dots only. The label's box is page rows
+// Every word is set as image/sheet_text.h sets words, in DejaVu Sans 64
+// dots high, and laid into each band over whatever the band holds, black
+// dots only; each keeps the SheetText it was set from, which a PDF shows as
+// text instead of dots. The label's box is page rows
 // kLabelTop to kLabelTop + kLabelRows - 1, well above the program's picture
 // (no maze reaches row 700 there); a word's box is its ink, placed at its
 // mark.
@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "book/picture_page.h"
+#include "image/page_image.h"
+#include "image/sheet_text.h"
 #include "page/door_marks.h"
 #include "page/page_scene.h"
 #include "raster/band_buffer.h"
@@ -47,24 +49,21 @@ std::string LabelText(PageKind kind, int number, std::string_view seed,
 inline constexpr const char* kStartWord = "Start";
 inline constexpr const char* kFinishWord = "Finish";
 
-// A line of text set as black dots with its ink's top-left corner at a
-// chosen page dot.
+// The size the words of a page are set in: about 15 points at 300 dpi.
+inline constexpr double kTextDots = 64.0;
+
+// A line of text set as black dots for a page drawn in bands.
 class PageText {
  public:
-  // The ink of `text` in whole dots: from its origin, the columns from
-  // `left` and the rows from `top` (above the baseline, so negative),
-  // `width` and `height` of them.
-  struct Ink {
-    int left;
-    int top;
-    int width;
-    int height;
-  };
+  using Ink = TextInk;
+  // The ink of `text` at kTextDots (image/sheet_text.h).
   static Ink InkOf(const std::string& text);
 
-  // Sets `text` (UTF-8). Throws BookError (book/book_error.h) when cairo
-  // cannot.
+  // Sets `text` (UTF-8) at kTextDots with its ink's top-left corner at a
+  // chosen page dot.
   PageText(const std::string& text, PageDot top_left);
+  // Sets the text as `text` places it.
+  explicit PageText(const SheetText& text);
 
   // ORs the text's black dots into the rows of the current band.
   void Paint(BandBuffer& band) const;
@@ -72,21 +71,14 @@ class PageText {
   // Whether page dot (x, y) is black in the text. REQUIRES: (x, y) on the page.
   bool IsBlack(std::int32_t x, std::int32_t y) const;
 
-  std::int32_t top() const noexcept { return top_; }
-  std::int32_t rows() const noexcept { return rows_; }
-
- protected:
-  // Sets `text` with its origin at column `origin_x` and its baseline on
-  // row `baseline` of `rows` rows starting at page row `top`.
-  PageText(const std::string& text, double origin_x, double baseline, std::int32_t top,
-           std::int32_t rows);
+  // What was set, where: for a PDF that shows it as text.
+  const SheetText& text() const noexcept { return text_; }
+  // Its dots, where they lie.
+  const TextDots& dots() const noexcept { return dots_; }
 
  private:
-  PageText(const std::string& text, PageDot top_left, const Ink& ink);
-
-  std::int32_t top_;
-  std::int32_t rows_;
-  std::vector<std::uint8_t> dots_;  // rows_ rows of RowBytes bytes, as the band has them
+  SheetText text_;
+  TextDots dots_;
 };
 
 // The label, in its box in the top margin.

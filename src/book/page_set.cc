@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 
 namespace tamblo {
@@ -82,9 +83,9 @@ using Outcome = std::variant<DrawnPage, std::exception_ptr>;
 
 class PagePool {
  public:
-  PagePool(const std::vector<PageRequest>& requests, std::size_t threads, std::size_t window,
-           const PageStep& finish)
-      : requests_(requests), finish_(finish), window_(window), slots_(window_) {
+  PagePool(const std::vector<PageRequest>& requests, const std::vector<PageJob>& jobs,
+           std::size_t threads, std::size_t window, const PageStep& finish)
+      : requests_(requests), jobs_(jobs), finish_(finish), window_(window) {
     workers_.reserve(threads);
     const SignalsHeldOffForWorkers held_off;  // the workers start with every signal blocked
     for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
@@ -104,10 +105,10 @@ class PagePool {
   // order, each once.
   Outcome Take(std::size_t index) {
     std::unique_lock lock(mutex_);
-    std::optional<Outcome>& slot = slots_[index % window_];
-    done_.wait(lock, [&] { return slot.has_value(); });
-    Outcome outcome = std::move(*slot);
-    slot.reset();
+    done_.wait(lock, [&] { return drawn_.contains(index); });
+    const auto at = drawn_.find(index);
+    Outcome outcome = std::move(at->second);
+    drawn_.erase(at);
     ++taken_;
     lock.unlock();
     room_.notify_all();
@@ -115,62 +116,116 @@ class PagePool {
   }
 
  private:
+  // A job starts once its first page is within the window of the page
+  // being taken; jobs start in the order of their first pages, so the page
+  // the caller waits for is always drawn or being drawn.
   void Work() {
     for (;;) {
-      std::size_t index = 0;
+      std::size_t job = 0;
       {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] {
-          return stopping_ || next_ >= requests_.size() || next_ < taken_ + window_;
+          return stopping_ || next_ >= jobs_.size() || jobs_[next_].front() < taken_ + window_;
         });
-        if (stopping_ || next_ >= requests_.size()) return;
-        index = next_++;
+        if (stopping_ || next_ >= jobs_.size()) return;
+        job = next_++;
       }
-      Outcome outcome = Draw(index);
+      std::vector<std::pair<std::size_t, Outcome>> outcomes = Draw(jobs_[job]);
       {
         const std::lock_guard lock(mutex_);
-        slots_[index % window_] = std::move(outcome);
+        for (auto& [index, outcome] : outcomes) drawn_.emplace(index, std::move(outcome));
       }
       done_.notify_all();
     }
   }
 
-  Outcome Draw(std::size_t index) const {
+  std::vector<std::pair<std::size_t, Outcome>> Draw(const PageJob& job) const {
+    std::vector<std::pair<std::size_t, Outcome>> outcomes;
     try {
-      DrawnPage page = DrawBookPage(requests_[index]);
-      if (finish_) finish_(index, page);
-      return page;
+      std::vector<const PageRequest*> requests;
+      for (const std::size_t index : job) requests.push_back(&requests_[index]);
+      std::vector<DrawnPage> pages = DrawBookPages(requests);
+      for (std::size_t k = 0; k < job.size(); ++k) {
+        if (finish_) finish_(job[k], pages[k]);
+        outcomes.emplace_back(job[k], std::move(pages[k]));
+      }
     } catch (...) {
-      return std::current_exception();
+      // Every page of the job not yet through ends the set where it is taken.
+      for (std::size_t k = outcomes.size(); k < job.size(); ++k) {
+        outcomes.emplace_back(job[k], std::current_exception());
+      }
     }
+    return outcomes;
   }
 
   const std::vector<PageRequest>& requests_;
+  const std::vector<PageJob>& jobs_;
   const PageStep& finish_;
   const std::size_t window_;
   std::mutex mutex_;
-  std::condition_variable room_;               // a page may be started, or the pool stops
-  std::condition_variable done_;               // a page is drawn
-  std::vector<std::optional<Outcome>> slots_;  // page i in slot i mod window
-  std::size_t next_ = 0;                       // the next page to start
-  std::size_t taken_ = 0;                      // pages handed on
+  std::condition_variable room_;                    // a job may be started, or the pool stops
+  std::condition_variable done_;                    // a job is drawn
+  std::unordered_map<std::size_t, Outcome> drawn_;  // the pages drawn and not yet taken
+  std::size_t next_ = 0;                            // the next job to start
+  std::size_t taken_ = 0;                           // pages handed on
   bool stopping_ = false;
   std::vector<std::thread> workers_;  // last: they start once the rest is set
 };
 
+bool IsPlanKind(PageKind kind) { return kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan; }
+
+// What an answer kept ahead holds at most once finished: its PCL stream
+// and its picture compressed for the PDF.
+constexpr std::uint64_t kBytesPerAnswerKept = 1 << 20;
+constexpr std::size_t kMostAnswersKept = 128;
+
 }  // namespace
 
-std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout) {
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
+                                   const SetLook& look, const PageOutputs& outputs) {
   std::vector<PageRequest> requests;
   for (const SetPage& page : SetPages(seeds.size(), layout)) {
-    requests.push_back({.kind = page.kind,
-                        .number = static_cast<int>(page.seed + 1),
-                        .seed = seeds[page.seed],
+    PageRequest request{.kind = page.kind,
+                        .cells = {},
+                        .per_sheet = IsAnswerKind(page.kind) ? layout.answers_per_sheet : 1,
                         .scene = layout.scene,
                         .label = layout.labels,
-                        .bitmap = layout.bitmaps});
+                        .look = look,
+                        .outputs = outputs};
+    for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
+      request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
+    }
+    requests.push_back(std::move(request));
   }
   return requests;
+}
+
+std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::size_t kept_ahead) {
+  // The 1-up puzzle of each seed and picture, by where its answer looks.
+  std::unordered_map<std::string, std::size_t> puzzles;
+  const auto key = [](const PageRequest& page) {
+    return std::to_string(page.cells.front().number) + (IsPlanKind(page.kind) ? "p" : "3");
+  };
+  std::vector<PageJob> jobs;
+  std::vector<std::size_t> job_of(requests.size());
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < requests.size(); ++index) {
+    const PageRequest& page = requests[index];
+    if (page.per_sheet == 1 && !IsAnswerKind(page.kind)) puzzles.emplace(key(page), index);
+    if (page.per_sheet == 1 && IsAnswerKind(page.kind)) {
+      const auto puzzle = puzzles.find(key(page));
+      // Right after its puzzle it waits for nothing; further on it is kept.
+      const bool next_to_it = puzzle != puzzles.end() && index - puzzle->second <= 2;
+      if (puzzle != puzzles.end() && (next_to_it || kept < kept_ahead)) {
+        if (!next_to_it) ++kept;
+        jobs[job_of[puzzle->second]].push_back(index);
+        continue;
+      }
+    }
+    job_of[index] = jobs.size();
+    jobs.push_back({index});
+  }
+  return jobs;
 }
 
 void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
@@ -179,7 +234,8 @@ void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep&
                                                      std::max<std::size_t>(requests.size(), 1));
   // A thread beyond the pages that may be in flight would only wait.
   const std::size_t window = PagesInFlight(wanted);
-  PagePool pool(requests, std::min(wanted, window), window, finish);
+  const std::vector<PageJob> set_jobs = JobsOfSet(requests, AnswersKeptAhead());
+  PagePool pool(requests, set_jobs, std::min(wanted, window), window, finish);
   for (std::size_t index = 0; index < requests.size(); ++index) {
     Outcome outcome = pool.Take(index);
     if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*failure);
@@ -191,6 +247,12 @@ std::size_t PagesInFlight(std::size_t threads) {
   const std::uint64_t memory = std::min(AvailableMemory(), MemoryLimit()) / kMemoryShareDivisor;
   const std::uint64_t room = std::max<std::uint64_t>(memory / kBytesPerPageInFlight, 1);
   return static_cast<std::size_t>(std::min<std::uint64_t>(threads * kPagesAheadPerThread, room));
+}
+
+std::size_t AnswersKeptAhead() {
+  const std::uint64_t memory = std::min(AvailableMemory(), MemoryLimit()) / kMemoryShareDivisor;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(memory / kBytesPerAnswerKept / 2, kMostAnswersKept));
 }
 
 int AvailableProcessors() {

@@ -13,42 +13,101 @@
 namespace tamblo {
 namespace {
 
-// Each page by the initials of its kind (M, A, PM, PA), its number and seed.
+// Each page by the initials of its kind (M, A, PM, PA), its numbers and
+// seeds, those of a sheet joined by "+".
 std::string Titles(const std::vector<PageRequest>& requests) {
   std::string titles;
   for (const PageRequest& request : requests) {
-    const std::string label = LabelText(request.kind, request.number, request.seed);
+    const std::string label = LabelText(request.kind, 1, "");
     titles.append(label.substr(0, 1));
     if (label.starts_with("Plan ")) titles.append(label.substr(5, 1));
-    titles.append(std::to_string(request.number)).append(request.seed).append(" ");
+    for (std::size_t k = 0; k < request.cells.size(); ++k) {
+      if (k > 0) titles.append("+");
+      titles.append(std::to_string(request.cells[k].number)).append(request.cells[k].seed);
+    }
+    titles.append(" ");
   }
   return titles;
 }
 
+// The set's pages and answers, and whether it shows its labels.
+SetLayout Layout(bool answers, bool plans = false, PageOrder order = PageOrder::kPuzzlesFirst,
+                 PuzzleView puzzles = PuzzleView::kPerspective, int per_sheet = 1) {
+  SetLayout layout;
+  layout.answers = answers;
+  layout.plans = plans;
+  layout.order = order;
+  layout.puzzles = puzzles;
+  layout.answers_per_sheet = per_sheet;
+  return layout;
+}
+
+SetLayout Unlabelled(SetLayout layout) {
+  layout.labels = false;
+  return layout;
+}
+
+// The pages of a set laid out for letter, as PCL.
+std::vector<PageRequest> Pages(const std::vector<std::string>& seeds, const SetLayout& layout) {
+  return LayOutSet(seeds, layout, SetLook{}, PageOutputs{});
+}
+
 TEST(LayOutSet, OrdersPuzzlesFirstOrInterleaved) {
   const std::vector<std::string> seeds = {"a", "b"};
-  EXPECT_EQ(Titles(LayOutSet(seeds, {.answers = true, .plans = true})),
-            "M1a M2b A1a A2b Pa1a Pa2b ");
-  EXPECT_EQ(Titles(LayOutSet(seeds, {.answers = true, .order = PageOrder::kInterleaved})),
+  EXPECT_EQ(Titles(Pages(seeds, Layout(true, true))), "M1a M2b A1a A2b Pa1a Pa2b ");
+  EXPECT_EQ(Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved))),
             "M1a A1a M2b A2b ");
-  EXPECT_EQ(Titles(LayOutSet(seeds, {})), "M1a M2b ");
+  EXPECT_EQ(Titles(Pages(seeds, Layout(false))), "M1a M2b ");
 }
 
 TEST(LayOutSet, GivesEachPuzzleItsAnswerAndThePlanOnce) {
   const std::vector<std::string> seeds = {"a", "b"};
-  EXPECT_EQ(Titles(LayOutSet(seeds, {.puzzles = PuzzleView::kPlan})), "Pm1a Pm2b ");
+  const auto plan = PuzzleView::kPlan;
+  EXPECT_EQ(Titles(Pages(seeds, Layout(false, false, PageOrder::kPuzzlesFirst, plan))),
+            "Pm1a Pm2b ");
+  EXPECT_EQ(Titles(Pages(seeds, Layout(true, true, PageOrder::kPuzzlesFirst, plan))),
+            "Pm1a Pm2b Pa1a Pa2b ");
   EXPECT_EQ(
-      Titles(LayOutSet(seeds, {.puzzles = PuzzleView::kPlan, .answers = true, .plans = true})),
-      "Pm1a Pm2b Pa1a Pa2b ");
-  EXPECT_EQ(Titles(LayOutSet(
-                seeds,
-                {.puzzles = PuzzleView::kBoth, .answers = true, .order = PageOrder::kInterleaved})),
-            "M1a Pm1a A1a Pa1a M2b Pm2b A2b Pa2b ");
+      Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved, PuzzleView::kBoth))),
+      "M1a Pm1a A1a Pa1a M2b Pm2b A2b Pa2b ");
   // Every page with the set's scene.
-  const SceneChoice scene = {.size = {12, 9}, .elevation = 55};
+  SetLayout layout = Layout(false, false, PageOrder::kPuzzlesFirst, PuzzleView::kBoth);
+  layout.scene = {.size = {12, 9}, .elevation = 55};
+  for (const PageRequest& request : Pages(seeds, layout)) EXPECT_EQ(request.scene, layout.scene);
+}
+
+TEST(LayOutSet, PutsTheAnswersOnSheetsInTheOrderOfThePuzzles) {
+  const std::vector<std::string> seeds = {"a", "b", "c", "d", "e"};
+  // Puzzles first: the answers of every kind four to a sheet, the last
+  // sheet with what is left.
+  EXPECT_EQ(Titles(Pages(
+                seeds, Layout(true, true, PageOrder::kPuzzlesFirst, PuzzleView::kPerspective, 4))),
+            "M1a M2b M3c M4d M5e A1a+2b+3c+4d A5e Pa1a+2b+3c+4d Pa5e ");
+  // Interleaved: each group's puzzles, then its sheets.
+  EXPECT_EQ(Titles(Pages(
+                seeds, Layout(true, false, PageOrder::kInterleaved, PuzzleView::kPerspective, 2))),
+            "M1a M2b A1a+2b M3c M4d A3c+4d M5e A5e ");
+  // Every page of a sheet is laid out for it.
   for (const PageRequest& request :
-       LayOutSet(seeds, {.scene = scene, .puzzles = PuzzleView::kBoth}))
-    EXPECT_EQ(request.scene, scene);
+       Pages(seeds, Layout(true, false, PageOrder::kPuzzlesFirst, PuzzleView::kPerspective, 4))) {
+    EXPECT_EQ(request.per_sheet, request.kind == PageKind::kAnswer ? 4 : 1);
+  }
+}
+
+TEST(JobsOfSet, DrawsEachAnswerWithItsPuzzleWhereItsTurnIsNear) {
+  const std::vector<std::string> seeds = {"a", "b", "c"};
+  const auto jobs = [&](const SetLayout& layout, std::size_t kept) {
+    return JobsOfSet(Pages(seeds, layout), kept);
+  };
+  using Jobs = std::vector<PageJob>;
+  // Interleaved, each answer right after its puzzle, kept or not.
+  EXPECT_EQ(jobs(Layout(true, false, PageOrder::kInterleaved), 0), (Jobs{{0, 1}, {2, 3}, {4, 5}}));
+  // Puzzles first, as many answers as may be kept: the plan, a picture of
+  // its own, is drawn alone.
+  EXPECT_EQ(jobs(Layout(true, true), 2), (Jobs{{0, 3}, {1, 4}, {2}, {5}, {6}, {7}, {8}}));
+  // Answers on sheets are drawn on their own.
+  EXPECT_EQ(jobs(Layout(true, false, PageOrder::kPuzzlesFirst, PuzzleView::kPerspective, 2), 9),
+            (Jobs{{0}, {1}, {2}, {3}, {4}}));
 }
 
 // A finish step that holds one page back until a later page has been
@@ -87,7 +146,7 @@ class HoldBack {
 
 TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
   const std::vector<PageRequest> requests =
-      LayOutSet({"abc", "Maze1234", "x y", "", "zz"}, {.answers = true, .labels = false});
+      Pages({"abc", "Maze1234", "x y", "", "zz"}, Unlabelled(Layout(true)));
   HoldBack hold(0, 2);
   std::vector<std::size_t> taken;
   std::vector<std::vector<std::uint8_t>> streams;
@@ -113,7 +172,7 @@ TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
 
 TEST(DrawSet, AFailureEndsTheSetAfterThePagesBeforeIt) {
   const std::vector<PageRequest> requests =
-      LayOutSet({"a", "b", "c", "d", "e", "f"}, {.labels = false});
+      Pages({"a", "b", "c", "d", "e", "f"}, Unlabelled(Layout(false)));
   std::vector<std::size_t> taken;
   const auto fail_at_three = [](std::size_t index, DrawnPage&) {
     if (index == 3) throw std::runtime_error("page 4 failed");

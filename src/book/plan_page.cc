@@ -8,9 +8,14 @@
 namespace tamblo {
 namespace {
 
-// The largest square that lets every position fit the box.
-std::int32_t PositionDotsFor(const MazeGrid& maze) {
-  return std::min(kPlanMaxWidth / maze.columns(), (kPlanBottom + 1 - kPlanTop) / maze.rows());
+// The program page's place: the largest square that lets every position
+// fit the box, the grid centred across the page.
+PlanPlace ProgramPlace(const MazeGrid& maze) {
+  const std::int32_t position_dots =
+      PlanPage::PositionDotsToFit(maze, kPlanMaxWidth, kPlanBottom + 1 - kPlanTop);
+  return {.left = (kLastPageColumn + 1 - maze.columns() * position_dots) / 2,
+          .top = kPlanTop,
+          .position_dots = position_dots};
 }
 
 // A quarter of a position, odd, and never so thin that it is lost nor so
@@ -21,10 +26,19 @@ int LineDiameterFor(std::int32_t position_dots) {
 
 }  // namespace
 
+std::int32_t PlanPage::PositionDotsToFit(const MazeGrid& maze, std::int32_t width,
+                                         std::int32_t height) {
+  return std::max(std::min(width / maze.columns(), height / maze.rows()), 1);
+}
+
 PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path)
+    : PlanPage(maze, path, ProgramPlace(maze)) {}
+
+PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path, const PlanPlace& place)
     : maze_(maze),
-      position_dots_(PositionDotsFor(maze)),
-      left_((kLastPageColumn + 1 - maze.columns() * position_dots_) / 2),
+      position_dots_(place.position_dots),
+      left_(place.left),
+      top_(place.top),
       line_diameter_(LineDiameterFor(position_dots_)) {
   if (path.empty()) return;
   line_.push_back(LeadIn());
@@ -34,19 +48,19 @@ PlanPage::PlanPage(const MazeGrid& maze, std::span<const GridPosition> path)
 
 PageDot PlanPage::CentreOf(int row, int column) const {
   return {.column = static_cast<std::int16_t>(left_ + column * position_dots_ + position_dots_ / 2),
-          .row = static_cast<std::int16_t>(kPlanTop + row * position_dots_ + position_dots_ / 2)};
+          .row = static_cast<std::int16_t>(top_ + row * position_dots_ + position_dots_ / 2)};
 }
 
 PageDot PlanPage::LeadIn() const {
   const std::int32_t lead = std::min(position_dots_ / 2, kPlanLeadDots);
   return {.column = CentreOf(kMazeEntrance.row, kMazeEntrance.column).column,
-          .row = static_cast<std::int16_t>(kPlanTop - lead)};
+          .row = static_cast<std::int16_t>(top_ - lead)};
 }
 
 PageDot PlanPage::LeadOut() const {
   const std::int32_t lead = std::min(position_dots_ / 2, kPlanLeadDots);
   return {.column = CentreOf(maze_.Exit().row, maze_.Exit().column).column,
-          .row = static_cast<std::int16_t>(kPlanTop + maze_.rows() * position_dots_ - 1 + lead)};
+          .row = static_cast<std::int16_t>(top_ + maze_.rows() * position_dots_ - 1 + lead)};
 }
 
 DoorMarks PlanPage::Marks(const MarkRoom& room) const {
@@ -68,12 +82,17 @@ DoorMarks PlanPage::Marks(const MarkRoom& room) const {
 }
 
 void PlanPage::Paint(BandBuffer& band) const {
-  const std::int32_t first = std::max<std::int32_t>(band.BandStart(), kPlanTop);
+  PaintGrid(band);
+  PaintLine(band);
+}
+
+void PlanPage::PaintGrid(BandBuffer& band) const {
+  const std::int32_t first = std::max<std::int32_t>(band.BandStart(), top_);
   const std::int32_t last =
-      std::min<std::int32_t>(band.BandEnd(), kPlanTop + maze_.rows() * position_dots_ - 1);
+      std::min<std::int32_t>(band.BandEnd(), top_ + maze_.rows() * position_dots_ - 1);
   for (std::int32_t y = first; y <= last; ++y) {
     const BandBuffer::Row row = band.RowOfPage(y);
-    const int grid_row = (y - kPlanTop) / position_dots_;
+    const int grid_row = (y - top_) / position_dots_;
     // Neighbouring walls of a row make one run.
     for (int column = 0; column < maze_.columns();) {
       if (!maze_.IsWall(grid_row, column)) {
@@ -87,6 +106,9 @@ void PlanPage::Paint(BandBuffer& band) const {
       column = end + 1;
     }
   }
+}
+
+void PlanPage::PaintLine(BandBuffer& band) const {
   if (!line_.empty()) DrawBrushPath(band, RoundBrush(line_diameter_, true), line_);
 }
 

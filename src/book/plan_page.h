@@ -33,14 +33,34 @@ inline constexpr std::int32_t kPlanMaxWidth = 2860;
 // The solution's way outside the grid, half a position or this, the less.
 inline constexpr std::int32_t kPlanLeadDots = 30;
 
+// Where a plan's grid lies on its page: its top left dot, and the side of
+// one position.
+struct PlanPlace {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t position_dots = 1;
+};
+
 class PlanPage {
  public:
-  // The plan of `maze`, with the solution `path` drawn when it is not empty.
+  // The plan of `maze`, with the solution `path` drawn when it is not empty,
+  // as the program's page places it: as large as the plan's box allows,
+  // centred across the page, its top on kPlanTop.
   PlanPage(const MazeGrid& maze, std::span<const GridPosition> path);
+  // The same, placed at `place`.
+  PlanPage(const MazeGrid& maze, std::span<const GridPosition> path, const PlanPlace& place);
+
+  // The largest side of a position that lets the whole grid of `maze` fit
+  // `room`, at least 1.
+  static std::int32_t PositionDotsToFit(const MazeGrid& maze, std::int32_t width,
+                                        std::int32_t height);
 
   // Paints the plan's share of the current band (the grid and the line,
   // not the marks), which must be clear.
   void Paint(BandBuffer& band) const;
+  // Its two parts: the grid alone, then the solution's line over it.
+  void PaintGrid(BandBuffer& band) const;
+  void PaintLine(BandBuffer& band) const;
 
   // Start and Finish for this plan, their arrows kept in `room`.
   DoorMarks Marks(const MarkRoom& room) const;
@@ -48,6 +68,9 @@ class PlanPage {
   // The dots of one position's side, and the line's diameter.
   std::int32_t PositionDots() const noexcept { return position_dots_; }
   int LineDiameter() const noexcept { return line_diameter_; }
+
+  // The grid's place on the page.
+  PlanPlace place() const noexcept { return {left_, top_, position_dots_}; }
 
   // The page dot at the centre of grid position (row, column).
   PageDot CentreOf(int row, int column) const;
@@ -60,6 +83,7 @@ class PlanPage {
   const MazeGrid& maze_;
   std::int32_t position_dots_;
   std::int32_t left_;
+  std::int32_t top_;
   int line_diameter_;
   std::vector<PageDot> line_;
 };

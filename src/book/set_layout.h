@@ -6,7 +6,10 @@
 // then with `answers` the answer of each, and with `plans` the plan with its
 // solution, once, where the answers do not have it already. The pages come
 // puzzles first (every seed's puzzle, then every seed's next kind of page)
-// or interleaved (each seed's pages together).
+// or interleaved (each seed's pages together). Laid out on paper, the
+// answers may share sheets, `answers_per_sheet` of one kind to a sheet in
+// the order of the puzzles; interleaved, each group of that many seeds then
+// has its puzzles, then its sheets of answers.
 #pragma once
 
 #include <array>
@@ -31,18 +34,25 @@ struct SetLayout {
   bool answers = false;
   bool plans = false;
   PageOrder order = PageOrder::kPuzzlesFirst;
-  bool labels = true;    // the label, and Start and Finish
-  bool bitmaps = false;  // the pages' dots kept too
+  bool labels = true;         // the label, and Start and Finish
+  int answers_per_sheet = 1;  // 1: an answer to a page
 };
 
 // The kinds of page each seed gets, in their order.
 std::vector<PageKind> PagesOfEachSeed(const SetLayout& layout);
 
-// One page of a set: its kind, and its seed's index in the set's seeds.
+// One page of a set: its kind, and its seed's index in the set's seeds; an
+// answer sheet holds `seeds` seeds from there on.
 struct SetPage {
   PageKind kind;
   std::size_t seed;
+  std::size_t seeds = 1;
 };
+
+// Whether a page of `kind` shows an answer.
+constexpr bool IsAnswerKind(PageKind kind) {
+  return kind == PageKind::kAnswer || kind == PageKind::kPlan;
+}
 
 // The pages of a set of `seeds` seeds, in the set's order.
 std::vector<SetPage> SetPages(std::size_t seeds, const SetLayout& layout);

@@ -80,17 +80,19 @@ bool WritePage(MemoryTiff& file, const PageBitmap& page) {
   TIFF* t = tiff.get();
   // One strip of the whole page; white is 0, so a set bit is black, and the
   // leftmost dot is the most significant bit, as the page has it.
-  const bool fields = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kPageWidth) == 1 &&
-                      TIFFSetField(t, TIFFTAG_IMAGELENGTH, kPageHeight) == 1 &&
+  const auto width = static_cast<std::uint32_t>(page.width());
+  const auto height = static_cast<std::uint32_t>(page.height());
+  const bool fields = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width) == 1 &&
+                      TIFFSetField(t, TIFFTAG_IMAGELENGTH, height) == 1 &&
                       TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1) == 1 &&
                       TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
                       TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) == 1 &&
                       TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) == 1 &&
                       TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) == 1 &&
-                      TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kPageHeight) == 1;
+                      TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height) == 1;
   if (!fields) return false;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(kPageRowBytes));
-  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(page.row_bytes()));
+  for (std::int32_t y = 0; y < page.height(); ++y) {
     // libtiff may work in the row it is given; it gets a copy.
     std::copy(page.RowAt(y).begin(), page.RowAt(y).end(), row.begin());
     if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) != 1) return false;

@@ -5,8 +5,9 @@
 // 3296 x 2550 dots and cannot be spread over threads, since it runs as the
 // page is added to the document. Group 4 (ITU-T T.6) is the filter made for
 // such pages: compressed here, by libtiff, on any thread, cairo copies the
-// bytes into the document unchanged. The bytes decode with K=-1 and
-// BlackIs1=true: a set bit of the page is a black dot.
+// bytes into the document unchanged. The bytes decode with K=-1,
+// BlackIs1=true and the bitmap's own width and height: a set bit of the page
+// is a black dot. A bitmap of any size is compressed alike.
 #pragma once
 
 #include <cstdint>

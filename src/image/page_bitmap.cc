@@ -21,15 +21,66 @@ std::int32_t RightmostDot(std::int32_t k, std::uint8_t byte) noexcept {
 
 }  // namespace
 
-PageBitmap::PageBitmap()
-    : bytes_(static_cast<std::size_t>(kPageHeight) * static_cast<std::size_t>(kPageRowBytes)) {}
+PageBitmap::PageBitmap() : PageBitmap(kPageWidth, kPageHeight) {}
+
+PageBitmap::PageBitmap(std::int32_t width, std::int32_t height)
+    : width_(width),
+      height_(height),
+      row_bytes_((width + 7) / 8),
+      bytes_(static_cast<std::size_t>(height) * static_cast<std::size_t>(row_bytes_)) {}
 
 PageBitmap::Row PageBitmap::RowAt(std::int32_t y) noexcept {
-  return Row(bytes_.data() + static_cast<std::size_t>(y) * kPageRowBytes, kPageRowBytes);
+  return {bytes_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes_),
+          static_cast<std::size_t>(row_bytes_)};
 }
 
 PageBitmap::ConstRow PageBitmap::RowAt(std::int32_t y) const noexcept {
-  return ConstRow(bytes_.data() + static_cast<std::size_t>(y) * kPageRowBytes, kPageRowBytes);
+  return {bytes_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes_),
+          static_cast<std::size_t>(row_bytes_)};
+}
+
+void PageBitmap::OrRow(std::int32_t y, std::int32_t x,
+                       std::span<const std::uint8_t> dots) noexcept {
+  OrDotsInto(RowAt(y), width_, x, dots);
+}
+
+void OrDotsInto(std::span<std::uint8_t> row, std::int32_t width, std::int32_t x,
+                std::span<const std::uint8_t> dots) noexcept {
+  const auto row_bytes = static_cast<std::int32_t>((width + 7) / 8);
+  // Column x is bit `shift` of byte `first`, counting from the top bit.
+  const std::int32_t first = x >= 0 ? x / 8 : -((7 - x) / 8);
+  const std::int32_t shift = x - 8 * first;
+  const auto count = static_cast<std::int32_t>(dots.size());
+  // The bytes n of `dots` whose byte first + n lies in the row; with a
+  // shift, the one before the row's first spills into it too.
+  const std::int32_t begin = std::max(-first - (shift != 0 ? 1 : 0), 0);
+  const std::int32_t end = std::min(count, row_bytes - first);
+  std::uint8_t* out = row.data();
+  if (shift == 0) {
+    for (std::int32_t n = begin; n < end; ++n) out[first + n] |= dots[static_cast<std::size_t>(n)];
+  } else {
+    // Every byte n lands in bytes first + n and first + n + 1; the loop
+    // takes those with both in the row, the ends one of them each.
+    const auto left = [&](std::int32_t n) {
+      return static_cast<std::uint8_t>(dots[static_cast<std::size_t>(n)] >> shift);
+    };
+    const auto right = [&](std::int32_t n) {
+      return static_cast<std::uint8_t>(dots[static_cast<std::size_t>(n)] << (8 - shift));
+    };
+    const std::int32_t whole_begin = std::max(begin, -first);
+    const std::int32_t whole_end = std::max(std::min(end, row_bytes - first - 1), whole_begin);
+    if (begin < whole_begin && begin < end) out[0] |= right(begin);  // the byte before the row
+    for (std::int32_t n = whole_begin; n < whole_end; ++n) {
+      out[first + n] |= left(n);
+      out[first + n + 1] |= right(n);
+    }
+    for (std::int32_t n = whole_end; n < end; ++n) out[first + n] |= left(n);
+  }
+  // The bits past the last column stay white.
+  if (width % 8 != 0) {
+    row[static_cast<std::size_t>(row_bytes - 1)] &=
+        static_cast<std::uint8_t>(0xFFu << (8 - width % 8));
+  }
 }
 
 bool PageBitmap::IsBlack(std::int32_t x, std::int32_t y) const noexcept {
@@ -48,7 +99,7 @@ std::int64_t CountBlackDots(const PageBitmap& page) noexcept {
 
 std::optional<DotBox> FindPictureBox(const PageBitmap& page) noexcept {
   std::optional<DotBox> box;
-  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+  for (std::int32_t y = 0; y < page.height(); ++y) {
     const PageBitmap::ConstRow row = page.RowAt(y);
     const auto is_inked = [](std::uint8_t byte) { return byte != 0; };
     const auto first = std::find_if(row.begin(), row.end(), is_inked);

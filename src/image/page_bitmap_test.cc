@@ -55,5 +55,34 @@ TEST(PageBitmapTest, PictureBoxIsTheExtentOfTheBlackDots) {
   }
 }
 
+TEST(PageBitmapTest, AnySizeHoldsWholeBytesPerRow) {
+  // An A4 sheet in landscape: 3507 dots make 439 bytes, the last with five
+  // columns to spare.
+  PageBitmap sheet(3507, 2480);
+  EXPECT_EQ(sheet.row_bytes(), 439);
+  EXPECT_EQ(sheet.Bytes().size(), 439u * 2480u);
+  sheet.SetBlack(3506, 2479);
+  EXPECT_EQ(sheet.RowAt(2479)[438], 0x20);
+  EXPECT_EQ(FindPictureBox(sheet), (DotBox{3506, 2479, 3506, 2479}));
+}
+
+TEST(PageBitmapTest, OrRowLaysDotsAtAnyColumnAndDropsWhatFallsOff) {
+  const std::vector<std::uint8_t> dots = {0x81, 0x00, 0xFF, 0x5A};
+  for (const std::int32_t x :
+       {0, 3, 8, 13, -1, -7, -8, -12, -29, -33, -100, 90, 93, 100, 104, 200}) {
+    SCOPED_TRACE(x);
+    PageBitmap laid(101, 2);
+    PageBitmap expected(101, 2);
+    laid.SetBlack(50, 1);  // dots already there stay
+    expected.SetBlack(50, 1);
+    laid.OrRow(1, x, dots);
+    for (std::int32_t column = 0; column < 32; ++column) {
+      const bool black = (dots[static_cast<std::size_t>(column / 8)] & (0x80 >> (column % 8))) != 0;
+      if (black && x + column >= 0 && x + column < 101) expected.SetBlack(x + column, 1);
+    }
+    EXPECT_EQ(laid, expected);
+  }
+}
+
 }  // namespace
 }  // namespace tamblo

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace tamblo {
@@ -129,12 +131,12 @@ using PatternPtr = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
 
 // The page's dots as a cairo alpha mask: a set bit is an opaque pixel.
 SurfacePtr PageMask(const PageBitmap& page) {
-  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A1, kPageWidth, kPageHeight));
+  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A1, page.width(), page.height()));
   if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return mask;
   cairo_surface_flush(mask.get());
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(mask.get()));
   std::uint8_t* data = cairo_image_surface_get_data(mask.get());
-  for (std::int32_t y = 0; y < kPageHeight; ++y) {
+  for (std::int32_t y = 0; y < page.height(); ++y) {
     std::uint8_t* out = data + static_cast<std::size_t>(y) * stride;
     std::fill_n(out, stride, std::uint8_t{0});
     std::transform(page.RowAt(y).begin(), page.RowAt(y).end(), out, CairoA1Byte);
@@ -152,33 +154,135 @@ cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned 
 
 // Hands cairo the mask's dots in group 4, which it embeds instead of
 // compressing the mask. cairo owns the bytes from here on.
-void AttachCcitt(cairo_surface_t* mask, std::vector<std::uint8_t> ccitt_g4) {
+bool AttachCcitt(cairo_surface_t* mask, std::vector<std::uint8_t> ccitt_g4) {
   auto* bytes = new std::vector<std::uint8_t>(std::move(ccitt_g4));
   const auto release = [](void* data) { delete static_cast<std::vector<std::uint8_t>*>(data); };
   if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX, bytes->data(), bytes->size(),
                                   release, bytes) != CAIRO_STATUS_SUCCESS) {
     delete bytes;  // cairo took nothing: the mask is compressed as usual
-    return;
+    return false;
   }
-  static const std::string kParameters = "Columns=" + std::to_string(kPageWidth) + " Rows=" +
-                                         std::to_string(kPageHeight) + " K=-1 BlackIs1=true";
-  cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
-                              reinterpret_cast<const unsigned char*>(kParameters.data()),
-                              kParameters.size(), nullptr, nullptr);
+  auto* parameters =
+      new std::string("Columns=" + std::to_string(cairo_image_surface_get_width(mask)) + " Rows=" +
+                      std::to_string(cairo_image_surface_get_height(mask)) + " K=-1 BlackIs1=true");
+  const auto forget = [](void* data) { delete static_cast<std::string*>(data); };
+  if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
+                                  reinterpret_cast<const unsigned char*>(parameters->data()),
+                                  parameters->size(), forget, parameters) != CAIRO_STATUS_SUCCESS) {
+    // Group 4 without its parameters would decode as another size: cairo
+    // compresses the mask itself instead.
+    delete parameters;
+    cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_CCITT_FAX, nullptr, 0, nullptr, nullptr);
+    return false;
+  }
+  return true;
 }
 
-// Paints the page's dots black through the mask, one PDF unit per 1/72 inch
-// and one mask pixel per 1/300 inch, never smoothed, and ends the PDF page.
-cairo_status_t ShowMaskedPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
-  const ContextPtr context(cairo_create(pdf));
-  cairo_t* cr = context.get();
-  cairo_scale(cr, 72.0 / kDotsPerInch, 72.0 / kDotsPerInch);
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+// The dots of `image`, compressed as given or by cairo.
+SurfacePtr MaskOf(const PageBitmap& dots, std::vector<std::uint8_t> ccitt_g4) {
+  SurfacePtr mask = PageMask(dots);
+  if (cairo_surface_status(mask.get()) == CAIRO_STATUS_SUCCESS && !ccitt_g4.empty()) {
+    AttachCcitt(mask.get(), std::move(ccitt_g4));
+  }
+  return mask;
+}
+
+// A mask of the image's size that carries its group 4 dots alone: the PDF
+// takes them as they are, so the surface's own pixels stay blank.
+SurfacePtr CompressedMask(const SheetImage& image) {
+  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height));
+  // cairo refuses only for want of memory; the blank pixels would print.
+  if (cairo_surface_status(mask.get()) == CAIRO_STATUS_SUCCESS &&
+      !AttachCcitt(mask.get(), image.ccitt_g4)) {
+    throw std::bad_alloc();
+  }
+  return mask;
+}
+
+// Names the mask for the document, which then holds one copy of the dots of
+// every mask of that name. cairo copies the name.
+void NameMask(cairo_surface_t* mask, const std::string& name) {
+  if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_UNIQUE_ID,
+                                  reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                                  nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+    throw std::bad_alloc();
+  }
+}
+
+// Paints the mask's dots black (or white), one mask pixel per unit, never
+// smoothed.
+void PaintMask(cairo_t* cr, cairo_surface_t* mask, bool white = false) {
+  const double shade = white ? 1.0 : 0.0;
+  cairo_set_source_rgb(cr, shade, shade, shade);
   const PatternPtr pattern(cairo_pattern_create_for_surface(mask));
   cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
   cairo_mask(cr, pattern.get());
-  cairo_show_page(cr);
-  return cairo_status(cr);
+}
+
+struct FontOptionsDeleter {
+  void operator()(cairo_font_options_t* options) const noexcept {
+    cairo_font_options_destroy(options);
+  }
+};
+
+// The words set by their outlines alone, as the dots of the other outputs
+// are, so a word takes the same room in every output.
+void SetSheetFont(cairo_t* cr) {
+  const std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options(
+      cairo_font_options_create());
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options.get());
+  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+void DrawSheetParts(cairo_t* cr, const SheetPage& sheet, const std::vector<SurfacePtr>& masks) {
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    cairo_save(cr);
+    cairo_translate(cr, sheet.images[k].left, sheet.images[k].top);
+    PaintMask(cr, masks[k].get(), sheet.images[k].white);
+    cairo_restore(cr);
+  }
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  for (const DotBox& box : sheet.boxes) {
+    cairo_rectangle(cr, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
+  }
+  cairo_fill(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (const SheetLine& line : sheet.lines) {
+    if (line.points.empty()) continue;
+    const double shade = line.black ? 0.0 : 1.0;
+    cairo_set_source_rgb(cr, shade, shade, shade);
+    cairo_set_line_width(cr, line.width);
+    cairo_move_to(cr, line.points.front().x, line.points.front().y);
+    for (const SheetPoint& point : line.points) cairo_line_to(cr, point.x, point.y);
+    cairo_stroke(cr);
+  }
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  SetSheetFont(cr);
+  for (const SheetText& text : sheet.texts) {
+    cairo_set_font_size(cr, text.size);
+    cairo_move_to(cr, text.left, text.baseline);
+    cairo_show_text(cr, text.text.c_str());
+  }
+}
+
+// A context on the PDF's page that counts in dots: one PDF unit is 1/72
+// inch, one dot 1/300.
+ContextPtr DotContext(cairo_surface_t* pdf) {
+  ContextPtr context(cairo_create(pdf));
+  cairo_scale(context.get(), 72.0 / kDotsPerInch, 72.0 / kDotsPerInch);
+  return context;
+}
+
+// Paints the page's dots black through the mask from the page's top left
+// and ends the PDF page.
+cairo_status_t ShowMaskedPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
+  const ContextPtr context = DotContext(pdf);
+  PaintMask(context.get(), mask);
+  cairo_show_page(context.get());
+  return cairo_status(context.get());
 }
 
 }  // namespace
@@ -228,13 +332,13 @@ GreyImage MakePreview(const PageBitmap& page, std::int32_t width) {
 
 void WritePagePng(const PageBitmap& page, ImageFile& output) {
   WritePng(output, PngJob{nullptr,
-                          kPageWidth,
-                          kPageHeight,
+                          static_cast<png_uint_32>(page.width()),
+                          static_cast<png_uint_32>(page.height()),
                           1,
                           true,
                           kPixelsPerMetre,
                           page.Bytes().data(),
-                          kPageRowBytes,
+                          static_cast<std::size_t>(page.row_bytes()),
                           {},
                           0});
 }
@@ -271,7 +375,8 @@ PdfDocument::PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output,
       output_(output != nullptr ? *output : *owned_),
       stream_{output_.stream()},
       surface_(std::make_unique<Surface>(cairo_pdf_surface_create_for_stream(
-          WritePdfBytes, &stream_, paper.width_points, paper.height_points))) {
+          WritePdfBytes, &stream_, paper.width_points, paper.height_points))),
+      paper_(paper) {
   cairo_surface_t* pdf = surface_->pdf.get();
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, creator.c_str());
@@ -286,17 +391,54 @@ void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_tit
 
 void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_title,
                           std::vector<std::uint8_t> ccitt_g4) {
-  const SurfacePtr mask = PageMask(page);
+  const SurfacePtr mask = MaskOf(page, std::move(ccitt_g4));
   if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) {
     output_.Fail(std::string("cannot draw: ") +
                  cairo_status_to_string(cairo_surface_status(mask.get())));
   }
-  if (!ccitt_g4.empty()) AttachCcitt(mask.get(), std::move(ccitt_g4));
+  StartPage(outline_title, paper_);
+  ThrowOnFailure(ShowMaskedPage(surface_->pdf.get(), mask.get()));
+}
+
+void PdfDocument::AddSheet(const SheetPage& sheet, const std::string& outline_title) {
+  std::vector<SurfacePtr> masks;
+  for (const SheetImage& image : sheet.images) {
+    if (!image.same_as.empty()) {
+      // A blank mask of the earlier picture's size and name: the document
+      // finds the earlier one by the name and shows its dots.
+      if (!names_.contains(image.same_as)) {
+        throw std::logic_error("a picture shown again before it was shown: " + image.same_as);
+      }
+      masks.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height));
+      if (cairo_surface_status(masks.back().get()) == CAIRO_STATUS_SUCCESS) {
+        NameMask(masks.back().get(), image.same_as);
+      }
+    } else {
+      masks.push_back(image.dots != nullptr ? MaskOf(*image.dots, image.ccitt_g4)
+                                            : CompressedMask(image));
+      if (!image.name.empty() && cairo_surface_status(masks.back().get()) == CAIRO_STATUS_SUCCESS) {
+        NameMask(masks.back().get(), image.name);
+        names_.insert(image.name);
+      }
+    }
+    if (cairo_surface_status(masks.back().get()) != CAIRO_STATUS_SUCCESS) {
+      output_.Fail(std::string("cannot draw: ") +
+                   cairo_status_to_string(cairo_surface_status(masks.back().get())));
+    }
+  }
+  StartPage(outline_title, sheet.paper);
+  const ContextPtr context = DotContext(surface_->pdf.get());
+  DrawSheetParts(context.get(), sheet, masks);
+  cairo_show_page(context.get());
+  ThrowOnFailure(cairo_status(context.get()));
+}
+
+void PdfDocument::StartPage(const std::string& outline_title, PaperSize paper) {
+  cairo_pdf_surface_set_size(surface_->pdf.get(), paper.width_points, paper.height_points);
   ++pages_;
   const std::string destination = "page=" + std::to_string(pages_);
   cairo_pdf_surface_add_outline(surface_->pdf.get(), CAIRO_PDF_OUTLINE_ROOT, outline_title.c_str(),
                                 destination.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
-  ThrowOnFailure(ShowMaskedPage(surface_->pdf.get(), mask.get()));
 }
 
 void PdfDocument::Finish() {

@@ -7,11 +7,16 @@
 //     the exact area-weighted mean of the page dots it covers (0 black, 255
 //     white, rounded to nearest), so that thin lines fade to grey instead of
 //     vanishing as they would if dots were merely dropped.
-//   - The PDF document: one landscape page per page bitmap, on the paper the
-//     caller chooses (paper.h), each with the bitmap as a 1-bit image mask
-//     at 300 dpi, its top left corner at the paper's top left, as the PCL
-//     page places it, and each named in the document outline. Printers, not
-//     the file, decide the margins.
+//   - The PDF document: one page per page, each named in the document
+//     outline. A page bitmap becomes a landscape page of the paper the
+//     caller chooses (paper.h), the bitmap a 1-bit image mask at 300 dpi
+//     with its top left corner at the paper's top left, as the PCL page
+//     places it. A sheet laid out for its paper (SheetPage) becomes a page
+//     of that sheet's size, each part where the sheet has it: its pictures
+//     as 1-bit image masks at 300 dpi, its shapes (black rectangles, lines
+//     with round ends and joins) as vectors, its words as real text in
+//     DejaVu Sans, embedded as a subset of the glyphs used, so that the
+//     words can be searched and copied.
 //
 // PNG files are written by libpng, the PDF by cairo, each into an ImageFile
 // (image_file.h): a file that cannot be created or written throws an
@@ -21,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +71,59 @@ std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept;
 // A PDF of any number of pages, written page by page: each page is sent on
 // as it is added, so memory does not grow with the page count beyond what
 // cairo keeps for the outline and the cross-reference table.
+// The parts of a sheet, every length in dots from the sheet's top left
+// corner (300 to the inch, common/paper.h).
+// A picture is its dots, or only its size once they are in group 4: the
+// document embeds the compressed dots as they are and never looks at the
+// picture's own. A picture named by `same_as` is the picture of an earlier
+// page of the document that had that `name`: the document holds its dots
+// once and shows them again (so an answer can be its puzzle's picture and
+// what the answer changes in it); it has neither dots nor group 4 of its
+// own. Its dots are painted black, or `white` over what lies beneath.
+struct SheetImage {
+  const PageBitmap* dots = nullptr;  // its black dots, or null for ccitt_g4 alone
+  std::int32_t left = 0;             // where its top left dot lies
+  std::int32_t top = 0;
+  std::vector<std::uint8_t> ccitt_g4{};  // the dots in group 4 (ccitt_fax.h), or empty
+  std::int32_t width = 0;                // its size, where it has no dots
+  std::int32_t height = 0;
+  std::string name{};     // what a later page may show it again as
+  std::string same_as{};  // the name of an earlier picture that this one is
+  bool white = false;
+};
+struct SheetPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+// A line through its points, its ends and corners round, in black or white.
+struct SheetLine {
+  std::vector<SheetPoint> points;
+  double width = 1.0;
+  bool black = true;
+};
+// A line of text: UTF-8, its origin's column and its baseline's row, and the
+// size of its font (the em) in dots.
+struct SheetText {
+  std::string text;
+  double left = 0.0;
+  double baseline = 0.0;
+  double size = 0.0;
+};
+// What a sheet shows, drawn in this order: the images, the black boxes
+// (DotBox: every dot from left to right and top to bottom), the lines, the
+// words.
+struct SheetPage {
+  PaperSize paper;  // the sheet's size in points
+  std::vector<SheetImage> images;
+  std::vector<DotBox> boxes;
+  std::vector<SheetLine> lines;
+  std::vector<SheetText> texts;
+};
+
+// The face every word of a sheet is set in, in the PDF and in the dots of
+// the other outputs alike.
+inline constexpr const char* kSheetFontFace = "DejaVu Sans";
+
 class PdfDocument {
  public:
   // `title` and `creator` go into the document's information (for the
@@ -87,6 +146,9 @@ class PdfDocument {
   // `ccitt_g4` leaves the compression to the document.
   void AddPage(const PageBitmap& page, const std::string& outline_title,
                std::vector<std::uint8_t> ccitt_g4);
+  // A page laid out on its sheet, of the sheet's own size. A picture
+  // `same_as` a name no earlier page had is refused (std::logic_error).
+  void AddSheet(const SheetPage& sheet, const std::string& outline_title);
   // Ends the document and closes its file: every byte is out. A document
   // made from a path is then put under its name; without Finish, nothing
   // appears under the name.
@@ -106,12 +168,16 @@ class PdfDocument {
   PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output, const std::string& title,
               PaperSize paper, const std::string& creator);
   void ThrowOnFailure(int cairo_status) const;
+  // Names the next page in the outline and sets its size.
+  void StartPage(const std::string& outline_title, PaperSize paper);
 
   std::unique_ptr<ImageFile> owned_;  // when made from a path
   ImageFile& output_;
   Stream stream_;
   std::unique_ptr<Surface> surface_;
+  PaperSize paper_;
   int pages_ = 0;
+  std::set<std::string> names_;  // of the pictures shown so far
 };
 
 }  // namespace tamblo

@@ -8,7 +8,9 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "image/ccitt_fax.h"
@@ -323,6 +325,138 @@ TEST_F(PageFileTest, PdfEmbedsDotsCompressedInGroup4AsTheyAre) {
     ExpectPictureShowsPage(RenderedPdfPage("g4.pdf", page),
                            pages[static_cast<std::size_t>(page - 1)]);
   }
+}
+
+TEST_F(PageFileTest, PdfSheetPutsEachPartWhereTheSheetHasIt) {
+  // An A4 sheet in portrait between two letter pages: a picture in group 4
+  // and one left to cairo, a box, a line and two lines of words.
+  PageBitmap picture(333, 201);
+  for (std::int32_t y = 0; y < 201; ++y) {
+    for (std::int32_t x = 0; x < 333; ++x) {
+      if ((x * 7 + y * 13) % 11 < 3 || x == 0 || y == 200) picture.SetBlack(x, y);
+    }
+  }
+  PageBitmap other(64, 64);
+  other.SetBlack(0, 0);
+  other.SetBlack(63, 63);
+  SheetPage sheet{
+      .paper = PaperSize{595.2756, 841.8898}, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+  sheet.images.push_back({.dots = &picture, .left = 600, .top = 900, .ccitt_g4 = {}});
+  sheet.images.back().ccitt_g4 = CompressCcittG4(picture);
+  sheet.images.push_back({.dots = &other, .left = 1500, .top = 300, .ccitt_g4 = {}});
+  sheet.boxes = {{100, 120, 399, 219}, {1000, 2000, 1000, 2999}};
+  sheet.lines.push_back(
+      {.points = {{1200, 1500}, {1800, 1500}, {1800, 1800}}, .width = 21.0, .black = true});
+  sheet.texts = {{.text = "Maze 3 \u00B7 seed abc", .left = 300, .baseline = 2500, .size = 64},
+                 {.text = "Name ________", .left = 300, .baseline = 2700, .size = 48}};
+  {
+    PdfDocument document("sheet.pdf", "set", kLetterLandscape, "tamblo-book");
+    document.AddPage(PageBitmap(), "Page 1");
+    document.AddSheet(sheet, "Maze 3");
+    document.AddPage(PageBitmap(), "Page 3");
+    document.Finish();
+  }
+  const testing::CommandResult info = testing::RunCommand("pdfinfo -f 1 -l 3 sheet.pdf");
+  EXPECT_NE(info.output.find("Page    1 size:  792 x 612 pts (letter)"), std::string::npos)
+      << info.output;
+  EXPECT_NE(info.output.find("Page    2 size:  595.276 x 841.89 pts (A4)"), std::string::npos)
+      << info.output;
+  EXPECT_NE(info.output.find("Page    3 size:  792 x 612 pts (letter)"), std::string::npos)
+      << info.output;
+
+  // The words are text, in a font the file carries.
+  const testing::CommandResult text = testing::RunCommand("pdftotext -f 2 -l 2 sheet.pdf -");
+  EXPECT_NE(text.output.find("Maze 3 \u00B7 seed abc"), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find("Name ________"), std::string::npos) << text.output;
+  const testing::CommandResult fonts = testing::RunCommand("pdffonts sheet.pdf");
+  EXPECT_NE(fonts.output.find("DejaVuSans"), std::string::npos) << fonts.output;
+  EXPECT_EQ(fonts.output.find(" no  "), std::string::npos) << "a font not embedded\n"
+                                                           << fonts.output;
+  const testing::CommandResult images =
+      testing::RunCommand("pdfimages -f 2 -l 2 -list sheet.pdf | tail -n +3");
+  EXPECT_NE(images.output.find("stencil   333   201  -       1   1  ccitt"), std::string::npos)
+      << images.output;
+
+  // Rendered at 300 dpi, each picture lies dot for dot where it was put, and
+  // the shapes are solid black (poppler fills a shape's far edges to the
+  // next whole dot).
+  ASSERT_EQ(testing::RunCommand("pdftoppm -r 300 -mono -f 2 -l 2 sheet.pdf sheet").exit_code, 0);
+  const Picture rendered = ReadPbm("sheet-2.pbm");
+  // poppler rounds the sheet's parts of a dot up to whole ones.
+  ASSERT_EQ(rendered.width, 2481u);
+  ASSERT_EQ(rendered.height, 3508u);
+  const auto grey = [&](std::int32_t x, std::int32_t y) {
+    return rendered
+        .grey[static_cast<std::size_t>(y) * rendered.width + static_cast<std::size_t>(x)];
+  };
+  std::int64_t wrong = 0;
+  for (std::int32_t y = 0; y < 201; ++y) {
+    for (std::int32_t x = 0; x < 333; ++x)
+      wrong += grey(600 + x, 900 + y) != PageGrey(picture, x, y);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(grey(1500, 300), 0);
+  EXPECT_EQ(grey(1563, 363), 0);
+  EXPECT_EQ(grey(1530, 330), 255);
+  EXPECT_EQ(grey(599, 950), 255);
+  for (const auto& [x, y, black] :
+       {std::tuple{100, 120, true}, std::tuple{399, 219, true}, std::tuple{250, 170, true},
+        std::tuple{99, 170, false}, std::tuple{401, 170, false}, std::tuple{250, 221, false},
+        std::tuple{1000, 2500, true}, std::tuple{1500, 1500, true}, std::tuple{1800, 1650, true},
+        std::tuple{1500, 1530, false}}) {
+    EXPECT_EQ(grey(x, y), black ? 0 : 255) << x << "," << y;
+  }
+}
+
+TEST_F(PageFileTest, APictureShownAgainIsHeldOnceAndChangedByWhiteAndBlack) {
+  // Page 1 shows a picture under a name; page 2 shows it again by that name,
+  // with some of its dots whitened and others blackened over it.
+  const PageBitmap picture = testing::RandomPage(21, 0.2);
+  PageBitmap whitened;
+  PageBitmap blackened;
+  PageBitmap expected = picture;
+  for (std::int32_t y = 1000; y < 1100; ++y) {
+    for (std::int32_t x = 0; x < kPageWidth; ++x) {
+      if (picture.IsBlack(x, y)) whitened.SetBlack(x, y);
+      if (!picture.IsBlack(x, y + 500)) blackened.SetBlack(x, y + 500);
+    }
+  }
+  for (std::int32_t y = 1000; y < 1100; ++y) {
+    std::fill(expected.RowAt(y).begin(), expected.RowAt(y).end(), std::uint8_t{0});
+    std::fill(expected.RowAt(y + 500).begin(), expected.RowAt(y + 500).end(), std::uint8_t{0xFF});
+  }
+  {
+    PdfDocument document("again.pdf", "set", kLetterLandscape, "test");
+    SheetPage first{.paper = kLetterLandscape, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+    first.images.push_back({.dots = &picture, .ccitt_g4 = CompressCcittG4(picture), .name = "m1"});
+    document.AddSheet(first, "Maze 1");
+    SheetPage second{
+        .paper = kLetterLandscape, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+    second.images.push_back({.width = kPageWidth, .height = kPageHeight, .same_as = "m1"});
+    second.images.push_back({.dots = &whitened, .white = true});
+    second.images.push_back({.dots = &blackened});
+    document.AddSheet(second, "Answer 1");
+    SheetPage unknown = second;
+    unknown.images.front().same_as = "m2";
+    EXPECT_THROW(document.AddSheet(unknown, "Answer 2"), std::logic_error);
+    document.Finish();
+  }
+  // The picture's dots are in the file once: page 2 shows the same object.
+  const std::string images = testing::RunCommand("pdfimages -list again.pdf | tail -n +3").output;
+  std::istringstream listing(images);
+  std::string line;
+  std::vector<std::string> objects;
+  while (std::getline(listing, line)) {
+    std::istringstream fields(line);
+    std::string page, number, type, width, height, colour, components, bits, encoding, interp,
+        object;
+    fields >> page >> number >> type >> width >> height >> colour >> components >> bits >>
+        encoding >> interp >> object;
+    objects.push_back(page + ":" + object);
+  }
+  ASSERT_GE(objects.size(), 2u) << images;
+  EXPECT_EQ(objects[0].substr(2), objects[1].substr(2)) << images;
+  ExpectPictureShowsPage(RenderedPdfPage("again.pdf", 2), expected);
 }
 
 TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {

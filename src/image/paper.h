@@ -1,12 +1,14 @@
-// Paper: the sheets a PDF lays the pages on, every size the programs know,
-// in one place.
+// Paper for a PDF: a page's size in PDF points of 1/72 inch, as cairo takes
+// it, and the sheet a program page is laid on.
 //
-// A sheet is given in landscape, as the page is printed, in PDF points of
-// 1/72 inch. Letter (11 x 8.5 in) is the sheet tamblo's page is made for;
-// A4 (297 x 210 mm) is the other that tamblo-book offers. The page's dots
-// keep their size on either (300 dpi, page_bitmap.h), from the sheet's top
-// left corner, as the PCL page places them.
+// Every paper the programs know, in both orientations and in dots as well,
+// is in common/paper.h; letter in landscape, 11 x 8.5 in, is the sheet
+// tamblo's page is made for. The page's dots keep their size on any sheet
+// (300 dpi, page_bitmap.h), from the sheet's top left corner, as the PCL
+// page places them.
 #pragma once
+
+#include "common/paper.h"
 
 namespace tamblo {
 
@@ -15,7 +17,12 @@ struct PaperSize {
   double height_points;
 };
 
-inline constexpr PaperSize kLetterLandscape{792.0, 612.0};
-inline constexpr PaperSize kA4Landscape{841.89, 595.28};
+constexpr PaperSize PaperSizeOf(const Sheet& sheet) {
+  const PointSize points = SheetPoints(sheet);
+  return {points.width, points.height};
+}
+
+inline constexpr PaperSize kLetterLandscape =
+    PaperSizeOf({Paper::kLetter, Orientation::kLandscape});
 
 }  // namespace tamblo

@@ -26,6 +26,30 @@ class MeshPass final : public BandPass {
   BandPass* after_;
 };
 
+// Paints each band, then writes its rows.
+class WrittenPass final : public BandPass {
+ public:
+  WrittenPass(BandPass& painter, RowPlacement placement, ByteSink& sink)
+      : painter_(painter), placement_(placement), sink_(sink) {}
+
+  void Paint(BandBuffer& band) override {
+    painter_.Paint(band);
+    WriteBandRows(sink_, band, placement_);
+  }
+
+ private:
+  BandPass& painter_;
+  RowPlacement placement_;
+  ByteSink& sink_;
+};
+
+// The spare rows of the last band are cleared too, and never written out.
+void PaintBands(BandBuffer& band, std::int16_t last_row, RowPlacement placement, ByteSink& sink,
+                BandPass& painter) {
+  WrittenPass written(painter, placement, sink);
+  PaintBandsOnly(band, last_row, written);
+}
+
 }  // namespace
 
 MemoryPageEnds::MemoryPageEnds() : store_(RecordFile::InMemory(VertexRecordSize)) {}
@@ -45,15 +69,24 @@ ListEnds DrawPage(const PageScene& scene, PageEnds& ends, BandPass* after_mesh) 
   return list;
 }
 
-void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass& painter) {
-  WritePageSetup(sink);
-  for (std::int32_t BandStart = 0; BandStart <= PageMaxY; BandStart += BandRows) {
-    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, PageMaxY);
+void PaintBandsOnly(BandBuffer& band, std::int16_t last_row, BandPass& painter) {
+  for (std::int32_t BandStart = 0; BandStart <= last_row; BandStart += BandRows) {
+    const std::int32_t BandEnd = std::min<std::int32_t>(BandStart + BandRows - 1, last_row);
     band.SetBand(static_cast<std::int16_t>(BandStart), static_cast<std::int16_t>(BandEnd));
     band.Clear();
     painter.Paint(band);
-    WriteBandRows(sink, band);
   }
+}
+
+void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass& painter) {
+  WritePageSetup(sink);
+  PaintBands(band, PageMaxY, {}, sink, painter);
+}
+
+void PaintSheetPage(BandBuffer& band, const Sheet& sheet, std::int16_t last_row,
+                    RowPlacement placement, ByteSink& sink, BandPass& painter) {
+  WriteSheetSetup(sink, sheet);
+  PaintBands(band, last_row, placement, sink, painter);
 }
 
 }  // namespace tamblo

@@ -19,8 +19,10 @@
 #include <cstdint>
 
 #include "common/byte_sink.h"
+#include "common/paper.h"
 #include "common/record_file.h"
 #include "page/page_scene.h"
+#include "pcl/pcl_writer.h"
 #include "raster/band_buffer.h"
 #include "scene/vertex_file.h"
 
@@ -86,5 +88,16 @@ ListEnds DrawPage(const PageScene& scene, PageEnds& ends, BandPass* after_mesh =
 // never written out), has `painter` paint the band and writes the band's
 // rows to `sink`.
 void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass& painter);
+
+// Rows 0..last_row in bands of BandRows rows without a stream: for each band
+// the window is set, all BandRows rows cleared and `painter` paints it,
+// for a picture whose dots go elsewhere than a page's PCL.
+void PaintBandsOnly(BandBuffer& band, std::int16_t last_row, BandPass& painter);
+
+// The same for a page laid out on `sheet`: the sheet's set-up (pcl/pcl_writer.h),
+// then rows 0..last_row painted band by band, each band's rows written moved
+// by `placement`.
+void PaintSheetPage(BandBuffer& band, const Sheet& sheet, std::int16_t last_row,
+                    RowPlacement placement, ByteSink& sink, BandPass& painter);
 
 }  // namespace tamblo

@@ -64,6 +64,9 @@ constexpr std::array<std::uint8_t, 17> kPageSetup = {
     kEscape, '*', 't', '3', '0', '0', 'R',  // raster resolution 300 dpi
     kEscape, '*', 'r', '0', 'F',            // presentation mode 0
 };
+// The page size command's numbers for the two papers.
+constexpr std::int32_t kLetterCode = 2;
+constexpr std::int32_t kA4Code = 26;
 constexpr std::array<std::uint8_t, 5> kStartRaster = {kEscape, '*', 'r', '1', 'A'};
 constexpr std::array<std::uint8_t, 4> kEndRaster = {kEscape, '*', 'r', 'B'};
 
@@ -123,13 +126,14 @@ std::span<const std::uint8_t> InkedBytes(BandBuffer::ConstRow row) {
   return row.subspan(first, EndOfInkedBytes(row.data()) - first);
 }
 
-void WriteRow(ByteSink& output, std::int32_t page_row, BandBuffer::ConstRow row) {
+void WriteRow(ByteSink& output, std::int32_t page_row, BandBuffer::ConstRow row,
+              std::int32_t column) {
   const std::span<const std::uint8_t> inked = InkedBytes(row);
   if (inked.empty()) return;
   const auto first_byte = static_cast<std::int32_t>(inked.data() - row.data());
   const auto byte_count = static_cast<std::int32_t>(inked.size());
   RowBlock block;
-  block.AppendCommand('*', 'p', first_byte * 8, 'X');
+  block.AppendCommand('*', 'p', column + first_byte * 8, 'X');
   block.AppendCommand('*', 'p', page_row, 'Y');
   block.Append(kStartRaster);
   block.AppendCommand('*', 'b', byte_count, 'W');
@@ -145,10 +149,27 @@ void WritePageSetup(ByteSink& output) {
   output.Flush();
 }
 
-void WriteBandRows(ByteSink& output, const BandBuffer& band) {
-  const std::int32_t first_row = std::max<std::int32_t>(band.BandStart(), 0);
+void WriteSheetSetup(ByteSink& output, const Sheet& sheet) {
+  RowBlock setup;
+  setup.AppendCommand('&', 'l', sheet.paper == Paper::kA4 ? kA4Code : kLetterCode, 'A');
+  setup.AppendCommand('&', 'l', sheet.orientation == Orientation::kLandscape ? 1 : 0, 'O');
+  setup.AppendCommand('&', 'l', 0, 'E');
+  // The program's resolution and presentation mode, after its orientation.
+  setup.Append(std::span(kPageSetup).subspan(5));
+  output.Write(setup.Bytes());
+  output.Flush();
+}
+
+std::int32_t SheetOriginColumn(const Sheet& sheet) {
+  const bool landscape = sheet.orientation == Orientation::kLandscape;
+  if (sheet.paper == Paper::kA4) return landscape ? 59 : 71;
+  return landscape ? 60 : 75;
+}
+
+void WriteBandRows(ByteSink& output, const BandBuffer& band, RowPlacement placement) {
+  const std::int32_t first_row = std::max<std::int32_t>(band.BandStart(), -placement.row);
   for (std::int32_t page_row = first_row; page_row <= band.BandEnd(); ++page_row) {
-    WriteRow(output, page_row, band.RowOfPage(page_row));
+    WriteRow(output, page_row + placement.row, band.RowOfPage(page_row), placement.column);
   }
   output.Flush();
 }

@@ -12,7 +12,16 @@
 // out unchanged and unescaped. Nothing precedes the set-up, nothing follows
 // the last row, and nothing resets the printer or ejects the page.
 //
-// Both operations leave everything they wrote in the sink when they return
+// A page laid out for its paper (page/sheet_layout.h) begins instead with
+// the sheet's set-up: its paper size (ESC&l2A letter, ESC&l26A A4), which
+// feeds the right paper, its orientation (ESC&l1O landscape, ESC&l0O
+// portrait), the top margin at the top of the page (ESC&l0E), then the
+// resolution and the presentation mode as above. PCL places the cursor from
+// the left edge of the logical page, which lies a little inside the paper's
+// (SheetOriginColumn), and from the top margin; the rows of a band can be placed
+// anywhere on it (RowPlacement), the program's page at the origin.
+//
+// Every operation leaves everything it wrote in the sink when it returns
 // (they flush it), so whatever fails later finds it there. Each row goes to
 // the sink in one Write; a failing write is the sink's RunError (the output
 // file's 101 for a full disk), passed on unchanged, and leaves every row
@@ -22,6 +31,7 @@
 #include <cstdint>
 
 #include "common/byte_sink.h"
+#include "common/paper.h"
 #include "raster/band_buffer.h"
 
 namespace tamblo {
@@ -29,9 +39,26 @@ namespace tamblo {
 // Landscape orientation, 300 dots per inch, presentation mode 0: 17 bytes.
 void WritePageSetup(ByteSink& output);
 
+// The sheet's set-up for a page laid out on it.
+void WriteSheetSetup(ByteSink& output, const Sheet& sheet);
+
+// The sheet's column (common/paper.h) at which PCL's cursor column 0 lies
+// after WriteSheetSetup: the left edge of the sheet's logical page, 60 dots
+// in on letter in landscape, 75 in portrait, 59 and 71 on A4. Cursor row 0
+// is the sheet's top row.
+std::int32_t SheetOriginColumn(const Sheet& sheet);
+
+// Where the rows of a band go: added to the column and the row of each, in
+// dots from the cursor's origin. The program's page has none.
+struct RowPlacement {
+  std::int32_t column = 0;
+  std::int32_t row = 0;
+};
+
 // Writes the non-blank rows of the band's window, BandStart..BandEnd, which
-// are only read. Rows above the page (negative page rows) have no place in
-// the output and are not written.
-void WriteBandRows(ByteSink& output, const BandBuffer& band);
+// are only read, each moved by `placement`. Rows that would land above the
+// origin (negative rows) have no place in the output and are not written.
+// REQUIRES: every inked dot lands at a column of 0 or more.
+void WriteBandRows(ByteSink& output, const BandBuffer& band, RowPlacement placement = {});
 
 }  // namespace tamblo

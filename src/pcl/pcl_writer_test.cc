@@ -53,6 +53,41 @@ TEST_F(PclWriterTest, PageSetupIsLandscapeAt300DotsPerInch) {
   EXPECT_EQ(output.bytes(), expected);
 }
 
+TEST_F(PclWriterTest, SheetSetupFeedsThePaperInItsOrientation) {
+  struct Case {
+    Sheet sheet;
+    std::string size_and_orientation;
+    std::int32_t origin;
+  };
+  const Case cases[] = {
+      {{Paper::kLetter, Orientation::kLandscape}, "\x1B&l2A\x1B&l1O", 60},
+      {{Paper::kLetter, Orientation::kPortrait}, "\x1B&l2A\x1B&l0O", 75},
+      {{Paper::kA4, Orientation::kLandscape}, "\x1B&l26A\x1B&l1O", 59},
+      {{Paper::kA4, Orientation::kPortrait}, "\x1B&l26A\x1B&l0O", 71},
+  };
+  for (const Case& c : cases) {
+    MemorySink output;
+    WriteSheetSetup(output, c.sheet);
+    // The size first, since it sets the margins back; then the top margin
+    // at the page's top, so that row 0 is the sheet's.
+    EXPECT_EQ(output.bytes(), Bytes(c.size_and_orientation + "\x1B&l0E\x1B*t300R\x1B*r0F"));
+    EXPECT_EQ(SheetOriginColumn(c.sheet), c.origin);
+  }
+}
+
+TEST_F(PclWriterTest, PlacedRowsMoveByThePlacement) {
+  Put(1, 0, 0x80);
+  Put(3, 411, 0x01);
+  band_.SetBand(0, 637);
+  MemorySink output;
+  WriteBandRows(output, band_, {.column = 61, .row = 1200});
+  EXPECT_EQ(output.bytes(), Bytes(Block(61, 1200, "\x80") + Block(61 + 3288, 1202, "\x01")));
+  // Rows that would land above the sheet are left out.
+  MemorySink raised;
+  WriteBandRows(raised, band_, {.column = 0, .row = -2});
+  EXPECT_EQ(raised.bytes(), Bytes(Block(3288, 0, "\x01")));
+}
+
 TEST_F(PclWriterTest, RowIsTrimmedToItsInkedBytes) {
   Put(101, 10, 0xFF);
   Put(101, 12, 0x01);

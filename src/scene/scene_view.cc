@@ -45,6 +45,12 @@ PageFit FitToPage(const ViewBounds& bounds, std::int16_t PageMaxX, std::int16_t 
   return {.PageScale = 1.0_r48, .ColumnOffset = PX / 2.0_r48, .RowOffset = -PY / 2.0_r48};
 }
 
+PageFit ShiftedFit(const PageFit& fit, std::int32_t columns, std::int32_t rows) {
+  return {.PageScale = fit.PageScale,
+          .ColumnOffset = fit.ColumnOffset - Real48::FromInt(columns),
+          .RowOffset = fit.RowOffset - Real48::FromInt(rows)};
+}
+
 PageMapping::PageMapping(const PageFit& page_fit, const ViewBounds& bounds, std::int16_t PageMaxY)
     : fit_(page_fit),
       AcrossMin_(bounds.AcrossMin),
@@ -57,6 +63,12 @@ SceneView::SceneView(const SceneParams& params, const MazeGrid& maze)
       bounds_(ComputeViewBounds(params, maze, rotation_)),
       eye_(PlaceEye(bounds_)),
       mapping_(FitToPage(bounds_, params.PageMaxX, params.PageMaxY), bounds_, params.PageMaxY) {}
+
+SceneView SceneView::WithPageFit(const PageFit& page_fit, std::int16_t PageMaxY) const {
+  SceneView placed = *this;
+  placed.mapping_ = PageMapping(page_fit, bounds_, PageMaxY);
+  return placed;
+}
 
 ProjectedPoint SceneView::Project(Real48 X, Real48 Y, Real48 h) const {
   return ProjectPoint(RotatePoint(rotation_, X, Y, h), eye_, bounds_.TowardMax);

@@ -70,6 +70,11 @@ struct PageFit {
 // middle of the page when the two are equal (a surface without extent too).
 PageFit FitToPage(const ViewBounds& bounds, std::int16_t PageMaxX, std::int16_t PageMaxY);
 
+// The same fit with the picture moved `columns` dots to the left and `rows`
+// dots up: each offset less a whole number, one Real48 subtraction, so a
+// picture laid out on a sheet keeps its scale to the last bit.
+PageFit ShiftedFit(const PageFit& fit, std::int32_t columns, std::int32_t rows);
+
 // A projected point's page dot, by the fit, with what every mapping needs
 // worked out once. Across runs to the right, Up toward row 0. Each
 // coordinate is one TruncOfScaled: (ProjAcross - AcrossMin) x PageScale +
@@ -113,6 +118,11 @@ class SceneView {
   const ViewBounds& bounds() const noexcept { return bounds_; }
   const EyePoint& eye() const noexcept { return eye_; }
   const PageMapping& mapping() const noexcept { return mapping_; }
+
+  // The same view, its picture put on the page by `page_fit`, a fit made
+  // for a page whose last row is `PageMaxY` (FitToPage, then ShiftedFit):
+  // the rotation, the bounds and the eye stay, so the projected points do.
+  SceneView WithPageFit(const PageFit& page_fit, std::int16_t PageMaxY) const;
 
   // Whether the eye stands apart from the surface. When it stands on the
   // surface's nearest plane (a surface without extent) nothing projects, and

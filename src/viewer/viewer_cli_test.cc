@@ -411,13 +411,20 @@ TEST_F(ViewerCliTest, ReadsThePageInsideAPrinterJob) {
   EXPECT_EQ(testing::ReadFileBytes("job.png"), testing::ReadFileBytes("page.png"));
 }
 
-// tamblo-book's pages are sent in tamblo's form, but only a puzzle without
-// its label is a page that tamblo writes.
+// tamblo-book's pages placed as the program places them are sent in
+// tamblo's form, but only a puzzle without its label is a page that tamblo
+// writes.
 TEST_F(ViewerCliTest, TellsTheBooksPagesFromTamblosOwn) {
   const std::string book = TAMBLO_BOOK_BINARY;
-  ASSERT_EQ(testing::RunCommand("'" + book + "' --answers --plan --pcl=set.lst abc").exit_code, 0);
-  ASSERT_EQ(testing::RunCommand("'" + book + "' -L --answers --plan --pcl=bare.lst abc").exit_code,
-            0);
+  // The book's pages as the program places them: in its form, not its picture.
+  ASSERT_EQ(
+      testing::RunCommand("'" + book + "' --layout=program --answers --plan --pcl=set.lst abc")
+          .exit_code,
+      0);
+  ASSERT_EQ(
+      testing::RunCommand("'" + book + "' --layout=program -L --answers --plan --pcl=bare.lst abc")
+          .exit_code,
+      0);
   const std::string other = "tamblo stream: in tamblo's form, but not its picture: byte ";
   const auto verdicts = [](const std::string& report) {
     std::vector<std::string> found;

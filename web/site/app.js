@@ -400,8 +400,8 @@ const isProgramPage = (options) =>
 // The words beside Start's and Finish's arrows, set as the book sets them,
 // 64 dots high, in its face where the browser has it; the canvas draws
 // them over the picture for the screen and the print (the files have no
-// words, as tamblo-book --no-labels writes them). The module places each by
-// its ink's box, as the book places its words.
+// words, as tamblo-book --layout=program --no-labels writes them). The
+// module places each by its ink's box, as the book places its words.
 const kTextDots = 64;
 const kTextFace = '"DejaVu Sans", sans-serif';
 let doorWords = null;  // {start, finish}: {text, left, top, width, height}, in page dots
@@ -483,6 +483,85 @@ async function drawState(newMaze, asked = performance.now()) {
       : `SHA-256 of ${file}: ${page.sha256}`;
   document.body.dataset.sha256 = page.sha256 ?? '';
   document.body.dataset.drawn = String(Number(document.body.dataset.drawn || 0) + 1);
+  prepareSheet();
+}
+
+// --- The printed sheet -------------------------------------------------------
+
+// The sheet is drawn as soon as the page is, so that the browser's own print
+// command finds it ready: the picture laid out for the paper as the book
+// lays out its pages, placed on the sheet by the layout's own numbers, with
+// Start's and Finish's words where the page shows them.
+let sheetOf = null;  // the choices the printed sheet was drawn for
+let sheetDrawing = null;
+
+function sheetChoices() {
+  const words = doorWords ?? {start: {width: 0, height: 0}, finish: {width: 0, height: 0}};
+  return {...pageOptions(), paper: $('paper').value,
+          startWidth: words.start.width, startHeight: words.start.height,
+          finishWidth: words.finish.width, finishHeight: words.finish.height};
+}
+
+const sameSheet = (one, other) => other !== null && Object.keys(one).every((key) =>
+  key === 'seed' ? seedToAddress(one.seed) === seedToAddress(other.seed) : one[key] === other[key]);
+
+// The sheet's size for the print: the style sheet's @page rule.
+function setPageSize(paper) {
+  for (const sheet of document.styleSheets) {
+    for (const rule of sheet.cssRules) {
+      if (rule instanceof CSSPageRule) {
+        rule.style.setProperty('size', paper === 'a4' ? 'A4 landscape' : 'letter landscape');
+      }
+    }
+  }
+}
+
+async function prepareSheet() {
+  const options = sheetChoices();
+  if (sameSheet(options, sheetOf)) return;
+  const request = ask({type: 'sheet', options});
+  sheetDrawing = request;
+  let sheet;
+  try {
+    sheet = await request;
+  } catch (failure) {
+    showFailure('The sheet to print could not be drawn: ' + failure.message);
+    return;
+  }
+  if (sheetDrawing !== request) return;
+  const canvas = $('printed');
+  canvas.width = sheet.width;
+  canvas.height = sheet.height;
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(sheet.width, sheet.height);
+  const pixels = new Uint32Array(image.data.buffer);
+  pixels.fill(0xffffffff);
+  for (let y = 0; y < sheet.height; y++) {
+    for (let n = 0; n < sheet.rowBytes; n++) {
+      const byte = sheet.dots[y * sheet.rowBytes + n];
+      if (byte === 0) continue;
+      for (let bit = 0; bit < 8; bit++) {
+        const x = n * 8 + bit;
+        if (x < sheet.width && (byte & (0x80 >> bit))) pixels[y * sheet.width + x] = 0xff000000;
+      }
+    }
+  }
+  context.putImageData(image, 0, 0);
+  if (options.doors) {
+    for (const [mark, place] of Object.entries(sheet.words)) {
+      const ink = doorWords[mark];
+      setText(context, 1, ink.text, place.column, place.row, ink);
+    }
+  }
+  // The browser places boxes on whole pixels of 1/96 in: the picture's
+  // corner goes to the next, which the layout keeps room for.
+  const inches = (dots) => `${dots / kDotsPerInch}in`;
+  const pixels96 = (dots) => `${Math.ceil(dots * 96 / kDotsPerInch)}px`;
+  Object.assign(canvas.style, {left: pixels96(sheet.left), top: pixels96(sheet.top),
+                               width: inches(sheet.width), height: inches(sheet.height)});
+  setPageSize(options.paper);
+  sheetOf = options;
+  document.body.dataset.sheet = String(Number(document.body.dataset.sheet || 0) + 1);
 }
 
 // The label as the book's, without the page's number: "Maze · seed "abc" ·
@@ -532,8 +611,8 @@ async function drawFitted() {
 const kLabelLeft = 150;
 const kLabelBaseline = 110;
 
-// The page dot for dot, for the 1:1 view and the printed sheet: drawn only
-// when one of them is asked for, since most pages are only looked at whole.
+// The page dot for dot, for the 1:1 view: drawn only when it is asked for,
+// since most pages are only looked at whole.
 let dotsOf = null;
 
 function drawDots() {
@@ -569,8 +648,8 @@ function showPage() {
 // --- Downloads ---------------------------------------------------------------
 
 // The files are the book's pages without labels, exactly as tamblo-book
-// --no-labels writes them for the size and view shown: no label, no Start
-// and Finish.
+// --layout=program --no-labels writes them for the size and view shown: no
+// label, no Start and Finish.
 
 function save(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], {type}));
@@ -716,11 +795,11 @@ function wire() {
   });
   $('save-pcl').addEventListener('click', savePcl);
   $('save-png').addEventListener('click', savePng);
-  $('print').addEventListener('click', () => {
-    drawDots();
+  $('print').addEventListener('click', async () => {
+    await prepareSheet();
     window.print();
   });
-  window.addEventListener('beforeprint', drawDots);
+  $('paper').addEventListener('change', prepareSheet);
   $('set-form').addEventListener('submit', saveSet);
   window.addEventListener('resize', () => shown && drawFitted());
   window.addEventListener('popstate', () => {

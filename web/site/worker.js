@@ -10,6 +10,8 @@
 //   {id, type: "pcl", options}          -> {pcl}
 //   {id, type: "png", options}          -> {png}
 //   {id, type: "set", seeds, options}   -> {pcl}
+//   {id, type: "sheet", options}        -> {dots, width, height, rowBytes, left, top,
+//                                           sheetWidth, sheetHeight, words}  (to print)
 //
 // `options` are the module's page options (tamblo_web.d.ts); `words`, the
 // ink boxes of the words beside Start and Finish, which the module places.
@@ -158,6 +160,14 @@ async function answer(request) {
     case 'png': {
       const png = TambloPng.encodePagePng(pageDots(tamblo, request.options));
       return {answer: {png}, transfer: [png.buffer]};
+    }
+    case 'sheet': {
+      const sheet = tamblo.drawSheet(request.options);
+      if (sheet.error !== undefined) throw new Error(sheet.error);
+      const dots = sheet.dots.slice();
+      const {width, height, rowBytes, left, top, sheetWidth, sheetHeight, words} = sheet;
+      return {answer: {dots, width, height, rowBytes, left, top, sheetWidth, sheetHeight, words},
+              transfer: [dots.buffer]};
     }
     case 'set':
       return drawSet(tamblo, request);

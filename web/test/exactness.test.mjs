@@ -120,9 +120,11 @@ test('a size or view outside the book\'s limits is refused', () => {
   }
 });
 
-// What tamblo-book writes in `folder` for `args`, as `file`.
+// What tamblo-book writes in `folder` for `args`, its pages placed as the
+// program places its page, as `file`.
 function bookFile(folder, args, file) {
-  execFileSync(join(native, 'tamblo-book'), args, {cwd: folder, stdio: 'ignore'});
+  execFileSync(join(native, 'tamblo-book'), ['--layout=program', ...args],
+               {cwd: folder, stdio: 'ignore'});
   return readFileSync(join(folder, file));
 }
 

@@ -96,12 +96,13 @@ function programPage(line) {
   }
 }
 
-// tamblo-book's PCL stream for `args`, without labels, when the native
-// build is at hand.
+// tamblo-book's PCL stream for `args`, without labels and placed as the
+// program places its page, when the native build is at hand.
 function bookPcl(...args) {
   const folder = mkdtempSync(join(tmpdir(), 'tamblo-book-'));
   try {
-    execFileSync(join(native, 'tamblo-book'), [...args, '--no-labels', '--pcl=set.lst'],
+    execFileSync(join(native, 'tamblo-book'),
+                 ['--layout=program', ...args, '--no-labels', '--pcl=set.lst'],
                  {cwd: folder, stdio: 'ignore'});
     return readFileSync(join(folder, 'set.lst'));
   } finally {
@@ -356,9 +357,14 @@ test('Start and Finish on the screen and the print, the files without them', asy
   assert.ok(Buffer.from(png.data.map((byte) => ~byte & 0xff)).equals(plainDots));
 });
 
-test('printed: one landscape sheet, letter or A4, the page at 300 dpi from the top left', async () => {
+test('printed: one landscape sheet, letter or A4, the picture laid out for it as the book lays out its pages', async () => {
   const page = await open('?seed=abc');
-  for (const format of ['letter', 'a4']) {
+  for (const [format, points] of [['letter', [792, 612]], ['a4', [841.89, 595.28]]]) {
+    const before = await page.evaluate(() => Number(document.body.dataset.sheet || 0));
+    await page.select('#paper', format);
+    if (format !== 'letter' || before === 0) {
+      await page.waitForFunction((n) => Number(document.body.dataset.sheet || 0) > n, {}, before);
+    }
     const pdf = await page.pdf({format, preferCSSPageSize: true, printBackground: false});
     const folder = mkdtempSync(join(tmpdir(), 'tamblo-print-'));
     try {
@@ -367,17 +373,24 @@ test('printed: one landscape sheet, letter or A4, the page at 300 dpi from the t
       const info = execFileSync('pdfinfo', [file], {encoding: 'utf8'});
       assert.match(info, /^Pages:\s+1$/m, format);
       const [, w, h] = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
-      assert.ok(Number(w) > Number(h), `${format} is landscape`);
-      // The sheet at 300 dpi: the picture's black dots where the page has them.
+      assert.ok(Math.abs(Number(w) - points[0]) < 1 && Math.abs(Number(h) - points[1]) < 1,
+                `${format} landscape: ${w} x ${h}`);
+      // The sheet at 300 dpi: the picture within margins of at least 0.4 in
+      // (120 dots, a dot given to the raster's rounding), centred, and at
+      // least as wide as the program's own picture (2774 dots).
       execFileSync('pdftoppm', ['-r', '300', '-mono', '-singlefile', file, join(folder, 'sheet')]);
       const sheet = readFileSync(join(folder, 'sheet.pbm'));
-      // The printed picture's box within a dot of the page's own (what the
-      // PDF's image goes through on its way to a raster of the sheet).
       const box = pictureBox(sheet);
-      const expected = {left: 183, right: 2956, top: 733, bottom: 2014};
-      for (const edge of Object.keys(expected)) {
-        assert.ok(Math.abs(box[edge] - expected[edge]) <= 1, `${format} ${edge}: ${box[edge]}`);
+      const margins = {left: box.left, right: box.width - 1 - box.right, top: box.top,
+                       bottom: box.height - 1 - box.bottom};
+      for (const [side, dots] of Object.entries(margins)) {
+        assert.ok(dots >= 119, `${format} ${side} margin: ${dots}`);
       }
+      assert.ok(Math.abs(margins.left - margins.right) <= 3,
+                `${format} across: ${JSON.stringify(margins)}`);
+      assert.ok(Math.abs(margins.top - margins.bottom) <= 3,
+                `${format} down: ${JSON.stringify(margins)}`);
+      assert.ok(box.right - box.left + 1 >= 2774, `${format} width: ${box.right - box.left + 1}`);
     } finally {
       rmSync(folder, {recursive: true, force: true});
     }
@@ -390,7 +403,7 @@ function pictureBox(pbm) {
   const [width, height] = [Number(header[1]), Number(header[2])];
   const rowBytes = Math.ceil(width / 8);
   const start = header[0].length;
-  const box = {left: width, right: -1, top: height, bottom: -1};
+  const box = {left: width, right: -1, top: height, bottom: -1, width, height};
   for (let y = 0; y < height; y++) {
     for (let n = 0; n < rowBytes; n++) {
       const byte = pbm[start + y * rowBytes + n];
