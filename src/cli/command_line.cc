@@ -31,8 +31,8 @@ constexpr NamedFormat kNamedFormats[] = {
 
 }  // namespace
 
-void RefuseMisnamedOutput(std::string_view option, std::string_view path,
-                          std::string_view format, std::string_view own_extension) {
+void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::string_view format,
+                          std::string_view own_extension) {
   std::string extension = std::filesystem::path(path).extension().string();
   std::ranges::transform(extension, extension.begin(),
                          [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -97,8 +97,8 @@ ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_optio
 // extension of another format than `format` ("PNG", "PDF", "PCL"), saying to
 // end it in `own_extension` (".png") or in none. Extensions no format here
 // claims (".lst", ".out") pass: the name is the user's to choose.
-void RefuseMisnamedOutput(std::string_view option, std::string_view path,
-                          std::string_view format, std::string_view own_extension);
+void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::string_view format,
+                          std::string_view own_extension);
 
 // Writes what --help (the usage text) or else --version asks for to `out`,
 // and says whether either was asked: the run then ends with kExitDone.
