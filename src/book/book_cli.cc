@@ -247,9 +247,13 @@ std::string ParseName(std::string_view value, std::string_view option, std::stri
   return std::string(value);
 }
 
+// An output's name, which may end in its format's extension or in none.
 std::string ParseOutputName(std::string_view value, std::string_view option,
-                            std::string_view example) {
-  return ParseName(value, option, example, "- for standard output");
+                            std::string_view example, std::string_view format,
+                            std::string_view own_extension) {
+  std::string name = ParseName(value, option, example, "- for standard output");
+  RefuseMisnamedOutput(option, name, format, own_extension);
+  return name;
 }
 
 MazeLevel ParseLevel(std::string_view text) {
@@ -316,7 +320,10 @@ PngPattern ParsePng(std::string_view text) {
         "--png needs a file name with one %d for the page number, as in "
         "--png=maze-%03d.png; PNG pages cannot go to standard output");
   }
-  if (std::optional<PngPattern> pattern = PngPattern::Parse(text)) return *pattern;
+  if (std::optional<PngPattern> pattern = PngPattern::Parse(text)) {
+    RefuseMisnamedOutput("--png", text, "PNG", ".png");
+    return *pattern;
+  }
   throw UsageError("invalid PNG pattern '" + std::string(text) +
                    "': it needs exactly one %d for the page number, as in maze-%03d.png");
 }
@@ -417,10 +424,10 @@ Options ParseOptions(std::span<char*> arguments) {
             options.layout.labels = false;
             break;
           case 'c':
-            options.outputs.pcl = ParseOutputName(value, "--pcl", "set.lst");
+            options.outputs.pcl = ParseOutputName(value, "--pcl", "set.lst", "PCL", ".lst or .pcl");
             break;
           case 'd':
-            options.outputs.pdf = ParseOutputName(value, "--pdf", "set.pdf");
+            options.outputs.pdf = ParseOutputName(value, "--pdf", "set.pdf", "PDF", ".pdf");
             break;
           case 'p':
             options.outputs.png = ParsePng(value);

@@ -666,6 +666,19 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
        2,
        UsageError("tamblo-book: --png needs a file name with one %d for the page number, as in "
                   "--png=maze-%03d.png; PNG pages cannot go to standard output")},
+      // An output's name says what it holds.
+      {{"--pdf=maze.png", "abc"},
+       2,
+       UsageError("tamblo-book: 'maze.png': .png is for PNG files, but --pdf writes PDF: end the "
+                  "name in .pdf, or give it no extension")},
+      {{"--png=maze-%d.PDF", "abc"},
+       2,
+       UsageError("tamblo-book: 'maze-%d.PDF': .pdf is for PDF files, but --png writes PNG: end "
+                  "the name in .png, or give it no extension")},
+      {{"--pcl=set.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: 'set.pdf': .pdf is for PDF files, but --pcl writes PCL: end the "
+                  "name in .lst or .pcl, or give it no extension")},
       {{"--png=page.png", "abc"},
        2,
        UsageError("tamblo-book: invalid PNG pattern 'page.png': it needs exactly one %d for the "
@@ -725,8 +738,7 @@ TEST(BookCli, TwoOutputsForOneFileAreRefusedNamingBoth) {
            Case{{"--pcl=s.txt", "--pdf=hard.txt", "abc"},
                 one_file("--pcl=s.txt", "--pdf=hard.txt")},
            Case{{"--pcl=-", "--pdf=-", "abc"}, one_file("--pcl=-", "--pdf=-")},
-           Case{{"--png=p%d.png", "--pdf=p1.png", "abc"},
-                one_file("--pdf=p1.png", "--png=p%d.png (page 1)")},
+           Case{{"--png=p%d", "--pdf=p1", "abc"}, one_file("--pdf=p1", "--png=p%d (page 1)")},
            Case{{"--png=d%d/x.png", "a", "b"},
                 one_file("--png=d%d/x.png (page 1)", "--png=d%d/x.png (page 2)")},
            Case{{"--seeds=s.txt", "--pcl=s.txt"},

@@ -1,5 +1,9 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 #ifndef TAMBLO_VERSION
 #define TAMBLO_VERSION "unknown"
 #endif
@@ -10,7 +14,37 @@ namespace {
 constexpr char kHelp = 'h';
 constexpr char kVersion = 'V';
 
+// The formats that a file's extension names, for the outputs' names.
+struct NamedFormat {
+  std::string_view extension;  // in lower case, with its dot
+  std::string_view format;
+};
+
+constexpr NamedFormat kNamedFormats[] = {
+    {".png", "PNG"},        {".pdf", "PDF"},   {".jpg", "JPEG"},   {".jpeg", "JPEG"},
+    {".jpe", "JPEG"},       {".jfif", "JPEG"}, {".gif", "GIF"},    {".bmp", "BMP"},
+    {".tif", "TIFF"},       {".tiff", "TIFF"}, {".webp", "WebP"},  {".avif", "AVIF"},
+    {".heic", "HEIF"},      {".svg", "SVG"},   {".ico", "ICO"},    {".pbm", "PBM"},
+    {".pgm", "PGM"},        {".ppm", "PPM"},   {".pnm", "PNM"},    {".ps", "PostScript"},
+    {".eps", "PostScript"}, {".pcl", "PCL"},   {".pxl", "PCL XL"},
+};
+
 }  // namespace
+
+void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::string_view format,
+                          std::string_view own_extension) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const NamedFormat& named : kNamedFormats) {
+    if (named.extension == extension && named.format != format) {
+      throw UsageError("'" + std::string(path) + "': " + extension + " is for " +
+                       std::string(named.format) + " files, but " + std::string(option) +
+                       " writes " + std::string(format) + ": end the name in " +
+                       std::string(own_extension) + ", or give it no extension");
+    }
+  }
+}
 
 ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
                         std::span<const option> long_options, const OptionTaker& take) {

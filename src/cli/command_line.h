@@ -18,6 +18,9 @@
 //     Every program has -h, --help and -V, --version: the scan knows them.
 //   - --help and --version: the usage text, and "PROGRAM (tamblo) VERSION"
 //     with the project's version.
+//   - Output names that say what they hold: a name may end in its format's
+//     extension, in any case, or in none, but not in one that names another
+//     format (a PDF written as "maze.png" opens as a broken picture).
 //
 // Nothing here exits or touches the standard streams: every text goes to
 // the stream the caller gives, every end is a return value.
@@ -89,6 +92,13 @@ struct ScannedLine {
 // UsageError, as does whatever `take` throws.
 ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
                         std::span<const option> long_options, const OptionTaker& take);
+
+// Throws UsageError when `path`, the value of `option`, ends in the
+// extension of another format than `format` ("PNG", "PDF", "PCL"), saying to
+// end it in `own_extension` (".png") or in none. Extensions no format here
+// claims (".lst", ".out") pass: the name is the user's to choose.
+void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::string_view format,
+                          std::string_view own_extension);
 
 // Writes what --help (the usage text) or else --version asks for to `out`,
 // and says whether either was asked: the run then ends with kExitDone.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,36 +90,10 @@ std::int32_t ParseWidth(std::string_view text) {
   return *width;
 }
 
-// The formats that a file's extension names, for the outputs' names.
-struct NamedFormat {
-  std::string_view extension;  // in lower case, with its dot
-  std::string_view format;
-};
-
-constexpr NamedFormat kNamedFormats[] = {
-    {".png", "PNG"},        {".pdf", "PDF"},   {".jpg", "JPEG"},   {".jpeg", "JPEG"},
-    {".jpe", "JPEG"},       {".jfif", "JPEG"}, {".gif", "GIF"},    {".bmp", "BMP"},
-    {".tif", "TIFF"},       {".tiff", "TIFF"}, {".webp", "WebP"},  {".avif", "AVIF"},
-    {".heic", "HEIF"},      {".svg", "SVG"},   {".ico", "ICO"},    {".pbm", "PBM"},
-    {".pgm", "PGM"},        {".ppm", "PPM"},   {".pnm", "PNM"},    {".ps", "PostScript"},
-    {".eps", "PostScript"}, {".pcl", "PCL"},   {".pxl", "PCL XL"},
-};
-
-// An output's name may end in its format's extension, in any case, or in
-// none; one that names another format would hold what its name denies.
+// An output's name may end in its format's extension or in none.
 void CheckOutputName(std::string_view option, const std::optional<std::string>& path,
                      std::string_view format, std::string_view own_extension) {
-  if (!path) return;
-  std::string extension = std::filesystem::path(*path).extension().string();
-  std::ranges::transform(extension, extension.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const NamedFormat& named : kNamedFormats) {
-    if (named.extension == extension && named.format != format) {
-      FailUsage("'" + *path + "': " + extension + " is for " + std::string(named.format) +
-                " files, but " + std::string(option) + " writes " + std::string(format) +
-                ": end the name in " + std::string(own_extension) + ", or give it no extension");
-    }
-  }
+  if (path) RefuseMisnamedOutput(option, *path, format, own_extension);
 }
 
 int ParsePage(std::string_view text) {
