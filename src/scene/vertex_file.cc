@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/run_error.h"
+#include "scene/height_field.h"
 #include "scene/vertex_file_list.h"
 
 namespace tamblo {
@@ -31,80 +34,67 @@ VertexRecord::View ViewVertex(RecordFile& file, std::int32_t number) {
   return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
 }
 
-// The two searches are mirror images. Toward the nearer end a search follows
-// DrawNext and stops at the first record the new one is not nearer than,
-// which it goes just before; toward the farther end it follows DrawPrev and
-// stops at the first record the new one is not farther than, which it goes
-// just after. Running off the end, it becomes the new DrawLast or DrawFirst.
-struct Search {
-  bool toward_nearer;
-  std::size_t ahead_at;   // the link the search follows
-  std::size_t behind_at;  // the link back
-  std::int32_t VertexRecord::*ahead;
-  std::int32_t VertexRecord::*behind;
-  std::int32_t ListEnds::*end;  // the end it runs off
-};
-constexpr Search kTowardNearer = {true,
-                                  VertexRecord::kDrawNextAt,
-                                  VertexRecord::kDrawPrevAt,
-                                  &VertexRecord::DrawNext,
-                                  &VertexRecord::DrawPrev,
-                                  &ListEnds::DrawLast};
-constexpr Search kTowardFarther = {false,
-                                   VertexRecord::kDrawPrevAt,
-                                   VertexRecord::kDrawNextAt,
-                                   &VertexRecord::DrawPrev,
-                                   &VertexRecord::DrawNext,
-                                   &ListEnds::DrawFirst};
+// Where a search stops: at the first record the new one goes before. A
+// record nearer than the one inserted last goes first among those of its own
+// distance, so the search stops at the first record as near as it or
+// nearer; a farther one goes last among them, so the search passes the
+// records as far as it and stops at the first nearer one.
+enum class Ties { GoFirst, GoLast };
 
-template <const Search& search>
-bool StopsAt(Real48 fresh, Real48 met) {
-  if constexpr (search.toward_nearer) {
+template <Ties ties>
+bool GoesBefore(Real48 fresh, Real48 met) {
+  if constexpr (ties == Ties::GoFirst) {
     return fresh >= met;
   } else {
-    return fresh <= met;
+    return fresh > met;
   }
 }
 
-// Searches from record `from` on, `from` included (NoRecord: off the end), and links the new record
-// `fresh` (number N) in where the search stops: the one or two records it
-// goes between are read, relinked and written back; `fresh` itself is
-// written by the caller. Each search step reads the distance and the link of
-// a record where it lies in the file; the record the search stops at is
-// copied, to be relinked. Made once for each direction, so that its steps
-// test no direction.
-template <const Search& search>
+// Searches toward the nearer end from record `from` on, `from` included
+// (NoRecord: the new record is the nearest), for the record the new record
+// `fresh` (number N) goes before, and links `fresh` in there: the one or two
+// records it goes between are read, relinked and written back; `fresh`
+// itself is written by the caller. Each search step reads the distance and
+// the link of a record where it lies in the file; the record the search
+// stops at is copied, to be relinked. Every record before `from` must be
+// one that `fresh` goes after.
+template <Ties ties>
 void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh,
             std::int32_t from) {
   ListWalk walk(file);
   std::int32_t number = from;
-  VertexRecord::View met = list.cursor;
+  Stored neighbour;
   while (number != NoRecord) {
-    met = ViewVertex(file, number);
-    if (StopsAt<search>(fresh.Distance, DistanceOf(met))) break;
-    number = Int32At(met, search.ahead_at);
+    const VertexRecord::View met = ViewVertex(file, number);
+    if (GoesBefore<ties>(fresh.Distance, DistanceOf(met))) {
+      Stored stop;
+      std::copy(met.begin(), met.end(), stop.begin());
+      const std::int32_t behind = DrawPrevOf(stop);
+      walk.StepTo(behind);
+      fresh.DrawNext = number;
+      fresh.DrawPrev = behind;
+      if (behind == NoRecord) {
+        list.ends.DrawFirst = N;
+      } else {
+        file.ReadRecord(behind, neighbour);
+        PutInt32(N, &neighbour[VertexRecord::kDrawNextAt]);
+        file.WriteRecord(behind, neighbour);
+      }
+      PutInt32(N, &stop[VertexRecord::kDrawPrevAt]);
+      file.WriteRecord(number, stop);
+      return;
+    }
+    number = DrawNextOf(met);
     walk.StepTo(number);
   }
-  fresh.*search.ahead = number;
-  Stored neighbour;
-  if (number == NoRecord) {
-    const std::int32_t end = list.ends.*search.end;
-    file.ReadRecord(end, neighbour);
-    PutInt32(N, &neighbour[search.ahead_at]);
-    file.WriteRecord(end, neighbour);
-    fresh.*search.behind = end;
-    list.ends.*search.end = N;
-    return;
-  }
-  Stored stop;
-  std::copy(met.begin(), met.end(), stop.begin());
-  const std::int32_t behind = Int32At(stop, search.behind_at);
-  fresh.*search.behind = behind;
-  file.ReadRecord(behind, neighbour);
-  PutInt32(N, &neighbour[search.ahead_at]);
-  file.WriteRecord(behind, neighbour);
-  PutInt32(N, &stop[search.behind_at]);
-  file.WriteRecord(number, stop);
+  // Nearer than every record: after DrawLast.
+  const std::int32_t last = list.ends.DrawLast;
+  file.ReadRecord(last, neighbour);
+  PutInt32(N, &neighbour[VertexRecord::kDrawNextAt]);
+  file.WriteRecord(last, neighbour);
+  fresh.DrawNext = NoRecord;
+  fresh.DrawPrev = last;
+  list.ends.DrawLast = N;
 }
 
 }  // namespace
@@ -160,195 +150,126 @@ void ListWalk::FailBrokenList() {
 
 namespace {
 
-// An integer that orders as `value` does: its exponent byte, then its
-// fraction, as one number, counted down from 2^47 for a negative value and
-// up from it otherwise (there is one zero, of exponent 0).
-std::uint64_t OrderKey(Real48 value) noexcept {
-  const std::uint64_t word = value.ToFileWord();  // exponent byte, fraction, sign from bit 0 up
-  const std::uint64_t magnitude =
-      (word & 0xFFu) << 39 | (word >> 8 & ((std::uint64_t{1} << 39) - 1));
+// The value of `value` as a double, for an estimate.
+double ValueOf(Real48 value) noexcept {
+  const std::uint64_t word = value.ToFileWord();
+  const auto exponent = static_cast<int>(word & 0xFFu);
+  if (exponent == 0) return 0.0;
+  const auto fraction = static_cast<double>(word >> 8 & ((std::uint64_t{1} << 39) - 1));
+  const double magnitude = std::ldexp(1.0 + std::ldexp(fraction, -39), exponent - 129);
+  return (word >> 47 & 1) != 0 ? -magnitude : magnitude;
+}
+
+// OrderKey of the Real48 at or below a positive `value`; 0 and below give
+// the key of 0, beyond the range of Real48 the key of its largest value.
+std::uint64_t OrderKeyBelow(double value) noexcept {
   constexpr std::uint64_t kZero = std::uint64_t{1} << 47;
-  return (word >> 47 & 1) != 0 ? kZero - magnitude : kZero + magnitude;
+  constexpr std::uint64_t kLargest = kZero + (std::uint64_t{1} << 47) - 1;
+  if (!(value > 0)) return kZero;
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);  // in [0.5, 1), or value itself
+  if (!std::isfinite(value) || exponent > 255 - 128) return kLargest;
+  if (exponent < 1 - 128) return kZero;
+  const auto fraction_bits = static_cast<std::uint64_t>(std::ldexp(2 * fraction - 1, 39));
+  return kZero + (static_cast<std::uint64_t>(exponent + 128) << 39 | fraction_bits);
+}
+
+// The distances a lattice point of the scene can have, as doubles: none is
+// less than the eye's distance from the plane Toward = TowardMax, and none
+// greater than the distance of the farthest of the eight corners of the box
+// the lattice fills, from its start to its end and from the floor to the top
+// of the walls (the distance being a convex function of the point). The
+// slots need the range only roughly; a distance outside it is counted in
+// the end slot.
+struct DistanceRange {
+  double nearest;
+  double farthest;
+};
+
+DistanceRange DistancesOf(const SceneParams& params, const SceneView& view) {
+  const ViewRotation& rotation = view.rotation();
+  const EyePoint& eye = view.eye();
+  const double cos_azimuth = ValueOf(rotation.CosAzimuth);
+  const double sin_azimuth = ValueOf(rotation.SinAzimuth);
+  const double cos_elevation = ValueOf(rotation.CosElevation);
+  const double sin_elevation = ValueOf(rotation.SinElevation);
+  double farthest = 0;
+  for (const double x : {ValueOf(params.XStart), ValueOf(params.XEnd)}) {
+    for (const double y : {ValueOf(params.YStart), ValueOf(params.YEnd)}) {
+      for (const double h : {0.0, ValueOf(WallHeight)}) {
+        const double along = x * cos_azimuth + y * sin_azimuth;
+        const double across = y * cos_azimuth - x * sin_azimuth;
+        const double toward = along * cos_elevation + h * sin_elevation;
+        const double up = h * cos_elevation - along * sin_elevation;
+        farthest = std::max(farthest, std::hypot(toward - ValueOf(eye.EyeToward),
+                                                 across - ValueOf(eye.AcrossMid),
+                                                 up - ValueOf(eye.UpMid)));
+      }
+    }
+  }
+  return {.nearest = ValueOf(eye.EyeToward) - ValueOf(view.bounds().TowardMax),
+          .farthest = farthest};
 }
 
 }  // namespace
 
-template <typename Before>
-std::size_t ListLandmarks::GapWhere(Before before) noexcept {
-  // The landmarks for which `before` holds come first; the gap is the number
-  // of them. Consecutive points of the lattice lie at nearly the same
-  // distance, so the search gallops out from the gap found last, doubling
-  // its stride, and halves the stretch it lands in. Throughout, the gap lies
-  // in low..high.
-  const std::size_t hint = std::min(last_gap_, used_);
-  std::size_t low = 0;
-  std::size_t high = 0;
-  std::size_t stride = 1;
-  if (hint < used_ && before(keys_[hint])) {
-    low = hint + 1;
-    high = low;
-    while (high < used_ && before(keys_[high])) {
-      low = high + 1;
-      high = std::min(low + stride, used_);
-      stride *= 2;
+ListSlots::ListSlots(double nearest, double farthest, std::int64_t records) noexcept
+    : farthest_key_(OrderKeyBelow(farthest)) {
+  const std::uint64_t nearest_key = OrderKeyBelow(nearest);
+  span_ = farthest_key_ > nearest_key ? farthest_key_ - nearest_key : 0;
+  if (span_ != 0) {
+    count_ = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        records / kRecordsPerSlot, 1, static_cast<std::int64_t>(kCapacity)));
+  }
+  // The product of the shifted distance and scale_ stays below 2^64, and
+  // below count_ 2^32 within the span.
+  shift_ = static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(span_)) - 32));
+  scale_ = (std::uint64_t{count_} << 32) / ((span_ >> shift_) + 1);
+  std::fill_n(occupied_.begin(), (count_ + 63) / 64, 0);
+}
+
+std::int32_t ListSlots::FirstFrom(std::size_t slot) const noexcept {
+  std::size_t word = slot / 64;
+  std::uint64_t bits = occupied_[word] & (~std::uint64_t{0} << (slot % 64));
+  if (bits == 0) {
+    // The next word with a slot in use, from the summary.
+    const std::size_t next = word + 1;
+    if (next >= (count_ + 63) / 64) return NoRecord;
+    std::size_t group = next / 64;
+    std::uint64_t words = summary_[group] & (~std::uint64_t{0} << (next % 64));
+    while (words == 0) {
+      if (++group == kSummaryWords) return NoRecord;
+      words = summary_[group];
     }
-  } else {
-    low = hint;
-    high = hint;
-    while (low > 0 && !before(keys_[low - 1])) {
-      high = low - 1;
-      low = high > stride ? high - stride : 0;
-      stride *= 2;
-    }
+    word = group * 64 + static_cast<std::size_t>(std::countr_zero(words));
+    bits = occupied_[word];
   }
-  last_gap_ = static_cast<std::size_t>(
-      std::partition_point(keys_.begin() + static_cast<std::ptrdiff_t>(low),
-                           keys_.begin() + static_cast<std::ptrdiff_t>(high), before) -
-      keys_.begin());
-  lowest_gap_ = std::min(lowest_gap_, last_gap_);
-  if (++searches_ == kCapacity) {
-    // A new window of searches: the one before it is still remembered.
-    searches_ = 0;
-    earlier_lowest_gap_ = lowest_gap_;
-    lowest_gap_ = used_;
-  }
-  return last_gap_;
-}
-
-std::size_t ListLandmarks::FartherThan(Real48 distance) noexcept {
-  const std::uint64_t key = OrderKey(distance);
-  return GapWhere([key](std::uint64_t mark) { return mark > key; });
-}
-
-std::size_t ListLandmarks::AtLeastAsFar(Real48 distance) noexcept {
-  const std::uint64_t key = OrderKey(distance);
-  return GapWhere([key](std::uint64_t mark) { return mark >= key; });
-}
-
-void ListLandmarks::Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
-  if (++gap_sizes_[gap] <= widest_gap_) return;
-  if (used_ == kCapacity) {
-    MakeRoom();
-    return;
-  }
-  Split(file, DrawFirst, gap);
-}
-
-void ListLandmarks::MakeRoom() noexcept {
-  // A search into gap g starts from landmark g - 1 or g, so the landmarks
-  // before the lowest gap searched, less one, have started none of the
-  // searches lately. Dropping them is worth it when they are a sixteenth of
-  // the table or more; the gaps allowed then narrow again, down to where they
-  // started, for the stretch the searches work in to fill the room made.
-  const std::size_t lowest = std::min({lowest_gap_, earlier_lowest_gap_, used_});
-  const std::size_t unused = lowest > 0 ? lowest - 1 : 0;
-  if (unused >= kCapacity / 16) {
-    DropFarthest(unused);
-    widest_gap_ = std::max(widest_gap_ / 2, kNarrowestGap);
-  } else {
-    DropEverySecond();
-  }
-  // The gaps are numbered afresh: the searches are watched anew.
-  lowest_gap_ = used_;
-  earlier_lowest_gap_ = used_;
-  searches_ = 0;
-}
-
-void ListLandmarks::DropFarthest(std::size_t dropped) noexcept {
-  // The first gap takes in the gaps and landmarks dropped.
-  std::int32_t merged = 0;
-  for (std::size_t g = 0; g <= dropped; ++g) merged += gap_sizes_[g];
-  merged += static_cast<std::int32_t>(dropped);
-  const auto from = static_cast<std::ptrdiff_t>(dropped);
-  const auto to = static_cast<std::ptrdiff_t>(used_);
-  std::copy(keys_.begin() + from, keys_.begin() + to, keys_.begin());
-  std::copy(numbers_.begin() + from, numbers_.begin() + to, numbers_.begin());
-  std::copy(gap_sizes_.begin() + from + 1, gap_sizes_.begin() + to + 1, gap_sizes_.begin() + 1);
-  gap_sizes_[0] = merged;
-  used_ -= dropped;
-  last_gap_ = last_gap_ > dropped ? last_gap_ - dropped : 0;
-}
-
-void ListLandmarks::Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
-  // The gap runs from the landmark before it (or from DrawFirst, its first
-  // record) to the landmark after it (or to the end of the list).
-  const std::int32_t size = gap_sizes_[gap];
-  const std::int32_t middle = size / 2;  // the new landmark is the middle-th record of the gap
-  const std::int32_t bound = gap < used_ ? numbers_[gap] : NoRecord;
-  std::int32_t number = gap == 0 ? DrawFirst : numbers_[gap - 1];
-  std::int32_t reached = gap == 0 ? 1 : 0;  // the records of the gap walked so far
-  ListWalk walk(file);
-  while (reached < middle) {
-    number = DrawNextOf(ViewVertex(file, number));
-    walk.StepTo(number);
-    if (number == bound || number == NoRecord) {
-      // A record as far as the cursor may have been counted in the gap
-      // beside its own: the walk has just counted this gap exactly.
-      gap_sizes_[gap] = reached;
-      return;
-    }
-    ++reached;
-  }
-  const auto at = static_cast<std::ptrdiff_t>(gap);
-  const auto end = static_cast<std::ptrdiff_t>(used_);
-  std::copy_backward(keys_.begin() + at, keys_.begin() + end, keys_.begin() + end + 1);
-  std::copy_backward(numbers_.begin() + at, numbers_.begin() + end, numbers_.begin() + end + 1);
-  std::copy_backward(gap_sizes_.begin() + at + 1, gap_sizes_.begin() + end + 1,
-                     gap_sizes_.begin() + end + 2);
-  keys_[gap] = OrderKey(DistanceOf(ViewVertex(file, number)));
-  numbers_[gap] = number;
-  gap_sizes_[gap] = middle - 1;
-  gap_sizes_[gap + 1] = size - middle;
-  ++used_;
-}
-
-void ListLandmarks::DropEverySecond() noexcept {
-  // Landmark k keeps landmark 2k; the gap after it takes in the two gaps and
-  // the landmark dropped between them.
-  const std::size_t kept = (used_ + 1) / 2;
-  for (std::size_t k = 0; k < kept; ++k) {
-    const std::size_t dropped = 2 * k + 1;
-    keys_[k] = keys_[2 * k];
-    numbers_[k] = numbers_[2 * k];
-    gap_sizes_[k + 1] = gap_sizes_[dropped] + (dropped < used_ ? 1 + gap_sizes_[dropped + 1] : 0);
-  }
-  used_ = kept;
-  widest_gap_ *= 2;
+  return first_[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
 }
 
 void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexRecord record) {
-  ListLandmarks& landmarks = list.landmarks;
   const Real48 distance = record.Distance;
-  std::size_t gap = 0;
+  const std::size_t slot = list.slots.SlotOf(distance);
   if (list.cursor_number == NoRecord) {
     record.DrawNext = NoRecord;
     record.DrawPrev = NoRecord;
     list.ends.DrawFirst = number;
     list.ends.DrawLast = number;
-  } else if (const Real48 cursor = DistanceOf(list.cursor); distance < cursor) {
-    // Every record before the cursor is at least as far as the cursor, so
-    // the first record at most as far as the new one lies beyond the last
-    // landmark that is farther.
-    gap = landmarks.FartherThan(distance);
-    const std::int32_t from = gap == 0 ? list.ends.DrawFirst : landmarks.RecordOf(gap - 1);
-    LinkIn<kTowardNearer>(file, list, number, record, from);
-  } else if (distance > cursor) {
-    // The mirror image: every record after the cursor is at most as far.
-    gap = landmarks.AtLeastAsFar(distance);
-    const std::int32_t from =
-        gap == landmarks.count() ? list.ends.DrawLast : landmarks.RecordOf(gap);
-    LinkIn<kTowardFarther>(file, list, number, record, from);
+  } else if (distance < list.cursor_distance) {
+    // Every record of an earlier slot is farther, and so goes before it.
+    LinkIn<Ties::GoFirst>(file, list, number, record, list.slots.FirstFrom(slot));
+  } else if (distance > list.cursor_distance) {
+    // Every record of an earlier slot is farther, and so goes before it.
+    LinkIn<Ties::GoLast>(file, list, number, record, list.slots.FirstFrom(slot));
   } else {
-    // As far as the cursor: immediately before it, after the record before
-    // it, which is at least as far.
-    gap = landmarks.FartherThan(distance);
-    LinkIn<kTowardFarther>(file, list, number, record, DrawPrevOf(list.cursor));
+    // As far as the cursor: immediately before it.
+    LinkIn<Ties::GoFirst>(file, list, number, record, list.cursor_number);
   }
   // The new record is written last, after the links of its neighbours.
-  list.cursor = record.Encode();
-  file.WriteRecord(number, list.cursor);
+  file.WriteRecord(number, record.Encode());
   list.cursor_number = number;
-  landmarks.Added(file, list.ends.DrawFirst, gap);
+  list.cursor_distance = distance;
+  list.slots.Added(slot, number, record.DrawNext);
 }
 
 ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const SceneView& view,
@@ -356,9 +277,11 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
   // With the eye on the surface's nearest plane there is no projection.
   if (!view.Projects()) return {};
   // One record per lattice point: the file reserves no more than that.
-  file.ExpectRecords(std::max<std::int64_t>(params.XSamples, 0) *
-                     std::max<std::int64_t>(params.YSamples, 0));
-  DrawList list;
+  const std::int64_t points =
+      std::max<std::int64_t>(params.XSamples, 0) * std::max<std::int64_t>(params.YSamples, 0);
+  file.ExpectRecords(points);
+  const DistanceRange distances = DistancesOf(params, view);
+  DrawList list(distances.nearest, distances.farthest, points);
   std::int32_t N = NoRecord;
   // The points are projected a few at a time and then inserted in turn: the
   // projections of a batch do not wait for one another, as each waits on

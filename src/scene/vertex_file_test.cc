@@ -99,18 +99,22 @@ TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
       {{9, 3, 7, 3}, {0, 2, 3, 1}},  // met toward the nearer end, an equal one is drawn after
       {{3, 1, 3}, {0, 2, 1}},        // met toward the farther end, an equal one is drawn before
   };
+  // With one slot, and with a slot for each distance from 1 to 9.
   for (const Case& c : cases) {
-    ScopedTempDirectory directory;
-    RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
-    DrawList list;
-    for (std::size_t n = 0; n < c.distances.size(); ++n) {
-      InsertVertex(file, list, static_cast<std::int32_t>(n), AtDistance(c.distances[n]));
+    for (const int slots : {1, 9}) {
+      ScopedTempDirectory directory;
+      RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
+      DrawList list(0.5, 9.5, slots * ListSlots::kRecordsPerSlot);
+      const auto size = static_cast<std::int32_t>(c.distances.size());
+      for (std::int32_t n = 0; n < size; ++n) {
+        InsertVertex(file, list, n, AtDistance(c.distances[static_cast<std::size_t>(n)]));
+      }
+      EXPECT_EQ(DrawingOrder(file, list), c.order)
+          << ::testing::PrintToString(c.distances) << ", " << slots << " slots";
+      ExpectConsistentList(file, size, list.ends.DrawFirst, list.ends.DrawLast);
+      file.Close();
+      EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
     }
-    EXPECT_EQ(DrawingOrder(file, list), c.order) << ::testing::PrintToString(c.distances);
-    ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.ends.DrawFirst,
-                         list.ends.DrawLast);
-    file.Close();
-    EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
   }
 }
 
@@ -171,64 +175,92 @@ std::vector<std::int32_t> FullDrawingOrder(RecordFile& file, std::int32_t DrawFi
   return order;
 }
 
+// Checks what the searches start from: for every slot, the first record of
+// the list in it or, for a slot that holds none, in the next one that does.
+void ExpectSlotStarts(RecordFile& file, const DrawList& list) {
+  const ListSlots& slots = list.slots;
+  std::vector<std::int32_t> first(slots.count(), NoRecord);
+  std::size_t previous_slot = 0;
+  for (std::int32_t at = list.ends.DrawFirst; at != NoRecord;) {
+    const VertexRecord record = ReadVertex(file, at);
+    const std::size_t slot = slots.SlotOf(record.Distance);
+    ASSERT_GE(slot, previous_slot) << "record " << at << " stands after a nearer slot's";
+    if (first[slot] == NoRecord) first[slot] = at;
+    previous_slot = slot;
+    at = record.DrawNext;
+  }
+  for (std::size_t slot = slots.count(); slot-- > 1;) {
+    if (first[slot - 1] == NoRecord) first[slot - 1] = first[slot];
+  }
+  for (std::size_t slot = 0; slot < slots.count(); ++slot) {
+    ASSERT_EQ(slots.FirstFrom(slot), first[slot]) << "slot " << slot;
+  }
+}
+
 TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
-  // Enough records for the landmarks to fill their table and thin out, with
-  // distances that repeat often, wander slowly or jump about.
+  // Distances that repeat often, wander slowly or jump about, with slots over
+  // their range, over a part of it (the rest counted in the end slots), or
+  // one slot for them all.
   std::mt19937 random(13);
-  const std::function<int(int)> distances[] = {
-      [&](int) { return static_cast<int>(random() % 200); },
-      [&](int n) { return 40000 - n / 3 + static_cast<int>(random() % 7); },
-      [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); },
+  struct Case {
+    const char* what;
+    std::function<int(int)> distance_of;
+    double nearest;
+    double farthest;
+    int records;
+  } const cases[] = {
+      {"few distances", [&](int) { return static_cast<int>(random() % 200); }, 0, 199, 50000},
+      {"slowly nearer", [&](int n) { return 40000 - n / 3 + static_cast<int>(random() % 7); },
+       23000, 40010, 50000},
+      {"rows", [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 0,
+       9700, 50000},
+      {"rows, slots over a third of them",
+       [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 3000, 6000,
+       6000},
+      {"one slot", [&](int) { return static_cast<int>(random() % 500); }, 0, 0, 2000},
   };
-  for (const auto& distance_of : distances) {
+  for (const Case& c : cases) {
     RecordFile file = RecordFile::InMemory(VertexRecordSize);
-    DrawList list;
+    DrawList list(c.nearest, c.farthest, c.records);
     PlacementModel model;
-    constexpr int kRecords = 50000;
-    for (int n = 0; n < kRecords; ++n) {
-      const int distance = distance_of(n);
+    for (int n = 0; n < c.records; ++n) {
+      const int distance = c.distance_of(n);
       InsertVertex(file, list, n, AtDistance(distance));
       model.Insert(n, distance);
     }
-    EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
-    ExpectConsistentList(file, kRecords, list.ends.DrawFirst, list.ends.DrawLast);
-    // Two or three writes per insertion, as a search from the cursor makes.
-    EXPECT_LE(file.records_written(), 3 * kRecords);
+    EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order()) << c.what;
+    ExpectConsistentList(file, c.records, list.ends.DrawFirst, list.ends.DrawLast);
+    ExpectSlotStarts(file, list);
+    // Two or three writes per insertion: the new record and its neighbours.
+    EXPECT_LE(file.records_written(), 3 * c.records) << c.what;
   }
 }
 
 // Records in rows, as the lattice gives them: each row spans a window of
-// distances that moves a little nearer from row to row, so that the
-// searches leave the farther part of the list behind, the landmarks there
-// are dropped, and the few searches that still go there find their place
-// from farther off.
+// distances that moves a little nearer from row to row, and now and then a
+// record belongs to a row well behind. With a slot for about every two
+// records a search reads its slot's first record and one more or two.
 TEST(InsertVertex, FollowsThePlacementRuleAsTheSearchesMoveAlongTheList) {
   std::mt19937 random(29);
   RecordFile file = RecordFile::InMemory(VertexRecordSize);
-  DrawList list;
-  PlacementModel model;
   constexpr int kRows = 400;
   constexpr int kRowLength = 240;
-  for (int n = 0; n < kRows * kRowLength; ++n) {
+  constexpr int kRecords = kRows * kRowLength;
+  DrawList list(10'000'000 - 100 * kRows, 10'000'000 + 100 * 80 + 5000, kRecords);
+  PlacementModel model;
+  for (int n = 0; n < kRecords; ++n) {
     const int row = n / kRowLength;
     const int column = n % kRowLength - kRowLength / 2;
-    // Now and then a record of a row well behind, where landmarks go first.
     const int back = random() % 997 == 0 ? static_cast<int>(random() % 80) : 0;
     const int distance =
         10'000'000 - 100 * (row - back) + column * column / 3 + static_cast<int>(random() % 5);
     InsertVertex(file, list, n, AtDistance(distance));
     model.Insert(n, distance);
   }
+  EXPECT_LT(file.records_read(), 4 * kRecords);
   EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
-  ExpectConsistentList(file, kRows * kRowLength, list.ends.DrawFirst, list.ends.DrawLast);
-  // Every landmark left stands where its distance puts it in the table.
-  ListLandmarks& landmarks = list.landmarks;
-  ASSERT_GT(landmarks.count(), 0u);
-  for (std::size_t k = 0; k < landmarks.count(); ++k) {
-    const Real48 distance = ReadVertex(file, landmarks.RecordOf(k)).Distance;
-    EXPECT_LE(landmarks.FartherThan(distance), k) << "landmark " << k;
-    EXPECT_GT(landmarks.AtLeastAsFar(distance), k) << "landmark " << k;
-  }
+  ExpectConsistentList(file, kRecords, list.ends.DrawFirst, list.ends.DrawLast);
+  ExpectSlotStarts(file, list);
 }
 
 // A list whose links something else has rewritten: record 2 leads back to
@@ -243,16 +275,19 @@ void BreakLink(RecordFile& file, std::int32_t number, std::size_t link_at, std::
 }
 
 TEST(InsertVertex, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
+  // The list 0 1 2 3 at distances 50 40 30 20; with one slot every search
+  // starts at record 0 and walks along DrawNext.
   struct Case {
     const char* what;
     std::size_t link_at;
     std::int32_t to;
-    int nearer;  // the distance of the record then inserted
+    int distance;  // of the record then inserted
   } const cases[] = {
-      {"a cycle toward the nearer end", VertexRecord::kDrawNextAt, 0, 1},
-      {"a cycle toward the farther end", VertexRecord::kDrawPrevAt, 3, 99},
+      {"a cycle", VertexRecord::kDrawNextAt, 0, 1},
       {"a link past the last record", VertexRecord::kDrawNextAt, 1000, 1},
-      {"a negative link", VertexRecord::kDrawPrevAt, -7, 99},
+      {"a negative link", VertexRecord::kDrawNextAt, -7, 1},
+      {"a link back past the last record", VertexRecord::kDrawPrevAt, 1000, 35},
+      {"a negative link back", VertexRecord::kDrawPrevAt, -7, 35},
   };
   for (const Case& c : cases) {
     RecordFile file = RecordFile::InMemory(VertexRecordSize);
@@ -260,7 +295,7 @@ TEST(InsertVertex, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
     for (int n = 0; n < 4; ++n) InsertVertex(file, list, n, AtDistance(50 - 10 * n));
     BreakLink(file, 2, c.link_at, c.to);
     try {
-      InsertVertex(file, list, 4, AtDistance(c.nearer));
+      InsertVertex(file, list, 4, AtDistance(c.distance));
       ADD_FAILURE() << c.what << ": the insertion went through";
     } catch (const RunError& failure) {
       EXPECT_EQ(failure.number(), error::ShortRead) << c.what;
@@ -282,9 +317,9 @@ TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
   const MazeGrid maze = testing::MazeOf("abc");
   RecordFile file = NewScratchFile();
   const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
-  // The cost of the insertion searches, each from the landmark nearest its
-  // place: searches from the record inserted last read 981669 records.
-  EXPECT_EQ(file.records_read(), 134233);
+  // The cost of the insertion searches, each from the first record of its
+  // slot: searches from the record inserted last read 981669 records.
+  EXPECT_EQ(file.records_read(), 35496);
   EXPECT_EQ(file.records_written(), 40457);
   EXPECT_EQ(DrawFirst, 0);
   EXPECT_EQ(DrawLast, 13532);
