@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "common/run_error.h"
 #include "scene/height_field.h"
@@ -97,6 +98,38 @@ void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fres
   list.ends.DrawLast = N;
 }
 
+// Where the search for `fresh` starts when the window no longer holds its
+// slot: every record of the window's slots is nearer, so the search walks
+// back from the first of them (from DrawLast when they hold none) toward
+// the farther end, over the records `fresh` goes before, and starts at the
+// last of them: every record before it is one `fresh` goes after. Running
+// off the farther end, it starts at DrawFirst.
+template <Ties ties>
+std::int32_t StartBehind(RecordFile& file, const DrawList& list, Real48 fresh) {
+  const std::int32_t held = list.slots.FirstFrom(list.slots.held_from());
+  ListWalk walk(file);
+  std::int32_t ahead = NoRecord;
+  std::int32_t number = held == NoRecord ? list.ends.DrawLast : held;
+  while (number != NoRecord) {
+    const VertexRecord::View met = ViewVertex(file, number);
+    if (!GoesBefore<ties>(fresh, DistanceOf(met))) break;
+    ahead = number;
+    number = DrawPrevOf(met);
+    walk.StepTo(number);
+  }
+  return ahead;
+}
+
+// Where the search for `fresh`, of slot `slot`, starts: the first record of
+// its slot or of the next that holds one, every record before it being
+// farther; or, for a slot the window has left behind, StartBehind's.
+template <Ties ties>
+std::int32_t StartOf(RecordFile& file, const DrawList& list, Real48 fresh, std::size_t slot) {
+  if (list.slots.Holds(slot)) [[likely]]
+    return list.slots.FirstFrom(slot);
+  return StartBehind<ties>(file, list, fresh);
+}
+
 }  // namespace
 
 VertexRecord::Bytes VertexRecord::Encode() const noexcept {
@@ -174,93 +207,138 @@ std::uint64_t OrderKeyBelow(double value) noexcept {
   return kZero + (static_cast<std::uint64_t>(exponent + 128) << 39 | fraction_bits);
 }
 
-// The distances a lattice point of the scene can have, as doubles: none is
-// less than the eye's distance from the plane Toward = TowardMax, and none
-// greater than the distance of the farthest of the eight corners of the box
-// the lattice fills, from its start to its end and from the floor to the top
-// of the walls (the distance being a convex function of the point). The
-// slots need the range only roughly; a distance outside it is counted in
-// the end slot.
-struct DistanceRange {
+// What the slots are made of for a lattice: the distances its points can
+// have, and how many slots they are cut into.
+struct SlotPlan {
   double nearest;
   double farthest;
+  std::size_t slots;
 };
 
-DistanceRange DistancesOf(const SceneParams& params, const SceneView& view) {
+// Worked out in doubles, since only the speed of the searches depends on it.
+// A rotation keeps distances, so a point's distance from the eye is that of
+// the point (X, Y, h) from the eye turned back into the sample plane's
+// coordinates. Relaxed from the lattice to the box from (XStart, YStart, 0)
+// to (XEnd, YEnd, WallHeight), row X of the lattice lies between the nearest
+// and the farthest point of its line across the box, and the whole lattice
+// between the nearest and the farthest of its rows'. Whatever the order of
+// the rows, a record of a row is no farther from the nearest record so far
+// than the row's farthest is from the nearest of the rows up to it: the
+// widest such reach, in slots, must not exceed the window's (ListSlots::
+// kReach). It is measured in keys, as the slots are, with a margin for the
+// doubles; the slots are no narrower than one in kRecordsPerSlot records.
+SlotPlan SlotsFor(const SceneParams& params, const SceneView& view, std::int64_t points) {
   const ViewRotation& rotation = view.rotation();
   const EyePoint& eye = view.eye();
   const double cos_azimuth = ValueOf(rotation.CosAzimuth);
   const double sin_azimuth = ValueOf(rotation.SinAzimuth);
   const double cos_elevation = ValueOf(rotation.CosElevation);
   const double sin_elevation = ValueOf(rotation.SinElevation);
+  // The eye turned back: RotatePoint's steps undone in the other order.
+  const double toward = ValueOf(eye.EyeToward);
+  const double up = ValueOf(eye.UpMid);
+  const double across = ValueOf(eye.AcrossMid);
+  const double along = toward * cos_elevation - up * sin_elevation;
+  const double eye_h = toward * sin_elevation + up * cos_elevation;
+  const double eye_x = along * cos_azimuth - across * sin_azimuth;
+  const double eye_y = along * sin_azimuth + across * cos_azimuth;
+  // How near and how far from the eye a coordinate of the box comes.
+  struct Reach {
+    double nearest;
+    double farthest;
+  };
+  const auto reach = [](double from, double to, double eye_at) {
+    const double low = std::min(from, to);
+    const double high = std::max(from, to);
+    return Reach{.nearest = std::max({low - eye_at, eye_at - high, 0.0}),
+                 .farthest = std::max(std::abs(low - eye_at), std::abs(high - eye_at))};
+  };
+  const Reach y = reach(ValueOf(params.YStart), ValueOf(params.YEnd), eye_y);
+  const Reach h = reach(0.0, ValueOf(WallHeight), eye_h);
+  const double x_start = ValueOf(params.XStart);
+  const int rows = std::max<int>(params.XSamples, 1);
+  const double x_step = (ValueOf(params.XEnd) - x_start) / rows;
+  double nearest = std::numeric_limits<double>::infinity();
   double farthest = 0;
-  for (const double x : {ValueOf(params.XStart), ValueOf(params.XEnd)}) {
-    for (const double y : {ValueOf(params.YStart), ValueOf(params.YEnd)}) {
-      for (const double h : {0.0, ValueOf(WallHeight)}) {
-        const double along = x * cos_azimuth + y * sin_azimuth;
-        const double across = y * cos_azimuth - x * sin_azimuth;
-        const double toward = along * cos_elevation + h * sin_elevation;
-        const double up = h * cos_elevation - along * sin_elevation;
-        farthest = std::max(farthest, std::hypot(toward - ValueOf(eye.EyeToward),
-                                                 across - ValueOf(eye.AcrossMid),
-                                                 up - ValueOf(eye.UpMid)));
-      }
-    }
+  std::uint64_t widest_reach = 0;
+  for (int row = 0; row < rows; ++row) {
+    const double x = x_start + row * x_step - eye_x;
+    nearest = std::min(nearest, std::hypot(x, y.nearest, h.nearest));
+    const double row_farthest = std::hypot(x, y.farthest, h.farthest);
+    farthest = std::max(farthest, row_farthest);
+    widest_reach = std::max(widest_reach, OrderKeyBelow(row_farthest) - OrderKeyBelow(nearest));
   }
-  return {.nearest = ValueOf(eye.EyeToward) - ValueOf(view.bounds().TowardMax),
-          .farthest = farthest};
+  const std::uint64_t span = OrderKeyBelow(farthest) - OrderKeyBelow(nearest);
+  const auto least = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(points / ListSlots::kRecordsPerSlot, 1, std::int64_t{1} << 30));
+  std::size_t slots = least;
+  if (slots > ListSlots::kCapacity && widest_reach > 0) {
+    constexpr double kMargin = 1.02;
+    const double spanned = static_cast<double>(ListSlots::kReach - 1) * static_cast<double>(span) /
+                           (kMargin * static_cast<double>(widest_reach));
+    slots =
+        std::clamp(static_cast<std::size_t>(std::min(spanned, 1e9)), ListSlots::kCapacity, least);
+  }
+  return {.nearest = nearest, .farthest = farthest, .slots = slots};
 }
 
 }  // namespace
 
-ListSlots::ListSlots(double nearest, double farthest, std::int64_t records) noexcept
+ListSlots::ListSlots(double nearest, double farthest, std::size_t slots) noexcept
     : farthest_key_(OrderKeyBelow(farthest)) {
   const std::uint64_t nearest_key = OrderKeyBelow(nearest);
   span_ = farthest_key_ > nearest_key ? farthest_key_ - nearest_key : 0;
-  if (span_ != 0) {
-    count_ = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        records / kRecordsPerSlot, 1, static_cast<std::int64_t>(kCapacity)));
-  }
+  if (span_ != 0) count_ = std::max<std::size_t>(slots, 1);
   // The product of the shifted distance and scale_ stays below 2^64, and
   // below count_ 2^32 within the span.
   shift_ = static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(span_)) - 32));
   scale_ = (std::uint64_t{count_} << 32) / ((span_ >> shift_) + 1);
-  std::fill_n(occupied_.begin(), (count_ + 63) / 64, 0);
+  std::fill_n(occupied_.begin(), (std::min(count_, kCapacity) + 63) / 64, 0);
 }
 
 std::int32_t ListSlots::FirstFrom(std::size_t slot) const noexcept {
-  std::size_t word = slot / 64;
-  std::uint64_t bits = occupied_[word] & (~std::uint64_t{0} << (slot % 64));
-  if (bits == 0) {
-    // The next word with a slot in use, from the summary.
-    const std::size_t next = word + 1;
-    if (next >= (count_ + 63) / 64) return NoRecord;
-    std::size_t group = next / 64;
-    std::uint64_t words = summary_[group] & (~std::uint64_t{0} << (next % 64));
-    while (words == 0) {
-      if (++group == kSummaryWords) return NoRecord;
-      words = summary_[group];
-    }
-    word = group * 64 + static_cast<std::size_t>(std::countr_zero(words));
+  if (nearest_held_ == kNone || slot > nearest_held_) return NoRecord;
+  // Slot nearest_held_, within the window beyond `slot`, holds a record:
+  // the scan round the ring stops there at the latest.
+  const std::size_t at = slot % kCapacity;
+  std::size_t word = at / 64;
+  std::uint64_t bits = occupied_[word] & (~std::uint64_t{0} << (at % 64));
+  while (bits == 0) {
+    word = (word + 1) % kWords;
     bits = occupied_[word];
   }
   return first_[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
 }
 
+void ListSlots::MoveTo(std::size_t slot) noexcept {
+  // The least whole number of words that brings `slot` into the window.
+  const std::size_t from = (slot - kCapacity + 1 + 63) / 64 * 64;
+  if (from - held_from_ >= kCapacity) {
+    std::fill(occupied_.begin(), occupied_.end(), 0);
+  } else {
+    for (std::size_t dropped = held_from_; dropped < from; dropped += 64) {
+      occupied_[dropped % kCapacity / 64] = 0;
+    }
+  }
+  held_from_ = from;
+  if (nearest_held_ != kNone && nearest_held_ < from) nearest_held_ = kNone;
+}
+
 void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexRecord record) {
   const Real48 distance = record.Distance;
   const std::size_t slot = list.slots.SlotOf(distance);
+  list.slots.MoveOnTo(slot);
   if (list.cursor_number == NoRecord) {
     record.DrawNext = NoRecord;
     record.DrawPrev = NoRecord;
     list.ends.DrawFirst = number;
     list.ends.DrawLast = number;
   } else if (distance < list.cursor_distance) {
-    // Every record of an earlier slot is farther, and so goes before it.
-    LinkIn<Ties::GoFirst>(file, list, number, record, list.slots.FirstFrom(slot));
+    LinkIn<Ties::GoFirst>(file, list, number, record,
+                          StartOf<Ties::GoFirst>(file, list, distance, slot));
   } else if (distance > list.cursor_distance) {
-    // Every record of an earlier slot is farther, and so goes before it.
-    LinkIn<Ties::GoLast>(file, list, number, record, list.slots.FirstFrom(slot));
+    LinkIn<Ties::GoLast>(file, list, number, record,
+                         StartOf<Ties::GoLast>(file, list, distance, slot));
   } else {
     // As far as the cursor: immediately before it.
     LinkIn<Ties::GoFirst>(file, list, number, record, list.cursor_number);
@@ -280,8 +358,8 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
   const std::int64_t points =
       std::max<std::int64_t>(params.XSamples, 0) * std::max<std::int64_t>(params.YSamples, 0);
   file.ExpectRecords(points);
-  const DistanceRange distances = DistancesOf(params, view);
-  DrawList list(distances.nearest, distances.farthest, points);
+  const SlotPlan plan = SlotsFor(params, view, points);
+  DrawList list(plan.nearest, plan.farthest, plan.slots);
   std::int32_t N = NoRecord;
   // The points are projected a few at a time and then inserted in turn: the
   // projections of a batch do not wait for one another, as each waits on

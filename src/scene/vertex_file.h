@@ -20,9 +20,11 @@
 // record of the list whose distance is at most its own; farther, after the
 // last record whose distance is at least its own; as far, immediately before
 // the cursor. A fixed table, the same size at any lattice, keeps for each
-// slot of distances the first record of the list in it, where the search
-// for a record of that slot starts; so a search reads about two records
-// (scene/vertex_file_list.h, internal to this module).
+// slot of distances within one row's reach of the nearest record so far the
+// first record of the list in it, where the search for a record of that
+// slot starts; so a search reads about two records at the program's lattice
+// and a few more at sixteen times its points (scene/vertex_file_list.h,
+// internal to this module).
 //
 // Every walk of the list is bounded: a link that leads outside the records,
 // or a walk longer than the file has records (a cycle that something else

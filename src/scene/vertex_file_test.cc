@@ -104,7 +104,7 @@ TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
     for (const int slots : {1, 9}) {
       ScopedTempDirectory directory;
       RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
-      DrawList list(0.5, 9.5, slots * ListSlots::kRecordsPerSlot);
+      DrawList list(0.5, 9.5, static_cast<std::size_t>(slots));
       const auto size = static_cast<std::int32_t>(c.distances.size());
       for (std::int32_t n = 0; n < size; ++n) {
         InsertVertex(file, list, n, AtDistance(c.distances[static_cast<std::size_t>(n)]));
@@ -175,24 +175,28 @@ std::vector<std::int32_t> FullDrawingOrder(RecordFile& file, std::int32_t DrawFi
   return order;
 }
 
-// Checks what the searches start from: for every slot, the first record of
-// the list in it or, for a slot that holds none, in the next one that does.
+// Checks what the searches start from: for every slot the window holds, the
+// first record of the list in it or, for a slot that holds none, in the next
+// one that does; and that no record lies beyond the window.
 void ExpectSlotStarts(RecordFile& file, const DrawList& list) {
   const ListSlots& slots = list.slots;
+  const std::size_t from = slots.held_from();
+  const std::size_t end = std::min(slots.count(), from + ListSlots::kCapacity);
   std::vector<std::int32_t> first(slots.count(), NoRecord);
   std::size_t previous_slot = 0;
   for (std::int32_t at = list.ends.DrawFirst; at != NoRecord;) {
     const VertexRecord record = ReadVertex(file, at);
     const std::size_t slot = slots.SlotOf(record.Distance);
     ASSERT_GE(slot, previous_slot) << "record " << at << " stands after a nearer slot's";
+    ASSERT_LT(slot, end) << "record " << at << " lies beyond the window";
     if (first[slot] == NoRecord) first[slot] = at;
     previous_slot = slot;
     at = record.DrawNext;
   }
-  for (std::size_t slot = slots.count(); slot-- > 1;) {
+  for (std::size_t slot = end; slot-- > from + 1;) {
     if (first[slot - 1] == NoRecord) first[slot - 1] = first[slot];
   }
-  for (std::size_t slot = 0; slot < slots.count(); ++slot) {
+  for (std::size_t slot = from; slot < end; ++slot) {
     ASSERT_EQ(slots.FirstFrom(slot), first[slot]) << "slot " << slot;
   }
 }
@@ -200,7 +204,9 @@ void ExpectSlotStarts(RecordFile& file, const DrawList& list) {
 TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
   // Distances that repeat often, wander slowly or jump about, with slots over
   // their range, over a part of it (the rest counted in the end slots), or
-  // one slot for them all.
+  // one slot for them all; no more slots than the window holds, since
+  // records that jump about over all of them are nothing a lattice gives
+  // (the tests below move the window).
   std::mt19937 random(13);
   struct Case {
     const char* what;
@@ -212,16 +218,17 @@ TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
       {"few distances", [&](int) { return static_cast<int>(random() % 200); }, 0, 199, 50000},
       {"slowly nearer", [&](int n) { return 40000 - n / 3 + static_cast<int>(random() % 7); },
        23000, 40010, 50000},
-      {"rows", [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 0,
-       9700, 50000},
+      {"rows", [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 0, 9700,
+       50000},
       {"rows, slots over a third of them",
-       [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 3000, 6000,
-       6000},
+       [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 3000, 6000, 6000},
       {"one slot", [&](int) { return static_cast<int>(random() % 500); }, 0, 0, 2000},
   };
   for (const Case& c : cases) {
     RecordFile file = RecordFile::InMemory(VertexRecordSize);
-    DrawList list(c.nearest, c.farthest, c.records);
+    DrawList list(c.nearest, c.farthest,
+                  std::min(static_cast<std::size_t>(c.records / ListSlots::kRecordsPerSlot),
+                           ListSlots::kCapacity));
     PlacementModel model;
     for (int n = 0; n < c.records; ++n) {
       const int distance = c.distance_of(n);
@@ -246,7 +253,8 @@ TEST(InsertVertex, FollowsThePlacementRuleAsTheSearchesMoveAlongTheList) {
   constexpr int kRows = 400;
   constexpr int kRowLength = 240;
   constexpr int kRecords = kRows * kRowLength;
-  DrawList list(10'000'000 - 100 * kRows, 10'000'000 + 100 * 80 + 5000, kRecords);
+  DrawList list(10'000'000 - 100 * kRows, 10'000'000 + 100 * 80 + 5000,
+                kRecords / ListSlots::kRecordsPerSlot);
   PlacementModel model;
   for (int n = 0; n < kRecords; ++n) {
     const int row = n / kRowLength;
@@ -260,6 +268,40 @@ TEST(InsertVertex, FollowsThePlacementRuleAsTheSearchesMoveAlongTheList) {
   EXPECT_LT(file.records_read(), 4 * kRecords);
   EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
   ExpectConsistentList(file, kRecords, list.ends.DrawFirst, list.ends.DrawLast);
+  ExpectSlotStarts(file, list);
+}
+
+// Records that come farther than the window reaches, which a lattice's
+// rows should never give: four window's worth of slots over distances
+// 32768 to 65536 (two slots a unit), a sweep from 65000 to 33000 that moves
+// the window on to the nearer end, then records behind it, some as far as a
+// record of the sweep, on either side of the cursor. Each is placed by the
+// rule, and only the window's slots are kept.
+TEST(InsertVertex, PlacesARecordFartherThanTheWindowReachesByTheRule) {
+  RecordFile file = RecordFile::InMemory(VertexRecordSize);
+  DrawList list(32768, 65536, 4 * ListSlots::kCapacity);
+  PlacementModel model;
+  std::int32_t n = 0;
+  const auto insert = [&](int distance) {
+    InsertVertex(file, list, n, AtDistance(distance));
+    model.Insert(n++, distance);
+  };
+  for (int distance = 65000; distance >= 33000; distance -= 500) insert(distance);
+  const std::size_t held_from = list.slots.held_from();
+  ASSERT_GT(held_from, list.slots.SlotOf(Real48::FromInt(45000)));
+  // Farther than the cursor and as far as a record listed, then nearer than
+  // the cursor and as far as one, then farther than all, then beyond the
+  // window and nearer than a record listed in it, and again as far as the
+  // cursor.
+  for (const int distance : {50000, 45000, 65500, 60250, 33250, 60250, 60250}) {
+    insert(distance);
+    if (distance != 33250) {
+      EXPECT_LT(list.slots.SlotOf(Real48::FromInt(distance)), list.slots.held_from()) << distance;
+    }
+  }
+  EXPECT_EQ(list.slots.held_from(), held_from);
+  EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
+  ExpectConsistentList(file, n, list.ends.DrawFirst, list.ends.DrawLast);
   ExpectSlotStarts(file, list);
 }
 
@@ -319,7 +361,7 @@ TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
   const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
   // The cost of the insertion searches, each from the first record of its
   // slot: searches from the record inserted last read 981669 records.
-  EXPECT_EQ(file.records_read(), 35496);
+  EXPECT_EQ(file.records_read(), 35211);
   EXPECT_EQ(file.records_written(), 40457);
   EXPECT_EQ(DrawFirst, 0);
   EXPECT_EQ(DrawLast, 13532);
@@ -378,6 +420,42 @@ TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
     EXPECT_EQ(DrawFirst, 0) << seed;
     EXPECT_EQ(DrawLast, 13532) << seed;
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
+  }
+}
+
+// Scenes of the smallest and the largest maze and of the program's at four
+// times its samples along each axis, seen from the lowest and the steepest
+// elevations and some between: a search reads its slot's first record and
+// one or two more (about 2.6 reads a point; at sixteen times the points,
+// where the window's slots are wider, 3.5 from 30 degrees and 4.3 from 80),
+// and the window spans every row's reach: a search that started behind it
+// would walk back tens of records. Every list holds its records in order.
+TEST_F(VertexFileTest, ReadsAFewRecordsAPointAtEverySizeAndElevation) {
+  struct Case {
+    MazeSize size;
+    int samples_per_cell;  // along each axis; the program's is 4
+    int elevation;
+  } const cases[] = {
+      {kSmallestMazeSize, 4, 10}, {kSmallestMazeSize, 4, 80}, {kLargestMazeSize, 4, 10},
+      {kLargestMazeSize, 4, 30},  {kLargestMazeSize, 4, 60},  {kLargestMazeSize, 4, 80},
+      {kProgramMazeSize, 16, 30}, {kProgramMazeSize, 16, 80},
+  };
+  for (const Case& c : cases) {
+    SceneParams params = testing::FixedSceneParams();
+    params.XEnd = Real48::FromInt(4 * c.size.rows + 5);
+    params.YEnd = Real48::FromInt(4 * c.size.columns + 5);
+    params.XSamples = static_cast<std::int16_t>(c.samples_per_cell * (c.size.rows + 1) + 2);
+    params.YSamples = static_cast<std::int16_t>(c.samples_per_cell * (c.size.columns + 1) + 2);
+    params.Elevation = Real48::FromInt(c.elevation);
+    const MazeGrid maze = testing::MazeOf("abc", c.size);
+    RecordFile file = RecordFile::InMemory(VertexRecordSize);
+    const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
+    const std::int32_t points = params.XSamples * params.YSamples;
+    const std::string scene = std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows) +
+                              ", " + std::to_string(points) + " points, " +
+                              std::to_string(c.elevation) + " degrees";
+    EXPECT_LT(file.records_read(), 5 * points) << scene;
+    ExpectConsistentList(file, points, DrawFirst, DrawLast);
   }
 }
 
