@@ -183,14 +183,21 @@ void ListWalk::FailBrokenList() {
 
 namespace {
 
-// The value of `value` as a double, for an estimate.
+// A Real48 and a double share their layout but for the widths: a Real48's
+// exponent byte is biased by 129 (0: the value 0), a double's 11 bits by
+// 1023, and its 39 bits of fraction are the top of a double's 52. Both
+// conversions work on the bits alone, so that the estimates below need no
+// call into the maths library, which the program does not load.
+constexpr int kExponentShift = 1023 - 129;
+
+// The value of `value` as a double, exactly, for an estimate.
 double ValueOf(Real48 value) noexcept {
-  const std::uint64_t word = value.ToFileWord();
-  const auto exponent = static_cast<int>(word & 0xFFu);
+  const std::uint64_t word = value.ToFileWord();  // exponent byte, fraction, sign from bit 0 up
+  const std::uint64_t exponent = word & 0xFFu;
   if (exponent == 0) return 0.0;
-  const auto fraction = static_cast<double>(word >> 8 & ((std::uint64_t{1} << 39) - 1));
-  const double magnitude = std::ldexp(1.0 + std::ldexp(fraction, -39), exponent - 129);
-  return (word >> 47 & 1) != 0 ? -magnitude : magnitude;
+  const std::uint64_t fraction = word >> 8 & ((std::uint64_t{1} << 39) - 1);
+  return std::bit_cast<double>((word >> 47 & 1) << 63 | (exponent + kExponentShift) << 52 |
+                               fraction << 13);
 }
 
 // OrderKey of the Real48 at or below a positive `value`; 0 and below give
@@ -199,12 +206,18 @@ std::uint64_t OrderKeyBelow(double value) noexcept {
   constexpr std::uint64_t kZero = std::uint64_t{1} << 47;
   constexpr std::uint64_t kLargest = kZero + (std::uint64_t{1} << 47) - 1;
   if (!(value > 0)) return kZero;
-  int exponent = 0;
-  const double fraction = std::frexp(value, &exponent);  // in [0.5, 1), or value itself
-  if (!std::isfinite(value) || exponent > 255 - 128) return kLargest;
-  if (exponent < 1 - 128) return kZero;
-  const auto fraction_bits = static_cast<std::uint64_t>(std::ldexp(2 * fraction - 1, 39));
-  return kZero + (static_cast<std::uint64_t>(exponent + 128) << 39 | fraction_bits);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto exponent = static_cast<std::int64_t>(bits >> 52) - kExponentShift;
+  if (exponent < 1) return kZero;
+  if (exponent > 255) return kLargest;  // infinity too
+  const std::uint64_t fraction = bits >> 13 & ((std::uint64_t{1} << 39) - 1);
+  return kZero + (static_cast<std::uint64_t>(exponent) << 39 | fraction);
+}
+
+// The distance of a point from the eye given its distances along the three
+// axes, as a double.
+double DistanceFromEye(double x, double y, double h) noexcept {
+  return std::sqrt(x * x + y * y + h * h);
 }
 
 // What the slots are made of for a lattice: the distances its points can
@@ -263,8 +276,8 @@ SlotPlan SlotsFor(const SceneParams& params, const SceneView& view, std::int64_t
   std::uint64_t widest_reach = 0;
   for (int row = 0; row < rows; ++row) {
     const double x = x_start + row * x_step - eye_x;
-    nearest = std::min(nearest, std::hypot(x, y.nearest, h.nearest));
-    const double row_farthest = std::hypot(x, y.farthest, h.farthest);
+    nearest = std::min(nearest, DistanceFromEye(x, y.nearest, h.nearest));
+    const double row_farthest = DistanceFromEye(x, y.farthest, h.farthest);
     farthest = std::max(farthest, row_farthest);
     widest_reach = std::max(widest_reach, OrderKeyBelow(row_farthest) - OrderKeyBelow(nearest));
   }
