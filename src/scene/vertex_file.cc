@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "common/bit_cast.h"
 #include "common/run_error.h"
 #include "scene/height_field.h"
 #include "scene/vertex_file_list.h"
@@ -196,7 +197,7 @@ double ValueOf(Real48 value) noexcept {
   const std::uint64_t exponent = word & 0xFFu;
   if (exponent == 0) return 0.0;
   const std::uint64_t fraction = word >> 8 & ((std::uint64_t{1} << 39) - 1);
-  return std::bit_cast<double>((word >> 47 & 1) << 63 | (exponent + kExponentShift) << 52 |
+  return BitCast<double>((word >> 47 & 1) << 63 | (exponent + kExponentShift) << 52 |
                                fraction << 13);
 }
 
@@ -206,7 +207,7 @@ std::uint64_t OrderKeyBelow(double value) noexcept {
   constexpr std::uint64_t kZero = std::uint64_t{1} << 47;
   constexpr std::uint64_t kLargest = kZero + (std::uint64_t{1} << 47) - 1;
   if (!(value > 0)) return kZero;
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = BitCast<std::uint64_t>(value);
   const auto exponent = static_cast<std::int64_t>(bits >> 52) - kExponentShift;
   if (exponent < 1) return kZero;
   if (exponent > 255) return kLargest;  // infinity too
