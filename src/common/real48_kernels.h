@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/bit_cast.h"
 #include "common/run_error.h"
 
 namespace tamblo::real48_detail {
@@ -244,15 +245,6 @@ inline constexpr int kDoubleDroppedBits = 53 - 40;
 inline constexpr std::uint64_t kDoubleDroppedMask = (std::uint64_t{1} << kDoubleDroppedBits) - 1;
 inline constexpr std::uint64_t kDoubleHalf = std::uint64_t{1} << (kDoubleDroppedBits - 1);
 inline constexpr std::uint64_t kDoubleExponentOffset = 1023 - kExponentBias;
-
-// std::bit_cast, written with the builtin it stands for in gcc and clang: the
-// C++ library of the WebAssembly toolchain (libc++ 13) lacks std::bit_cast,
-// and both targets compile this same code.
-template <typename To, typename From>
-constexpr To BitCast(const From& from) noexcept {
-  static_assert(sizeof(To) == sizeof(From));
-  return __builtin_bit_cast(To, from);
-}
 
 // Whether this evaluation takes the integer kernels: at compile time, and
 // wherever doubles do not round as the fast path needs.

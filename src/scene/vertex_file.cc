@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 
+#include "common/bit_cast.h"
 #include "common/run_error.h"
+#include "scene/height_field.h"
 #include "scene/vertex_file_list.h"
 
 namespace tamblo {
@@ -31,80 +36,99 @@ VertexRecord::View ViewVertex(RecordFile& file, std::int32_t number) {
   return VertexRecord::View(file.ViewRecord(number).data(), VertexRecordSize);
 }
 
-// The two searches are mirror images. Toward the nearer end a search follows
-// DrawNext and stops at the first record the new one is not nearer than,
-// which it goes just before; toward the farther end it follows DrawPrev and
-// stops at the first record the new one is not farther than, which it goes
-// just after. Running off the end, it becomes the new DrawLast or DrawFirst.
-struct Search {
-  bool toward_nearer;
-  std::size_t ahead_at;   // the link the search follows
-  std::size_t behind_at;  // the link back
-  std::int32_t VertexRecord::*ahead;
-  std::int32_t VertexRecord::*behind;
-  std::int32_t ListEnds::*end;  // the end it runs off
-};
-constexpr Search kTowardNearer = {true,
-                                  VertexRecord::kDrawNextAt,
-                                  VertexRecord::kDrawPrevAt,
-                                  &VertexRecord::DrawNext,
-                                  &VertexRecord::DrawPrev,
-                                  &ListEnds::DrawLast};
-constexpr Search kTowardFarther = {false,
-                                   VertexRecord::kDrawPrevAt,
-                                   VertexRecord::kDrawNextAt,
-                                   &VertexRecord::DrawPrev,
-                                   &VertexRecord::DrawNext,
-                                   &ListEnds::DrawFirst};
+// Where a search stops: at the first record the new one goes before. A
+// record nearer than the one inserted last goes first among those of its own
+// distance, so the search stops at the first record as near as it or
+// nearer; a farther one goes last among them, so the search passes the
+// records as far as it and stops at the first nearer one.
+enum class Ties { GoFirst, GoLast };
 
-template <const Search& search>
-bool StopsAt(Real48 fresh, Real48 met) {
-  if constexpr (search.toward_nearer) {
+template <Ties ties>
+bool GoesBefore(Real48 fresh, Real48 met) {
+  if constexpr (ties == Ties::GoFirst) {
     return fresh >= met;
   } else {
-    return fresh <= met;
+    return fresh > met;
   }
 }
 
-// Searches from record `from` on, `from` included (NoRecord: off the end), and links the new record
-// `fresh` (number N) in where the search stops: the one or two records it
-// goes between are read, relinked and written back; `fresh` itself is
-// written by the caller. Each search step reads the distance and the link of
-// a record where it lies in the file; the record the search stops at is
-// copied, to be relinked. Made once for each direction, so that its steps
-// test no direction.
-template <const Search& search>
+// Searches toward the nearer end from record `from` on, `from` included
+// (NoRecord: the new record is the nearest), for the record the new record
+// `fresh` (number N) goes before, and links `fresh` in there: the one or two
+// records it goes between are read, relinked and written back; `fresh`
+// itself is written by the caller. Each search step reads the distance and
+// the link of a record where it lies in the file; the record the search
+// stops at is copied, to be relinked. Every record before `from` must be
+// one that `fresh` goes after.
+template <Ties ties>
 void LinkIn(RecordFile& file, DrawList& list, std::int32_t N, VertexRecord& fresh,
             std::int32_t from) {
   ListWalk walk(file);
   std::int32_t number = from;
-  VertexRecord::View met = list.cursor;
+  Stored neighbour;
   while (number != NoRecord) {
-    met = ViewVertex(file, number);
-    if (StopsAt<search>(fresh.Distance, DistanceOf(met))) break;
-    number = Int32At(met, search.ahead_at);
+    const VertexRecord::View met = ViewVertex(file, number);
+    if (GoesBefore<ties>(fresh.Distance, DistanceOf(met))) {
+      Stored stop;
+      std::copy(met.begin(), met.end(), stop.begin());
+      const std::int32_t behind = DrawPrevOf(stop);
+      walk.StepTo(behind);
+      fresh.DrawNext = number;
+      fresh.DrawPrev = behind;
+      if (behind == NoRecord) {
+        list.ends.DrawFirst = N;
+      } else {
+        file.ReadRecord(behind, neighbour);
+        PutInt32(N, &neighbour[VertexRecord::kDrawNextAt]);
+        file.WriteRecord(behind, neighbour);
+      }
+      PutInt32(N, &stop[VertexRecord::kDrawPrevAt]);
+      file.WriteRecord(number, stop);
+      return;
+    }
+    number = DrawNextOf(met);
     walk.StepTo(number);
   }
-  fresh.*search.ahead = number;
-  Stored neighbour;
-  if (number == NoRecord) {
-    const std::int32_t end = list.ends.*search.end;
-    file.ReadRecord(end, neighbour);
-    PutInt32(N, &neighbour[search.ahead_at]);
-    file.WriteRecord(end, neighbour);
-    fresh.*search.behind = end;
-    list.ends.*search.end = N;
-    return;
+  // Nearer than every record: after DrawLast.
+  const std::int32_t last = list.ends.DrawLast;
+  file.ReadRecord(last, neighbour);
+  PutInt32(N, &neighbour[VertexRecord::kDrawNextAt]);
+  file.WriteRecord(last, neighbour);
+  fresh.DrawNext = NoRecord;
+  fresh.DrawPrev = last;
+  list.ends.DrawLast = N;
+}
+
+// Where the search for `fresh` starts when the window no longer holds its
+// slot: every record of the window's slots is nearer, so the search walks
+// back from the first of them (from DrawLast when they hold none) toward
+// the farther end, over the records `fresh` goes before, and starts at the
+// last of them: every record before it is one `fresh` goes after. Running
+// off the farther end, it starts at DrawFirst.
+template <Ties ties>
+std::int32_t StartBehind(RecordFile& file, const DrawList& list, Real48 fresh) {
+  const std::int32_t held = list.slots.FirstFrom(list.slots.held_from());
+  ListWalk walk(file);
+  std::int32_t ahead = NoRecord;
+  std::int32_t number = held == NoRecord ? list.ends.DrawLast : held;
+  while (number != NoRecord) {
+    const VertexRecord::View met = ViewVertex(file, number);
+    if (!GoesBefore<ties>(fresh, DistanceOf(met))) break;
+    ahead = number;
+    number = DrawPrevOf(met);
+    walk.StepTo(number);
   }
-  Stored stop;
-  std::copy(met.begin(), met.end(), stop.begin());
-  const std::int32_t behind = Int32At(stop, search.behind_at);
-  fresh.*search.behind = behind;
-  file.ReadRecord(behind, neighbour);
-  PutInt32(N, &neighbour[search.ahead_at]);
-  file.WriteRecord(behind, neighbour);
-  PutInt32(N, &stop[search.behind_at]);
-  file.WriteRecord(number, stop);
+  return ahead;
+}
+
+// Where the search for `fresh`, of slot `slot`, starts: the first record of
+// its slot or of the next that holds one, every record before it being
+// farther; or, for a slot the window has left behind, StartBehind's.
+template <Ties ties>
+std::int32_t StartOf(RecordFile& file, const DrawList& list, Real48 fresh, std::size_t slot) {
+  if (list.slots.Holds(slot)) [[likely]]
+    return list.slots.FirstFrom(slot);
+  return StartBehind<ties>(file, list, fresh);
 }
 
 }  // namespace
@@ -160,195 +184,184 @@ void ListWalk::FailBrokenList() {
 
 namespace {
 
-// An integer that orders as `value` does: its exponent byte, then its
-// fraction, as one number, counted down from 2^47 for a negative value and
-// up from it otherwise (there is one zero, of exponent 0).
-std::uint64_t OrderKey(Real48 value) noexcept {
+// A Real48 and a double share their layout but for the widths: a Real48's
+// exponent byte is biased by 129 (0: the value 0), a double's 11 bits by
+// 1023, and its 39 bits of fraction are the top of a double's 52. Both
+// conversions work on the bits alone, so that the estimates below need no
+// call into the maths library, which the program does not load.
+constexpr int kExponentShift = 1023 - 129;
+
+// The value of `value` as a double, exactly, for an estimate.
+double ValueOf(Real48 value) noexcept {
   const std::uint64_t word = value.ToFileWord();  // exponent byte, fraction, sign from bit 0 up
-  const std::uint64_t magnitude =
-      (word & 0xFFu) << 39 | (word >> 8 & ((std::uint64_t{1} << 39) - 1));
+  const std::uint64_t exponent = word & 0xFFu;
+  if (exponent == 0) return 0.0;
+  const std::uint64_t fraction = word >> 8 & ((std::uint64_t{1} << 39) - 1);
+  return BitCast<double>((word >> 47 & 1) << 63 | (exponent + kExponentShift) << 52 |
+                               fraction << 13);
+}
+
+// OrderKey of the Real48 at or below a positive `value`; 0 and below give
+// the key of 0, beyond the range of Real48 the key of its largest value.
+std::uint64_t OrderKeyBelow(double value) noexcept {
   constexpr std::uint64_t kZero = std::uint64_t{1} << 47;
-  return (word >> 47 & 1) != 0 ? kZero - magnitude : kZero + magnitude;
+  constexpr std::uint64_t kLargest = kZero + (std::uint64_t{1} << 47) - 1;
+  if (!(value > 0)) return kZero;
+  const auto bits = BitCast<std::uint64_t>(value);
+  const auto exponent = static_cast<std::int64_t>(bits >> 52) - kExponentShift;
+  if (exponent < 1) return kZero;
+  if (exponent > 255) return kLargest;  // infinity too
+  const std::uint64_t fraction = bits >> 13 & ((std::uint64_t{1} << 39) - 1);
+  return kZero + (static_cast<std::uint64_t>(exponent) << 39 | fraction);
+}
+
+// The distance of a point from the eye given its distances along the three
+// axes, as a double.
+double DistanceFromEye(double x, double y, double h) noexcept {
+  return std::sqrt(x * x + y * y + h * h);
+}
+
+// What the slots are made of for a lattice: the distances its points can
+// have, and how many slots they are cut into.
+struct SlotPlan {
+  double nearest;
+  double farthest;
+  std::size_t slots;
+};
+
+// Worked out in doubles, since only the speed of the searches depends on it.
+// A rotation keeps distances, so a point's distance from the eye is that of
+// the point (X, Y, h) from the eye turned back into the sample plane's
+// coordinates. Relaxed from the lattice to the box from (XStart, YStart, 0)
+// to (XEnd, YEnd, WallHeight), row X of the lattice lies between the nearest
+// and the farthest point of its line across the box, and the whole lattice
+// between the nearest and the farthest of its rows'. Whatever the order of
+// the rows, a record of a row is no farther from the nearest record so far
+// than the row's farthest is from the nearest of the rows up to it: the
+// widest such reach, in slots, must not exceed the window's (ListSlots::
+// kReach). It is measured in keys, as the slots are, with a margin for the
+// doubles; the slots are no narrower than one in kRecordsPerSlot records.
+SlotPlan SlotsFor(const SceneParams& params, const SceneView& view, std::int64_t points) {
+  const ViewRotation& rotation = view.rotation();
+  const EyePoint& eye = view.eye();
+  const double cos_azimuth = ValueOf(rotation.CosAzimuth);
+  const double sin_azimuth = ValueOf(rotation.SinAzimuth);
+  const double cos_elevation = ValueOf(rotation.CosElevation);
+  const double sin_elevation = ValueOf(rotation.SinElevation);
+  // The eye turned back: RotatePoint's steps undone in the other order.
+  const double toward = ValueOf(eye.EyeToward);
+  const double up = ValueOf(eye.UpMid);
+  const double across = ValueOf(eye.AcrossMid);
+  const double along = toward * cos_elevation - up * sin_elevation;
+  const double eye_h = toward * sin_elevation + up * cos_elevation;
+  const double eye_x = along * cos_azimuth - across * sin_azimuth;
+  const double eye_y = along * sin_azimuth + across * cos_azimuth;
+  // How near and how far from the eye a coordinate of the box comes.
+  struct Reach {
+    double nearest;
+    double farthest;
+  };
+  const auto reach = [](double from, double to, double eye_at) {
+    const double low = std::min(from, to);
+    const double high = std::max(from, to);
+    return Reach{.nearest = std::max({low - eye_at, eye_at - high, 0.0}),
+                 .farthest = std::max(std::abs(low - eye_at), std::abs(high - eye_at))};
+  };
+  const Reach y = reach(ValueOf(params.YStart), ValueOf(params.YEnd), eye_y);
+  const Reach h = reach(0.0, ValueOf(WallHeight), eye_h);
+  const double x_start = ValueOf(params.XStart);
+  const int rows = std::max<int>(params.XSamples, 1);
+  const double x_step = (ValueOf(params.XEnd) - x_start) / rows;
+  double nearest = std::numeric_limits<double>::infinity();
+  double farthest = 0;
+  std::uint64_t widest_reach = 0;
+  for (int row = 0; row < rows; ++row) {
+    const double x = x_start + row * x_step - eye_x;
+    nearest = std::min(nearest, DistanceFromEye(x, y.nearest, h.nearest));
+    const double row_farthest = DistanceFromEye(x, y.farthest, h.farthest);
+    farthest = std::max(farthest, row_farthest);
+    widest_reach = std::max(widest_reach, OrderKeyBelow(row_farthest) - OrderKeyBelow(nearest));
+  }
+  const std::uint64_t span = OrderKeyBelow(farthest) - OrderKeyBelow(nearest);
+  const auto least = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(points / ListSlots::kRecordsPerSlot, 1, std::int64_t{1} << 30));
+  std::size_t slots = least;
+  if (slots > ListSlots::kCapacity && widest_reach > 0) {
+    constexpr double kMargin = 1.02;
+    const double spanned = static_cast<double>(ListSlots::kReach - 1) * static_cast<double>(span) /
+                           (kMargin * static_cast<double>(widest_reach));
+    slots =
+        std::clamp(static_cast<std::size_t>(std::min(spanned, 1e9)), ListSlots::kCapacity, least);
+  }
+  return {.nearest = nearest, .farthest = farthest, .slots = slots};
 }
 
 }  // namespace
 
-template <typename Before>
-std::size_t ListLandmarks::GapWhere(Before before) noexcept {
-  // The landmarks for which `before` holds come first; the gap is the number
-  // of them. Consecutive points of the lattice lie at nearly the same
-  // distance, so the search gallops out from the gap found last, doubling
-  // its stride, and halves the stretch it lands in. Throughout, the gap lies
-  // in low..high.
-  const std::size_t hint = std::min(last_gap_, used_);
-  std::size_t low = 0;
-  std::size_t high = 0;
-  std::size_t stride = 1;
-  if (hint < used_ && before(keys_[hint])) {
-    low = hint + 1;
-    high = low;
-    while (high < used_ && before(keys_[high])) {
-      low = high + 1;
-      high = std::min(low + stride, used_);
-      stride *= 2;
-    }
+ListSlots::ListSlots(double nearest, double farthest, std::size_t slots) noexcept
+    : farthest_key_(OrderKeyBelow(farthest)) {
+  const std::uint64_t nearest_key = OrderKeyBelow(nearest);
+  span_ = farthest_key_ > nearest_key ? farthest_key_ - nearest_key : 0;
+  if (span_ != 0) count_ = std::max<std::size_t>(slots, 1);
+  // The product of the shifted distance and scale_ stays below 2^64, and
+  // below count_ 2^32 within the span.
+  shift_ = static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(span_)) - 32));
+  scale_ = (std::uint64_t{count_} << 32) / ((span_ >> shift_) + 1);
+  std::fill_n(occupied_.begin(), (std::min(count_, kCapacity) + 63) / 64, 0);
+}
+
+std::int32_t ListSlots::FirstFrom(std::size_t slot) const noexcept {
+  if (nearest_held_ == kNone || slot > nearest_held_) return NoRecord;
+  // Slot nearest_held_, within the window beyond `slot`, holds a record:
+  // the scan round the ring stops there at the latest.
+  const std::size_t at = slot % kCapacity;
+  std::size_t word = at / 64;
+  std::uint64_t bits = occupied_[word] & (~std::uint64_t{0} << (at % 64));
+  while (bits == 0) {
+    word = (word + 1) % kWords;
+    bits = occupied_[word];
+  }
+  return first_[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
+}
+
+void ListSlots::MoveTo(std::size_t slot) noexcept {
+  // The least whole number of words that brings `slot` into the window.
+  const std::size_t from = (slot - kCapacity + 1 + 63) / 64 * 64;
+  if (from - held_from_ >= kCapacity) {
+    std::fill(occupied_.begin(), occupied_.end(), 0);
   } else {
-    low = hint;
-    high = hint;
-    while (low > 0 && !before(keys_[low - 1])) {
-      high = low - 1;
-      low = high > stride ? high - stride : 0;
-      stride *= 2;
+    for (std::size_t dropped = held_from_; dropped < from; dropped += 64) {
+      occupied_[dropped % kCapacity / 64] = 0;
     }
   }
-  last_gap_ = static_cast<std::size_t>(
-      std::partition_point(keys_.begin() + static_cast<std::ptrdiff_t>(low),
-                           keys_.begin() + static_cast<std::ptrdiff_t>(high), before) -
-      keys_.begin());
-  lowest_gap_ = std::min(lowest_gap_, last_gap_);
-  if (++searches_ == kCapacity) {
-    // A new window of searches: the one before it is still remembered.
-    searches_ = 0;
-    earlier_lowest_gap_ = lowest_gap_;
-    lowest_gap_ = used_;
-  }
-  return last_gap_;
-}
-
-std::size_t ListLandmarks::FartherThan(Real48 distance) noexcept {
-  const std::uint64_t key = OrderKey(distance);
-  return GapWhere([key](std::uint64_t mark) { return mark > key; });
-}
-
-std::size_t ListLandmarks::AtLeastAsFar(Real48 distance) noexcept {
-  const std::uint64_t key = OrderKey(distance);
-  return GapWhere([key](std::uint64_t mark) { return mark >= key; });
-}
-
-void ListLandmarks::Added(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
-  if (++gap_sizes_[gap] <= widest_gap_) return;
-  if (used_ == kCapacity) {
-    MakeRoom();
-    return;
-  }
-  Split(file, DrawFirst, gap);
-}
-
-void ListLandmarks::MakeRoom() noexcept {
-  // A search into gap g starts from landmark g - 1 or g, so the landmarks
-  // before the lowest gap searched, less one, have started none of the
-  // searches lately. Dropping them is worth it when they are a sixteenth of
-  // the table or more; the gaps allowed then narrow again, down to where they
-  // started, for the stretch the searches work in to fill the room made.
-  const std::size_t lowest = std::min({lowest_gap_, earlier_lowest_gap_, used_});
-  const std::size_t unused = lowest > 0 ? lowest - 1 : 0;
-  if (unused >= kCapacity / 16) {
-    DropFarthest(unused);
-    widest_gap_ = std::max(widest_gap_ / 2, kNarrowestGap);
-  } else {
-    DropEverySecond();
-  }
-  // The gaps are numbered afresh: the searches are watched anew.
-  lowest_gap_ = used_;
-  earlier_lowest_gap_ = used_;
-  searches_ = 0;
-}
-
-void ListLandmarks::DropFarthest(std::size_t dropped) noexcept {
-  // The first gap takes in the gaps and landmarks dropped.
-  std::int32_t merged = 0;
-  for (std::size_t g = 0; g <= dropped; ++g) merged += gap_sizes_[g];
-  merged += static_cast<std::int32_t>(dropped);
-  const auto from = static_cast<std::ptrdiff_t>(dropped);
-  const auto to = static_cast<std::ptrdiff_t>(used_);
-  std::copy(keys_.begin() + from, keys_.begin() + to, keys_.begin());
-  std::copy(numbers_.begin() + from, numbers_.begin() + to, numbers_.begin());
-  std::copy(gap_sizes_.begin() + from + 1, gap_sizes_.begin() + to + 1, gap_sizes_.begin() + 1);
-  gap_sizes_[0] = merged;
-  used_ -= dropped;
-  last_gap_ = last_gap_ > dropped ? last_gap_ - dropped : 0;
-}
-
-void ListLandmarks::Split(RecordFile& file, std::int32_t DrawFirst, std::size_t gap) {
-  // The gap runs from the landmark before it (or from DrawFirst, its first
-  // record) to the landmark after it (or to the end of the list).
-  const std::int32_t size = gap_sizes_[gap];
-  const std::int32_t middle = size / 2;  // the new landmark is the middle-th record of the gap
-  const std::int32_t bound = gap < used_ ? numbers_[gap] : NoRecord;
-  std::int32_t number = gap == 0 ? DrawFirst : numbers_[gap - 1];
-  std::int32_t reached = gap == 0 ? 1 : 0;  // the records of the gap walked so far
-  ListWalk walk(file);
-  while (reached < middle) {
-    number = DrawNextOf(ViewVertex(file, number));
-    walk.StepTo(number);
-    if (number == bound || number == NoRecord) {
-      // A record as far as the cursor may have been counted in the gap
-      // beside its own: the walk has just counted this gap exactly.
-      gap_sizes_[gap] = reached;
-      return;
-    }
-    ++reached;
-  }
-  const auto at = static_cast<std::ptrdiff_t>(gap);
-  const auto end = static_cast<std::ptrdiff_t>(used_);
-  std::copy_backward(keys_.begin() + at, keys_.begin() + end, keys_.begin() + end + 1);
-  std::copy_backward(numbers_.begin() + at, numbers_.begin() + end, numbers_.begin() + end + 1);
-  std::copy_backward(gap_sizes_.begin() + at + 1, gap_sizes_.begin() + end + 1,
-                     gap_sizes_.begin() + end + 2);
-  keys_[gap] = OrderKey(DistanceOf(ViewVertex(file, number)));
-  numbers_[gap] = number;
-  gap_sizes_[gap] = middle - 1;
-  gap_sizes_[gap + 1] = size - middle;
-  ++used_;
-}
-
-void ListLandmarks::DropEverySecond() noexcept {
-  // Landmark k keeps landmark 2k; the gap after it takes in the two gaps and
-  // the landmark dropped between them.
-  const std::size_t kept = (used_ + 1) / 2;
-  for (std::size_t k = 0; k < kept; ++k) {
-    const std::size_t dropped = 2 * k + 1;
-    keys_[k] = keys_[2 * k];
-    numbers_[k] = numbers_[2 * k];
-    gap_sizes_[k + 1] = gap_sizes_[dropped] + (dropped < used_ ? 1 + gap_sizes_[dropped + 1] : 0);
-  }
-  used_ = kept;
-  widest_gap_ *= 2;
+  held_from_ = from;
+  if (nearest_held_ != kNone && nearest_held_ < from) nearest_held_ = kNone;
 }
 
 void InsertVertex(RecordFile& file, DrawList& list, std::int32_t number, VertexRecord record) {
-  ListLandmarks& landmarks = list.landmarks;
   const Real48 distance = record.Distance;
-  std::size_t gap = 0;
+  const std::size_t slot = list.slots.SlotOf(distance);
+  list.slots.MoveOnTo(slot);
   if (list.cursor_number == NoRecord) {
     record.DrawNext = NoRecord;
     record.DrawPrev = NoRecord;
     list.ends.DrawFirst = number;
     list.ends.DrawLast = number;
-  } else if (const Real48 cursor = DistanceOf(list.cursor); distance < cursor) {
-    // Every record before the cursor is at least as far as the cursor, so
-    // the first record at most as far as the new one lies beyond the last
-    // landmark that is farther.
-    gap = landmarks.FartherThan(distance);
-    const std::int32_t from = gap == 0 ? list.ends.DrawFirst : landmarks.RecordOf(gap - 1);
-    LinkIn<kTowardNearer>(file, list, number, record, from);
-  } else if (distance > cursor) {
-    // The mirror image: every record after the cursor is at most as far.
-    gap = landmarks.AtLeastAsFar(distance);
-    const std::int32_t from =
-        gap == landmarks.count() ? list.ends.DrawLast : landmarks.RecordOf(gap);
-    LinkIn<kTowardFarther>(file, list, number, record, from);
+  } else if (distance < list.cursor_distance) {
+    LinkIn<Ties::GoFirst>(file, list, number, record,
+                          StartOf<Ties::GoFirst>(file, list, distance, slot));
+  } else if (distance > list.cursor_distance) {
+    LinkIn<Ties::GoLast>(file, list, number, record,
+                         StartOf<Ties::GoLast>(file, list, distance, slot));
   } else {
-    // As far as the cursor: immediately before it, after the record before
-    // it, which is at least as far.
-    gap = landmarks.FartherThan(distance);
-    LinkIn<kTowardFarther>(file, list, number, record, DrawPrevOf(list.cursor));
+    // As far as the cursor: immediately before it.
+    LinkIn<Ties::GoFirst>(file, list, number, record, list.cursor_number);
   }
   // The new record is written last, after the links of its neighbours.
-  list.cursor = record.Encode();
-  file.WriteRecord(number, list.cursor);
+  file.WriteRecord(number, record.Encode());
   list.cursor_number = number;
-  landmarks.Added(file, list.ends.DrawFirst, gap);
+  list.cursor_distance = distance;
+  list.slots.Added(slot, number, record.DrawNext);
 }
 
 ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const SceneView& view,
@@ -356,9 +369,11 @@ ListEnds BuildVertexFile(const SceneParams& params, const MazeGrid& maze, const 
   // With the eye on the surface's nearest plane there is no projection.
   if (!view.Projects()) return {};
   // One record per lattice point: the file reserves no more than that.
-  file.ExpectRecords(std::max<std::int64_t>(params.XSamples, 0) *
-                     std::max<std::int64_t>(params.YSamples, 0));
-  DrawList list;
+  const std::int64_t points =
+      std::max<std::int64_t>(params.XSamples, 0) * std::max<std::int64_t>(params.YSamples, 0);
+  file.ExpectRecords(points);
+  const SlotPlan plan = SlotsFor(params, view, points);
+  DrawList list(plan.nearest, plan.farthest, plan.slots);
   std::int32_t N = NoRecord;
   // The points are projected a few at a time and then inserted in turn: the
   // projections of a batch do not wait for one another, as each waits on

@@ -19,9 +19,12 @@
 // than the record inserted just before (the cursor), it goes before the first
 // record of the list whose distance is at most its own; farther, after the
 // last record whose distance is at least its own; as far, immediately before
-// the cursor. A fixed table of landmarks along the list, the same size at any
-// lattice, brings each search to within a short walk of that place
-// (scene/vertex_file_list.h, internal to this module).
+// the cursor. A fixed table, the same size at any lattice, keeps for each
+// slot of distances within one row's reach of the nearest record so far the
+// first record of the list in it, where the search for a record of that
+// slot starts; so a search reads about two records at the program's lattice
+// and a few more at sixteen times its points (scene/vertex_file_list.h,
+// internal to this module).
 //
 // Every walk of the list is bounded: a link that leads outside the records,
 // or a walk longer than the file has records (a cycle that something else

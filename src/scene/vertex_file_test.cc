@@ -99,18 +99,22 @@ TEST(InsertVertex, PlacesEachRecordByDistanceWithTheTieRules) {
       {{9, 3, 7, 3}, {0, 2, 3, 1}},  // met toward the nearer end, an equal one is drawn after
       {{3, 1, 3}, {0, 2, 1}},        // met toward the farther end, an equal one is drawn before
   };
+  // With one slot, and with a slot for each distance from 1 to 9.
   for (const Case& c : cases) {
-    ScopedTempDirectory directory;
-    RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
-    DrawList list;
-    for (std::size_t n = 0; n < c.distances.size(); ++n) {
-      InsertVertex(file, list, static_cast<std::int32_t>(n), AtDistance(c.distances[n]));
+    for (const int slots : {1, 9}) {
+      ScopedTempDirectory directory;
+      RecordFile file("TAMBLO.TMP", VertexRecordSize, Unit::ScratchFile);
+      DrawList list(0.5, 9.5, static_cast<std::size_t>(slots));
+      const auto size = static_cast<std::int32_t>(c.distances.size());
+      for (std::int32_t n = 0; n < size; ++n) {
+        InsertVertex(file, list, n, AtDistance(c.distances[static_cast<std::size_t>(n)]));
+      }
+      EXPECT_EQ(DrawingOrder(file, list), c.order)
+          << ::testing::PrintToString(c.distances) << ", " << slots << " slots";
+      ExpectConsistentList(file, size, list.ends.DrawFirst, list.ends.DrawLast);
+      file.Close();
+      EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
     }
-    EXPECT_EQ(DrawingOrder(file, list), c.order) << ::testing::PrintToString(c.distances);
-    ExpectConsistentList(file, static_cast<std::int32_t>(c.distances.size()), list.ends.DrawFirst,
-                         list.ends.DrawLast);
-    file.Close();
-    EXPECT_EQ(std::filesystem::file_size("TAMBLO.TMP"), c.distances.size() * VertexRecordSize);
   }
 }
 
@@ -171,64 +175,134 @@ std::vector<std::int32_t> FullDrawingOrder(RecordFile& file, std::int32_t DrawFi
   return order;
 }
 
+// Checks what the searches start from: for every slot the window holds, the
+// first record of the list in it or, for a slot that holds none, in the next
+// one that does; and that no record lies beyond the window.
+void ExpectSlotStarts(RecordFile& file, const DrawList& list) {
+  const ListSlots& slots = list.slots;
+  const std::size_t from = slots.held_from();
+  const std::size_t end = std::min(slots.count(), from + ListSlots::kCapacity);
+  std::vector<std::int32_t> first(slots.count(), NoRecord);
+  std::size_t previous_slot = 0;
+  for (std::int32_t at = list.ends.DrawFirst; at != NoRecord;) {
+    const VertexRecord record = ReadVertex(file, at);
+    const std::size_t slot = slots.SlotOf(record.Distance);
+    ASSERT_GE(slot, previous_slot) << "record " << at << " stands after a nearer slot's";
+    ASSERT_LT(slot, end) << "record " << at << " lies beyond the window";
+    if (first[slot] == NoRecord) first[slot] = at;
+    previous_slot = slot;
+    at = record.DrawNext;
+  }
+  for (std::size_t slot = end; slot-- > from + 1;) {
+    if (first[slot - 1] == NoRecord) first[slot - 1] = first[slot];
+  }
+  for (std::size_t slot = from; slot < end; ++slot) {
+    ASSERT_EQ(slots.FirstFrom(slot), first[slot]) << "slot " << slot;
+  }
+}
+
 TEST(InsertVertex, FollowsThePlacementRuleOverLongListsWithManyTies) {
-  // Enough records for the landmarks to fill their table and thin out, with
-  // distances that repeat often, wander slowly or jump about.
+  // Distances that repeat often, wander slowly or jump about, with slots over
+  // their range, over a part of it (the rest counted in the end slots), or
+  // one slot for them all; no more slots than the window holds, since
+  // records that jump about over all of them are nothing a lattice gives
+  // (the tests below move the window).
   std::mt19937 random(13);
-  const std::function<int(int)> distances[] = {
-      [&](int) { return static_cast<int>(random() % 200); },
-      [&](int n) { return 40000 - n / 3 + static_cast<int>(random() % 7); },
-      [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); },
+  struct Case {
+    const char* what;
+    std::function<int(int)> distance_of;
+    double nearest;
+    double farthest;
+    int records;
+  } const cases[] = {
+      {"few distances", [&](int) { return static_cast<int>(random() % 200); }, 0, 199, 50000},
+      {"slowly nearer", [&](int n) { return 40000 - n / 3 + static_cast<int>(random() % 7); },
+       23000, 40010, 50000},
+      {"rows", [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 0, 9700,
+       50000},
+      {"rows, slots over a third of them",
+       [&](int n) { return (n % 134) * 50 + static_cast<int>(random() % 3000); }, 3000, 6000, 6000},
+      {"one slot", [&](int) { return static_cast<int>(random() % 500); }, 0, 0, 2000},
   };
-  for (const auto& distance_of : distances) {
+  for (const Case& c : cases) {
     RecordFile file = RecordFile::InMemory(VertexRecordSize);
-    DrawList list;
+    DrawList list(c.nearest, c.farthest,
+                  std::min(static_cast<std::size_t>(c.records / ListSlots::kRecordsPerSlot),
+                           ListSlots::kCapacity));
     PlacementModel model;
-    constexpr int kRecords = 50000;
-    for (int n = 0; n < kRecords; ++n) {
-      const int distance = distance_of(n);
+    for (int n = 0; n < c.records; ++n) {
+      const int distance = c.distance_of(n);
       InsertVertex(file, list, n, AtDistance(distance));
       model.Insert(n, distance);
     }
-    EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
-    ExpectConsistentList(file, kRecords, list.ends.DrawFirst, list.ends.DrawLast);
-    // Two or three writes per insertion, as a search from the cursor makes.
-    EXPECT_LE(file.records_written(), 3 * kRecords);
+    EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order()) << c.what;
+    ExpectConsistentList(file, c.records, list.ends.DrawFirst, list.ends.DrawLast);
+    ExpectSlotStarts(file, list);
+    // Two or three writes per insertion: the new record and its neighbours.
+    EXPECT_LE(file.records_written(), 3 * c.records) << c.what;
   }
 }
 
 // Records in rows, as the lattice gives them: each row spans a window of
-// distances that moves a little nearer from row to row, so that the
-// searches leave the farther part of the list behind, the landmarks there
-// are dropped, and the few searches that still go there find their place
-// from farther off.
+// distances that moves a little nearer from row to row, and now and then a
+// record belongs to a row well behind. With a slot for about every two
+// records a search reads its slot's first record and one more or two.
 TEST(InsertVertex, FollowsThePlacementRuleAsTheSearchesMoveAlongTheList) {
   std::mt19937 random(29);
   RecordFile file = RecordFile::InMemory(VertexRecordSize);
-  DrawList list;
-  PlacementModel model;
   constexpr int kRows = 400;
   constexpr int kRowLength = 240;
-  for (int n = 0; n < kRows * kRowLength; ++n) {
+  constexpr int kRecords = kRows * kRowLength;
+  DrawList list(10'000'000 - 100 * kRows, 10'000'000 + 100 * 80 + 5000,
+                kRecords / ListSlots::kRecordsPerSlot);
+  PlacementModel model;
+  for (int n = 0; n < kRecords; ++n) {
     const int row = n / kRowLength;
     const int column = n % kRowLength - kRowLength / 2;
-    // Now and then a record of a row well behind, where landmarks go first.
     const int back = random() % 997 == 0 ? static_cast<int>(random() % 80) : 0;
     const int distance =
         10'000'000 - 100 * (row - back) + column * column / 3 + static_cast<int>(random() % 5);
     InsertVertex(file, list, n, AtDistance(distance));
     model.Insert(n, distance);
   }
+  EXPECT_LT(file.records_read(), 4 * kRecords);
   EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
-  ExpectConsistentList(file, kRows * kRowLength, list.ends.DrawFirst, list.ends.DrawLast);
-  // Every landmark left stands where its distance puts it in the table.
-  ListLandmarks& landmarks = list.landmarks;
-  ASSERT_GT(landmarks.count(), 0u);
-  for (std::size_t k = 0; k < landmarks.count(); ++k) {
-    const Real48 distance = ReadVertex(file, landmarks.RecordOf(k)).Distance;
-    EXPECT_LE(landmarks.FartherThan(distance), k) << "landmark " << k;
-    EXPECT_GT(landmarks.AtLeastAsFar(distance), k) << "landmark " << k;
+  ExpectConsistentList(file, kRecords, list.ends.DrawFirst, list.ends.DrawLast);
+  ExpectSlotStarts(file, list);
+}
+
+// Records that come farther than the window reaches, which a lattice's
+// rows should never give: four window's worth of slots over distances
+// 32768 to 65536 (two slots a unit), a sweep from 65000 to 33000 that moves
+// the window on to the nearer end, then records behind it, some as far as a
+// record of the sweep, on either side of the cursor. Each is placed by the
+// rule, and only the window's slots are kept.
+TEST(InsertVertex, PlacesARecordFartherThanTheWindowReachesByTheRule) {
+  RecordFile file = RecordFile::InMemory(VertexRecordSize);
+  DrawList list(32768, 65536, 4 * ListSlots::kCapacity);
+  PlacementModel model;
+  std::int32_t n = 0;
+  const auto insert = [&](int distance) {
+    InsertVertex(file, list, n, AtDistance(distance));
+    model.Insert(n++, distance);
+  };
+  for (int distance = 65000; distance >= 33000; distance -= 500) insert(distance);
+  const std::size_t held_from = list.slots.held_from();
+  ASSERT_GT(held_from, list.slots.SlotOf(Real48::FromInt(45000)));
+  // Farther than the cursor and as far as a record listed, then nearer than
+  // the cursor and as far as one, then farther than all, then beyond the
+  // window and nearer than a record listed in it, and again as far as the
+  // cursor.
+  for (const int distance : {50000, 45000, 65500, 60250, 33250, 60250, 60250}) {
+    insert(distance);
+    if (distance != 33250) {
+      EXPECT_LT(list.slots.SlotOf(Real48::FromInt(distance)), list.slots.held_from()) << distance;
+    }
   }
+  EXPECT_EQ(list.slots.held_from(), held_from);
+  EXPECT_EQ(FullDrawingOrder(file, list.ends.DrawFirst), model.Order());
+  ExpectConsistentList(file, n, list.ends.DrawFirst, list.ends.DrawLast);
+  ExpectSlotStarts(file, list);
 }
 
 // A list whose links something else has rewritten: record 2 leads back to
@@ -243,16 +317,19 @@ void BreakLink(RecordFile& file, std::int32_t number, std::size_t link_at, std::
 }
 
 TEST(InsertVertex, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
+  // The list 0 1 2 3 at distances 50 40 30 20; with one slot every search
+  // starts at record 0 and walks along DrawNext.
   struct Case {
     const char* what;
     std::size_t link_at;
     std::int32_t to;
-    int nearer;  // the distance of the record then inserted
+    int distance;  // of the record then inserted
   } const cases[] = {
-      {"a cycle toward the nearer end", VertexRecord::kDrawNextAt, 0, 1},
-      {"a cycle toward the farther end", VertexRecord::kDrawPrevAt, 3, 99},
+      {"a cycle", VertexRecord::kDrawNextAt, 0, 1},
       {"a link past the last record", VertexRecord::kDrawNextAt, 1000, 1},
-      {"a negative link", VertexRecord::kDrawPrevAt, -7, 99},
+      {"a negative link", VertexRecord::kDrawNextAt, -7, 1},
+      {"a link back past the last record", VertexRecord::kDrawPrevAt, 1000, 35},
+      {"a negative link back", VertexRecord::kDrawPrevAt, -7, 35},
   };
   for (const Case& c : cases) {
     RecordFile file = RecordFile::InMemory(VertexRecordSize);
@@ -260,7 +337,7 @@ TEST(InsertVertex, EndsTheRunOnAListThatLoopsOrLeadsOutOfTheFile) {
     for (int n = 0; n < 4; ++n) InsertVertex(file, list, n, AtDistance(50 - 10 * n));
     BreakLink(file, 2, c.link_at, c.to);
     try {
-      InsertVertex(file, list, 4, AtDistance(c.nearer));
+      InsertVertex(file, list, 4, AtDistance(c.distance));
       ADD_FAILURE() << c.what << ": the insertion went through";
     } catch (const RunError& failure) {
       EXPECT_EQ(failure.number(), error::ShortRead) << c.what;
@@ -282,9 +359,9 @@ TEST_F(VertexFileTest, HoldsTheFixedSceneFarthestFirst) {
   const MazeGrid maze = testing::MazeOf("abc");
   RecordFile file = NewScratchFile();
   const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
-  // The cost of the insertion searches, each from the landmark nearest its
-  // place: searches from the record inserted last read 981669 records.
-  EXPECT_EQ(file.records_read(), 134233);
+  // The cost of the insertion searches, each from the first record of its
+  // slot: searches from the record inserted last read 981669 records.
+  EXPECT_EQ(file.records_read(), 35211);
   EXPECT_EQ(file.records_written(), 40457);
   EXPECT_EQ(DrawFirst, 0);
   EXPECT_EQ(DrawLast, 13532);
@@ -343,6 +420,42 @@ TEST_F(VertexFileTest, KeepsItsListConsistentForManySeeds) {
     EXPECT_EQ(DrawFirst, 0) << seed;
     EXPECT_EQ(DrawLast, 13532) << seed;
     ExpectConsistentList(file, 13668, DrawFirst, DrawLast);
+  }
+}
+
+// Scenes of the smallest and the largest maze and of the program's at four
+// times its samples along each axis, seen from the lowest and the steepest
+// elevations and some between: a search reads its slot's first record and
+// one or two more (about 2.6 reads a point; at sixteen times the points,
+// where the window's slots are wider, 3.5 from 30 degrees and 4.3 from 80),
+// and the window spans every row's reach: a search that started behind it
+// would walk back tens of records. Every list holds its records in order.
+TEST_F(VertexFileTest, ReadsAFewRecordsAPointAtEverySizeAndElevation) {
+  struct Case {
+    MazeSize size;
+    int samples_per_cell;  // along each axis; the program's is 4
+    int elevation;
+  } const cases[] = {
+      {kSmallestMazeSize, 4, 10}, {kSmallestMazeSize, 4, 80}, {kLargestMazeSize, 4, 10},
+      {kLargestMazeSize, 4, 30},  {kLargestMazeSize, 4, 60},  {kLargestMazeSize, 4, 80},
+      {kProgramMazeSize, 16, 30}, {kProgramMazeSize, 16, 80},
+  };
+  for (const Case& c : cases) {
+    SceneParams params = testing::FixedSceneParams();
+    params.XEnd = Real48::FromInt(4 * c.size.rows + 5);
+    params.YEnd = Real48::FromInt(4 * c.size.columns + 5);
+    params.XSamples = static_cast<std::int16_t>(c.samples_per_cell * (c.size.rows + 1) + 2);
+    params.YSamples = static_cast<std::int16_t>(c.samples_per_cell * (c.size.columns + 1) + 2);
+    params.Elevation = Real48::FromInt(c.elevation);
+    const MazeGrid maze = testing::MazeOf("abc", c.size);
+    RecordFile file = RecordFile::InMemory(VertexRecordSize);
+    const auto [DrawFirst, DrawLast] = BuildVertexFile(params, maze, SceneView(params, maze), file);
+    const std::int32_t points = params.XSamples * params.YSamples;
+    const std::string scene = std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows) +
+                              ", " + std::to_string(points) + " points, " +
+                              std::to_string(c.elevation) + " degrees";
+    EXPECT_LT(file.records_read(), 5 * points) << scene;
+    ExpectConsistentList(file, points, DrawFirst, DrawLast);
   }
 }
 
