@@ -50,6 +50,10 @@ class Real48 {
   // for readers and writers that move a field of a record in one go.
   static constexpr Real48 FromFileWord(std::uint64_t word) noexcept;
   constexpr std::uint64_t ToFileWord() const noexcept;
+  // The double of the same value, exactly: for estimates that decide no dot
+  // (how wide to make a table's slots); the picture's arithmetic stays in
+  // Real48.
+  constexpr double ToDouble() const noexcept { return value_; }
 
   // Exact: every 32-bit integer is a Real48.
   static constexpr Real48 FromInt(std::int32_t value) noexcept;

@@ -184,25 +184,14 @@ void ListWalk::FailBrokenList() {
 
 namespace {
 
-// A Real48 and a double share their layout but for the widths: a Real48's
-// exponent byte is biased by 129 (0: the value 0), a double's 11 bits by
-// 1023, and its 39 bits of fraction are the top of a double's 52. Both
-// conversions work on the bits alone, so that the estimates below need no
-// call into the maths library, which the program does not load.
+// A Real48's exponent byte is biased by 129 (0: the value 0), a double's 11
+// bits by 1023, and its 39 bits of fraction are the top of a double's 52.
 constexpr int kExponentShift = 1023 - 129;
-
-// The value of `value` as a double, exactly, for an estimate.
-double ValueOf(Real48 value) noexcept {
-  const std::uint64_t word = value.ToFileWord();  // exponent byte, fraction, sign from bit 0 up
-  const std::uint64_t exponent = word & 0xFFu;
-  if (exponent == 0) return 0.0;
-  const std::uint64_t fraction = word >> 8 & ((std::uint64_t{1} << 39) - 1);
-  return BitCast<double>((word >> 47 & 1) << 63 | (exponent + kExponentShift) << 52 |
-                               fraction << 13);
-}
 
 // OrderKey of the Real48 at or below a positive `value`; 0 and below give
 // the key of 0, beyond the range of Real48 the key of its largest value.
+// Worked out on the bits alone, so that the estimates below need no call
+// into the maths library, which the program does not load.
 std::uint64_t OrderKeyBelow(double value) noexcept {
   constexpr std::uint64_t kZero = std::uint64_t{1} << 47;
   constexpr std::uint64_t kLargest = kZero + (std::uint64_t{1} << 47) - 1;
@@ -244,14 +233,14 @@ struct SlotPlan {
 SlotPlan SlotsFor(const SceneParams& params, const SceneView& view, std::int64_t points) {
   const ViewRotation& rotation = view.rotation();
   const EyePoint& eye = view.eye();
-  const double cos_azimuth = ValueOf(rotation.CosAzimuth);
-  const double sin_azimuth = ValueOf(rotation.SinAzimuth);
-  const double cos_elevation = ValueOf(rotation.CosElevation);
-  const double sin_elevation = ValueOf(rotation.SinElevation);
+  const double cos_azimuth = rotation.CosAzimuth.ToDouble();
+  const double sin_azimuth = rotation.SinAzimuth.ToDouble();
+  const double cos_elevation = rotation.CosElevation.ToDouble();
+  const double sin_elevation = rotation.SinElevation.ToDouble();
   // The eye turned back: RotatePoint's steps undone in the other order.
-  const double toward = ValueOf(eye.EyeToward);
-  const double up = ValueOf(eye.UpMid);
-  const double across = ValueOf(eye.AcrossMid);
+  const double toward = eye.EyeToward.ToDouble();
+  const double up = eye.UpMid.ToDouble();
+  const double across = eye.AcrossMid.ToDouble();
   const double along = toward * cos_elevation - up * sin_elevation;
   const double eye_h = toward * sin_elevation + up * cos_elevation;
   const double eye_x = along * cos_azimuth - across * sin_azimuth;
@@ -267,11 +256,11 @@ SlotPlan SlotsFor(const SceneParams& params, const SceneView& view, std::int64_t
     return Reach{.nearest = std::max({low - eye_at, eye_at - high, 0.0}),
                  .farthest = std::max(std::abs(low - eye_at), std::abs(high - eye_at))};
   };
-  const Reach y = reach(ValueOf(params.YStart), ValueOf(params.YEnd), eye_y);
-  const Reach h = reach(0.0, ValueOf(WallHeight), eye_h);
-  const double x_start = ValueOf(params.XStart);
+  const Reach y = reach(params.YStart.ToDouble(), params.YEnd.ToDouble(), eye_y);
+  const Reach h = reach(0.0, WallHeight.ToDouble(), eye_h);
+  const double x_start = params.XStart.ToDouble();
   const int rows = std::max<int>(params.XSamples, 1);
-  const double x_step = (ValueOf(params.XEnd) - x_start) / rows;
+  const double x_step = (params.XEnd.ToDouble() - x_start) / rows;
   double nearest = std::numeric_limits<double>::infinity();
   double farthest = 0;
   std::uint64_t widest_reach = 0;
