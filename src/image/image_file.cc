@@ -171,24 +171,24 @@ ImageFile::ImageFile(ImageTarget target) : target_(std::move(target)) {
 
 void ImageFile::Open(int descriptor) {
   struct stat status;
-  if (::fstat(descriptor, &status) != 0) {
-    const int error = errno;
-    ::close(descriptor);
-    FailToCreate(target_.name, error);
-  }
+  if (::fstat(descriptor, &status) != 0) Abandon(descriptor, errno);
   if (replaced()) {
     made_ = IdentityOf(status);
   } else if (target_.way == ImageTarget::Way::kDirect && target_.file != IdentityOf(status)) {
     // Something else was put under the name since it was looked at.
-    ::close(descriptor);
-    FailToCreate(target_.name, EACCES);
+    Abandon(descriptor, EACCES);
   }
   stream_ = ::fdopen(descriptor, "wb");
-  if (stream_ == nullptr) {
-    const int error = errno;
-    ::close(descriptor);
-    FailToCreate(target_.name, error);
-  }
+  if (stream_ == nullptr) Abandon(descriptor, errno);
+}
+
+void ImageFile::Abandon(int descriptor, int error) {
+  // Still within the constructor, so the destructor will not remove the
+  // temporary file made.
+  ::close(descriptor);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  FailToCreate(target_.name, error);
 }
 
 ImageFile::~ImageFile() {

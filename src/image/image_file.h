@@ -115,6 +115,9 @@ class ImageFile {
  private:
   bool replaced() const noexcept { return target_.way == ImageTarget::Way::kReplaced; }
   void Open(int descriptor);
+  // Closes `descriptor`, removes the temporary file made for it, and fails
+  // with `error`.
+  [[noreturn]] void Abandon(int descriptor, int error);
 
   ImageTarget target_;
   std::string temporary_;  // the temporary name while the file is replaced
