@@ -17,8 +17,6 @@ std::uint8_t* RowInBand(BandBuffer& band, std::int32_t y) {
   return y >= band.BandStart() && y <= band.BandEnd() ? band.RowOfPage(y).data() : nullptr;
 }
 
-// The same steps as DrawLine, each dot through PlotPixel: for lines whose
-// columns run off the page, where PlotPixel decides which dots are kept.
 // The steps of DrawLine when every dot lands in the band, from the entry of
 // the first row in the table of rows: a step in y moves to the neighbouring
 // entry, and a step in x moves the dot's mask round its byte, on to the next
@@ -50,6 +48,8 @@ void StepLineInBand(std::uint8_t* const* entry, std::int16_t x1, std::int32_t st
   }
 }
 
+// The same steps as DrawLine, each dot through PlotPixel: for lines whose
+// columns run off the page, where PlotPixel decides which dots are kept.
 void DrawLineDotByDot(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                       std::int16_t y2) {
   // The path stays inside the rectangle of the two end points, so x and y
@@ -110,6 +110,10 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
     DrawLineDotByDot(band, x1, y1, x2, y2);
     return;
   }
+  if (std::min(y1, y2) >= band.BandStart() && std::max(y1, y2) <= band.BandEnd()) {
+    DrawLineWithin(band, x1, y1, x2, y2);
+    return;
+  }
   // E = (x - x1) * dy - (y - y1) * dx measures how far the current dot is off
   // the exact line; each step takes the move that leaves |E| smaller, the one
   // in x on a tie. With A = |dx|, B = |dy| and F = +-E (signed so that a step
@@ -122,10 +126,6 @@ void DrawLine(BandBuffer& band, std::int16_t x1, std::int16_t y1, std::int16_t x
   const std::int32_t A = step_x * (std::int32_t{x2} - x1);
   const std::int32_t B = step_y * (std::int32_t{y2} - y1);
   std::int32_t D = B - A;
-  if (std::min(y1, y2) >= band.BandStart() && std::max(y1, y2) <= band.BandEnd()) {
-    DrawLineWithin(band, x1, y1, x2, y2);
-    return;
-  }
   // Rows only move toward y2, so once past the band's far edge no later dot
   // can land in it.
   const std::int32_t beyond_band = step_y > 0 ? band.BandEnd() + 1 : band.BandStart() - 1;

@@ -339,9 +339,7 @@ class MappedCorners {
 }  // namespace
 
 bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples) {
-  if (YSamples < 1) return false;
-  const std::int32_t N = std::int32_t{XSamples} * YSamples;
-  return (k + 1) % YSamples != 0 && k + YSamples < N;
+  return QuadStarts(XSamples, YSamples).StartsQuad(k);
 }
 
 void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
