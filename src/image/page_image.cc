@@ -285,6 +285,14 @@ cairo_status_t ShowMaskedPage(cairo_surface_t* pdf, cairo_surface_t* mask) {
   return cairo_status(context.get());
 }
 
+// A mask cairo could not make ends the document with cairo's reason.
+void FailUnlessMade(const ImageFile& output, cairo_surface_t* mask) {
+  const cairo_status_t status = cairo_surface_status(mask);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    output.Fail(std::string("cannot draw: ") + cairo_status_to_string(status));
+  }
+}
+
 }  // namespace
 
 std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept {
@@ -392,10 +400,7 @@ void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_tit
 void PdfDocument::AddPage(const PageBitmap& page, const std::string& outline_title,
                           std::vector<std::uint8_t> ccitt_g4) {
   const SurfacePtr mask = MaskOf(page, std::move(ccitt_g4));
-  if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) {
-    output_.Fail(std::string("cannot draw: ") +
-                 cairo_status_to_string(cairo_surface_status(mask.get())));
-  }
+  FailUnlessMade(output_, mask.get());
   StartPage(outline_title, paper_);
   ThrowOnFailure(ShowMaskedPage(surface_->pdf.get(), mask.get()));
 }
@@ -410,20 +415,16 @@ void PdfDocument::AddSheet(const SheetPage& sheet, const std::string& outline_ti
         throw std::logic_error("a picture shown again before it was shown: " + image.same_as);
       }
       masks.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height));
-      if (cairo_surface_status(masks.back().get()) == CAIRO_STATUS_SUCCESS) {
-        NameMask(masks.back().get(), image.same_as);
-      }
+      FailUnlessMade(output_, masks.back().get());
+      NameMask(masks.back().get(), image.same_as);
     } else {
       masks.push_back(image.dots != nullptr ? MaskOf(*image.dots, image.ccitt_g4)
                                             : CompressedMask(image));
-      if (!image.name.empty() && cairo_surface_status(masks.back().get()) == CAIRO_STATUS_SUCCESS) {
+      FailUnlessMade(output_, masks.back().get());
+      if (!image.name.empty()) {
         NameMask(masks.back().get(), image.name);
         names_.insert(image.name);
       }
-    }
-    if (cairo_surface_status(masks.back().get()) != CAIRO_STATUS_SUCCESS) {
-      output_.Fail(std::string("cannot draw: ") +
-                   cairo_status_to_string(cairo_surface_status(masks.back().get())));
     }
   }
   StartPage(outline_title, sheet.paper);
