@@ -79,27 +79,6 @@ struct WordPlace {
   bool above = false;
 };
 
-// The puzzles' names, as the book's command line spells them.
-constexpr std::array<std::pair<std::string_view, PuzzleView>, 3> kPuzzleNames = {{
-    {"3d", PuzzleView::kPerspective},
-    {"plan", PuzzleView::kPlan},
-    {"both", PuzzleView::kBoth},
-}};
-
-std::string_view PuzzleName(PuzzleView view) {
-  for (const auto& [name, named] : kPuzzleNames) {
-    if (named == view) return name;
-  }
-  return "3d";
-}
-
-std::optional<PuzzleView> PuzzleNamed(std::string_view name) {
-  for (const auto& [named, view] : kPuzzleNames) {
-    if (named == name) return view;
-  }
-  return std::nullopt;
-}
-
 // The page's dots as they leave each band, rows of RowBytes bytes, the most
 // significant bit the leftmost dot, a set bit black: the first `rows` rows.
 class DotsCapture final : public BandPass {
@@ -203,7 +182,7 @@ val MazeChoices() {
     val entry = SizeObject(level.scene.size);
     entry.set("name", std::string(level.name));
     entry.set("elevation", level.scene.elevation);
-    entry.set("puzzles", std::string(PuzzleName(level.puzzles)));
+    entry.set("puzzles", std::string(NameOf(level.puzzles)));
     levels.call<void>("push", entry);
   }
   val choices = val::object();
@@ -266,7 +245,7 @@ val PlaceWord(const WordPlace& place, int width, int height) {
 // The book's set of `seeds` without labels, as one PCL stream: {pcl} or
 // {error}.
 val DrawSetView(const val& seeds, const SetOptions& options) {
-  const std::optional<PuzzleView> puzzles = PuzzleNamed(options.puzzles);
+  const std::optional<PuzzleView> puzzles = PuzzlesNamed(options.puzzles);
   if (!puzzles) return Failure("the puzzles are 3d, plan or both, not " + options.puzzles);
   const SetLayout layout = {
       .scene = SceneOfOptions(options),

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
 #include <initializer_list>
@@ -116,13 +115,6 @@ struct Options {
   bool help = false;
   bool version = false;
 };
-
-// The text in lower case, for words that any case may spell.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // Whether `value` is written as a whole number, whatever its size.
 bool IsWrittenAsANumber(std::string_view value) {
@@ -296,9 +288,8 @@ int ParseElevation(std::string_view text) {
 }
 
 PuzzleView ParsePuzzle(std::string_view text) {
-  return ParseWord<PuzzleView>(
-      text, "puzzle",
-      {{"3d", PuzzleView::kPerspective}, {"plan", PuzzleView::kPlan}, {"both", PuzzleView::kBoth}});
+  if (std::optional<PuzzleView> puzzles = PuzzlesNamed(Lower(text))) return *puzzles;
+  throw UsageError("invalid puzzle '" + std::string(text) + "': give 3d, plan or both");
 }
 
 // The level's scene and puzzles, with each part given on its own in place

@@ -1,7 +1,5 @@
 #include "cli/command_line.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #ifndef TAMBLO_VERSION
@@ -31,11 +29,17 @@ constexpr NamedFormat kNamedFormats[] = {
 
 }  // namespace
 
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::string_view format,
                           std::string_view own_extension) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::ranges::transform(extension, extension.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = Lower(std::filesystem::path(path).extension().string());
   for (const NamedFormat& named : kNamedFormats) {
     if (named.extension == extension && named.format != format) {
       throw UsageError("'" + std::string(path) + "': " + extension + " is for " +

@@ -93,6 +93,10 @@ struct ScannedLine {
 ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
                         std::span<const option> long_options, const OptionTaker& take);
 
+// `text` in lower case, for words that any case may spell (ASCII letters
+// alone: no locale is asked).
+std::string Lower(std::string_view text);
+
 // Throws UsageError when `path`, the value of `option`, ends in the
 // extension of another format than `format` ("PNG", "PDF", "PCL"), saying to
 // end it in `own_extension` (".png") or in none. Extensions no format here

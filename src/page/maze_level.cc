@@ -12,7 +12,31 @@ constexpr std::array<MazeLevel, 3> kLevels = {{
     {"hard", {.size = kProgramMazeSize, .elevation = kProgramElevation}, PuzzleView::kPerspective},
 }};
 
+struct PuzzlesName {
+  std::string_view name;
+  PuzzleView puzzles;
+};
+
+constexpr std::array<PuzzlesName, 3> kPuzzlesNames = {{
+    {"3d", PuzzleView::kPerspective},
+    {"plan", PuzzleView::kPlan},
+    {"both", PuzzleView::kBoth},
+}};
+
 }  // namespace
+
+std::string_view NameOf(PuzzleView puzzles) {
+  const auto named = std::find_if(kPuzzlesNames.begin(), kPuzzlesNames.end(),
+                                  [&](const PuzzlesName& n) { return n.puzzles == puzzles; });
+  return named == kPuzzlesNames.end() ? "3d" : named->name;
+}
+
+std::optional<PuzzleView> PuzzlesNamed(std::string_view name) {
+  const auto named = std::find_if(kPuzzlesNames.begin(), kPuzzlesNames.end(),
+                                  [&](const PuzzlesName& n) { return n.name == name; });
+  if (named == kPuzzlesNames.end()) return std::nullopt;
+  return named->puzzles;
+}
 
 std::span<const MazeLevel> MazeLevels() { return kLevels; }
 

@@ -25,6 +25,12 @@ namespace tamblo {
 // Which puzzles a set shows: the perspective picture, the plan, or both.
 enum class PuzzleView : std::uint8_t { kPerspective, kPlan, kBoth };
 
+// The puzzles' names, as command lines and addresses spell them: "3d",
+// "plan", "both".
+std::string_view NameOf(PuzzleView puzzles);
+// The puzzles of that name, or nothing.
+std::optional<PuzzleView> PuzzlesNamed(std::string_view name);
+
 struct MazeLevel {
   std::string_view name;
   SceneChoice scene;
