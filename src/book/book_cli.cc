@@ -530,8 +530,7 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
     }
     return;
   }
-  const bool answers = std::ranges::any_of(
-      kinds, [](PageKind kind) { return kind == PageKind::kAnswer || kind == PageKind::kPlan; });
+  const bool answers = std::ranges::any_of(kinds, IsAnswerKind);
   if (options.layout.answers_per_sheet > 1 && !answers) {
     warnings.Warn("--answers-per-page=" + std::to_string(options.layout.answers_per_sheet) +
                   " changes nothing without --answers or --plan");

@@ -21,9 +21,6 @@ constexpr double kCaptionDots = 48.0;  // under 12 points, for the cells of a sh
 // A sheet's rows go to the band from the margin on, a whole byte in.
 static_assert(kSheetMarginDots % 8 == 0);
 
-bool IsPlan(PageKind kind) { return kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan; }
-bool IsAnswer(PageKind kind) { return IsAnswerKind(kind); }
-
 // A line of words above a picture, and the size it is set in.
 struct Line {
   std::string text;
@@ -265,8 +262,8 @@ DrawnPage DrawFitPage(const PageRequest& request, const PicturePage& picture) {
   DrawnPage page;
   page.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
   const Sheet sheet = SheetFor(request.kind, request.scene, request.look);
-  const std::vector<Line> lines = IsAnswer(request.kind) ? AnswerLines(request, page.title)
-                                                         : PuzzleLines(request, page.title);
+  const std::vector<Line> lines = IsAnswerKind(request.kind) ? AnswerLines(request, page.title)
+                                                             : PuzzleLines(request, page.title);
   const std::vector<std::int32_t> heights = HeightsOf(lines);
   const BlockPlacement block = PlaceBlock(PrintableArea(sheet), heights, picture.size());
   std::vector<SheetText> texts;
@@ -274,7 +271,7 @@ DrawnPage DrawFitPage(const PageRequest& request, const PicturePage& picture) {
     texts.push_back(CentredIn(block.lines[k], lines[k]));
   if (request.label) AddDoorWords(picture, block.picture, texts);
   std::vector<PlacedPicture> pictures;
-  pictures.push_back({DotsOf(picture, IsAnswer(request.kind)), block.picture, picture.plan()});
+  pictures.push_back({DotsOf(picture, IsAnswerKind(request.kind)), block.picture, picture.plan()});
   CentreInk(PrintableArea(sheet), texts, pictures);
   ComposeSheet(sheet, pictures, std::move(texts), request.outputs, page);
   return page;
@@ -288,17 +285,8 @@ DotSize RoomOfOnePicture(const PageRequest& request) {
                      HeightsOf(lines));
 }
 
-// The proportions of a picture of the set's scene, for choosing a sheet's
-// grid: the plan's grid, or the bounds of the turned surface of a maze.
-DotSize ShapeOf(const PageRequest& request) {
-  const MazeSize size = request.scene.size;
-  if (IsPlan(request.kind)) return {2 * size.columns + 1, 2 * size.rows + 1};
-  const PicturePage picture("", ChoiceOf(request), {3000, 3000}, WordSizes(request.label));
-  return picture.size();
-}
-
 std::string SheetTitle(const PageRequest& request) {
-  const std::string kind = IsPlan(request.kind) ? "Plan answers " : "Answers ";
+  const std::string kind = IsPlanKind(request.kind) ? "Plan answers " : "Answers ";
   return kind + std::to_string(request.cells.front().number) + " to " +
          std::to_string(request.cells.back().number);
 }
@@ -319,7 +307,8 @@ DrawnPage DrawAnswerSheet(const PageRequest& request) {
 
   const std::int32_t caption_height = request.label ? LineHeight(kCaptionDots) : 0;
   const CellGrid grid =
-      AnswerGrid(block.picture, request.per_sheet, caption_height, ShapeOf(request));
+      AnswerGrid(block.picture, request.per_sheet, caption_height,
+                 request.shape == DotSize{} ? AnswerShape(request) : request.shape);
   std::vector<PlacedPicture> pictures;
   for (std::size_t k = 0; k < request.cells.size(); ++k) {
     const SeedCell& cell = request.cells[k];
@@ -330,7 +319,8 @@ DrawnPage DrawAnswerSheet(const PageRequest& request) {
     }
     const std::vector<std::int32_t> caption_heights = HeightsOf(caption);
     const PicturePage picture(cell.seed, ChoiceOf(request),
-                              PictureRoom(grid.cells[k], caption_heights), WordSizes(request.label));
+                              PictureRoom(grid.cells[k], caption_heights),
+                              WordSizes(request.label));
     const BlockPlacement in_cell = PlaceBlock(grid.cells[k], caption_heights, picture.size());
     if (request.label) {
       texts.push_back(CentredIn(in_cell.lines.front(), caption.front()));
@@ -346,7 +336,7 @@ DrawnPage DrawAnswerSheet(const PageRequest& request) {
 // A page as the program places it.
 DrawnPage DrawProgramPage(const PageRequest& request, const PicturePage& picture) {
   const SeedCell& cell = request.cells.front();
-  const bool answer = IsAnswer(request.kind);
+  const bool answer = IsAnswerKind(request.kind);
   DrawnPage page;
   page.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
   std::vector<PageText> words;
@@ -366,7 +356,8 @@ DrawnPage DrawProgramPage(const PageRequest& request, const PicturePage& picture
     picture.Paint(answer, pass);
   }
   if (request.outputs.dots) {
-    page.dots = std::make_unique<PageBitmap>(*dots);
+    // The PDF takes the dots without the words, which it sets as text.
+    page.dots = request.outputs.pdf ? std::make_unique<PageBitmap>(*dots) : std::move(dots);
     for (const PageText& word : words) LayText(word.dots(), *page.dots);
   }
   if (request.outputs.pdf) {
@@ -458,7 +449,7 @@ void ShowPuzzleAgain(DrawnPage& puzzle, DrawnPage& answer, const std::string& na
 // answer.
 bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
   return IsOnePicture(a) && IsOnePicture(b) && a.cells.front().seed == b.cells.front().seed &&
-         IsPlan(a.kind) == IsPlan(b.kind) && a.look.layout == b.look.layout;
+         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.look.layout == b.look.layout;
 }
 
 }  // namespace
@@ -466,8 +457,15 @@ bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};
   if (look.orientation) return {look.paper, *look.orientation};
-  const bool tall = IsPlan(kind) && scene.size.rows > scene.size.columns;
+  const bool tall = IsPlanKind(kind) && scene.size.rows > scene.size.columns;
   return {look.paper, tall ? Orientation::kPortrait : Orientation::kLandscape};
+}
+
+DotSize AnswerShape(const PageRequest& request) {
+  const MazeSize size = request.scene.size;
+  if (IsPlanKind(request.kind)) return {2 * size.columns + 1, 2 * size.rows + 1};
+  const PicturePage picture("", ChoiceOf(request), {3000, 3000}, WordSizes(request.label));
+  return picture.size();
 }
 
 DrawnPage DrawBookPage(const PageRequest& request) {
@@ -493,8 +491,8 @@ std::vector<DrawnPage> DrawBookPages(const std::vector<const PageRequest*>& requ
     }
     pages.push_back(DrawWithPicture(request, *shared));
     const PageRequest& first = *requests[shared_by];
-    if (shares && request.outputs.pdf && IsAnswer(request.kind) && !IsAnswer(first.kind) &&
-        !IsPlan(request.kind)) {
+    if (shares && request.outputs.pdf && IsAnswerKind(request.kind) && !IsAnswerKind(first.kind) &&
+        !IsPlanKind(request.kind)) {
       ShowPuzzleAgain(pages[shared_by], pages.back(),
                       "maze " + std::to_string(first.cells.front().number));
     }

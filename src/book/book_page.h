@@ -81,6 +81,7 @@ struct PageRequest {
   PageKind kind = PageKind::kPuzzle;
   std::vector<SeedCell> cells{};  // the page's seed, or the seeds of an answer sheet
   int per_sheet = 1;              // the answers a sheet is laid out for; 1: a page
+  DotSize shape{};                // a sheet's: AnswerShape, or 0 x 0 to work it out
   SceneChoice scene{};
   bool label = true;  // the labels, the captions, and Start and Finish
   SetLook look{};
@@ -120,6 +121,12 @@ struct DrawnPage {
 
 // The sheet a page of `kind` of a maze of `scene` is laid on.
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
+
+// The proportions of a picture of the request's scene and kind, for
+// choosing an answer sheet's grid: the plan's grid, or the bounds of the
+// turned surface of a maze. The same for every sheet of a set, so a set
+// works it out once, as it costs a picture's making.
+DotSize AnswerShape(const PageRequest& request);
 
 // REQUIRES: IsSceneChoice(request.look.scene); one cell, or up to
 // per_sheet of an answer kind.

@@ -172,8 +172,6 @@ class PagePool {
   std::vector<std::thread> workers_;  // last: they start once the rest is set
 };
 
-bool IsPlanKind(PageKind kind) { return kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan; }
-
 // What an answer kept ahead holds at most once finished: its PCL stream
 // and its picture compressed for the PDF.
 constexpr std::uint64_t kBytesPerAnswerKept = 1 << 20;
@@ -184,6 +182,9 @@ constexpr std::size_t kMostAnswersKept = 128;
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
                                    const SetLook& look, const PageOutputs& outputs) {
   std::vector<PageRequest> requests;
+  // The shape of a plan answer and of a perspective one, once each.
+  std::optional<DotSize> plan_shape;
+  std::optional<DotSize> picture_shape;
   for (const SetPage& page : SetPages(seeds.size(), layout)) {
     PageRequest request{.kind = page.kind,
                         .cells = {},
@@ -194,6 +195,11 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
                         .outputs = outputs};
     for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
       request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
+    }
+    if (request.per_sheet > 1) {
+      std::optional<DotSize>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
+      if (!shape) shape = AnswerShape(request);
+      request.shape = *shape;
     }
     requests.push_back(std::move(request));
   }

@@ -55,8 +55,7 @@ std::vector<PageRequest> Pages(const std::vector<std::string>& seeds, const SetL
 TEST(LayOutSet, OrdersPuzzlesFirstOrInterleaved) {
   const std::vector<std::string> seeds = {"a", "b"};
   EXPECT_EQ(Titles(Pages(seeds, Layout(true, true))), "M1a M2b A1a A2b Pa1a Pa2b ");
-  EXPECT_EQ(Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved))),
-            "M1a A1a M2b A2b ");
+  EXPECT_EQ(Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved))), "M1a A1a M2b A2b ");
   EXPECT_EQ(Titles(Pages(seeds, Layout(false))), "M1a M2b ");
 }
 
@@ -67,9 +66,8 @@ TEST(LayOutSet, GivesEachPuzzleItsAnswerAndThePlanOnce) {
             "Pm1a Pm2b ");
   EXPECT_EQ(Titles(Pages(seeds, Layout(true, true, PageOrder::kPuzzlesFirst, plan))),
             "Pm1a Pm2b Pa1a Pa2b ");
-  EXPECT_EQ(
-      Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved, PuzzleView::kBoth))),
-      "M1a Pm1a A1a Pa1a M2b Pm2b A2b Pa2b ");
+  EXPECT_EQ(Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved, PuzzleView::kBoth))),
+            "M1a Pm1a A1a Pa1a M2b Pm2b A2b Pa2b ");
   // Every page with the set's scene.
   SetLayout layout = Layout(false, false, PageOrder::kPuzzlesFirst, PuzzleView::kBoth);
   layout.scene = {.size = {12, 9}, .elevation = 55};

@@ -83,10 +83,7 @@ constexpr int kFitTries = 6;
 }  // namespace
 
 PictureChoice PictureOfKind(PageKind kind, const SceneChoice& scene, bool doors) {
-  return {.plan = kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan,
-          .answer = kind == PageKind::kAnswer || kind == PageKind::kPlan,
-          .scene = scene,
-          .doors = doors};
+  return {.plan = IsPlanKind(kind), .answer = IsAnswerKind(kind), .scene = scene, .doors = doors};
 }
 
 // What the picture lays over the mesh or instead of it, in this order, then

@@ -55,6 +55,14 @@ enum class PageKind : std::uint8_t {
   kPlan,        // and its solution, the answer of either puzzle
 };
 
+// Whether a page of `kind` shows the plan; whether it shows an answer.
+constexpr bool IsPlanKind(PageKind kind) {
+  return kind == PageKind::kPlanPuzzle || kind == PageKind::kPlan;
+}
+constexpr bool IsAnswerKind(PageKind kind) {
+  return kind == PageKind::kAnswer || kind == PageKind::kPlan;
+}
+
 // The picture of a page of `kind`, with Start's and Finish's arrows when
 // `doors`.
 PictureChoice PictureOfKind(PageKind kind, const SceneChoice& scene, bool doors);
@@ -90,8 +98,6 @@ class PicturePage {
   DotSize size() const noexcept;
   // Whether it is the plan.
   bool plan() const noexcept { return plan_.has_value(); }
-  // The plan's grid, for a plan. REQUIRES: plan().
-  const PlanPage& plan_page() const { return *plan_; }
 
   // The PCL stream of the picture, with its answer as the choice says.
   // `last`, when given, paints each band after the picture: the book's

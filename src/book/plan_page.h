@@ -69,9 +69,6 @@ class PlanPage {
   std::int32_t PositionDots() const noexcept { return position_dots_; }
   int LineDiameter() const noexcept { return line_diameter_; }
 
-  // The grid's place on the page.
-  PlanPlace place() const noexcept { return {left_, top_, position_dots_}; }
-
   // The page dot at the centre of grid position (row, column).
   PageDot CentreOf(int row, int column) const;
   // The points the solution begins and ends at, just outside the entrance

@@ -49,11 +49,6 @@ struct SetPage {
   std::size_t seeds = 1;
 };
 
-// Whether a page of `kind` shows an answer.
-constexpr bool IsAnswerKind(PageKind kind) {
-  return kind == PageKind::kAnswer || kind == PageKind::kPlan;
-}
-
 // The pages of a set of `seeds` seeds, in the set's order.
 std::vector<SetPage> SetPages(std::size_t seeds, const SetLayout& layout);
 
