@@ -533,20 +533,7 @@ async function prepareSheet() {
   canvas.width = sheet.width;
   canvas.height = sheet.height;
   const context = canvas.getContext('2d');
-  const image = context.createImageData(sheet.width, sheet.height);
-  const pixels = new Uint32Array(image.data.buffer);
-  pixels.fill(0xffffffff);
-  for (let y = 0; y < sheet.height; y++) {
-    for (let n = 0; n < sheet.rowBytes; n++) {
-      const byte = sheet.dots[y * sheet.rowBytes + n];
-      if (byte === 0) continue;
-      for (let bit = 0; bit < 8; bit++) {
-        const x = n * 8 + bit;
-        if (x < sheet.width && (byte & (0x80 >> bit))) pixels[y * sheet.width + x] = 0xff000000;
-      }
-    }
-  }
-  context.putImageData(image, 0, 0);
+  paintDots(context, sheet.width, sheet.height, sheet.rowBytes, sheet.dots);
   if (options.doors) {
     for (const [mark, place] of Object.entries(sheet.words)) {
       const ink = doorWords[mark];
@@ -615,22 +602,30 @@ const kLabelBaseline = 110;
 // since most pages are only looked at whole.
 let dotsOf = null;
 
+// Dots in rows of rowBytes bytes, the leftmost dot of a byte its top bit, a
+// set bit black, painted black on white: the first `width` of each row.
+function paintDots(context, width, height, rowBytes, dots) {
+  const image = context.createImageData(width, height);
+  const pixels = new Uint32Array(image.data.buffer);
+  pixels.fill(0xffffffff);
+  for (let y = 0; y < height; y++) {
+    for (let n = 0; n < rowBytes; n++) {
+      const byte = dots[y * rowBytes + n];
+      if (byte === 0) continue;
+      for (let bit = 0; bit < 8; bit++) {
+        const x = n * 8 + bit;
+        if (x < width && (byte & (0x80 >> bit))) pixels[y * width + x] = 0xff000000;
+      }
+    }
+  }
+  context.putImageData(image, 0, 0);
+}
+
 function drawDots() {
   if (!shown || dotsOf === shown) return;
   const canvas = $('dots');
   const context = canvas.getContext('2d');
-  const image = context.createImageData(kDotsAcross, kDotsDown);
-  const pixels = new Uint32Array(image.data.buffer);
-  const {dots} = shown;
-  pixels.fill(0xffffffff);
-  for (let n = 0; n < dots.length; n++) {
-    const byte = dots[n];
-    if (byte === 0) continue;
-    for (let bit = 0; bit < 8; bit++) {
-      if (byte & (0x80 >> bit)) pixels[n * 8 + bit] = 0xff000000;
-    }
-  }
-  context.putImageData(image, 0, 0);
+  paintDots(context, kDotsAcross, kDotsDown, kDotsAcross / 8, shown.dots);
   setDoorWords(context, 1);
   const scale = window.devicePixelRatio || 1;
   canvas.style.width = `${kDotsAcross / scale}px`;
