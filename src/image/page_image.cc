@@ -128,6 +128,11 @@ struct CairoPatternDeleter {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
+struct FontOptionsDeleter {
+  void operator()(cairo_font_options_t* options) const noexcept {
+    cairo_font_options_destroy(options);
+  }
+};
 
 // The page's dots as a cairo alpha mask: a set bit is an opaque pixel.
 SurfacePtr PageMask(const PageBitmap& page) {
@@ -219,23 +224,6 @@ void PaintMask(cairo_t* cr, cairo_surface_t* mask, bool white = false) {
   cairo_mask(cr, pattern.get());
 }
 
-struct FontOptionsDeleter {
-  void operator()(cairo_font_options_t* options) const noexcept {
-    cairo_font_options_destroy(options);
-  }
-};
-
-// The words set by their outlines alone, as the dots of the other outputs
-// are, so a word takes the same room in every output.
-void SetSheetFont(cairo_t* cr) {
-  const std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options(
-      cairo_font_options_create());
-  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options.get());
-  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-}
-
 void DrawSheetParts(cairo_t* cr, const SheetPage& sheet, const std::vector<SurfacePtr>& masks) {
   for (std::size_t k = 0; k < masks.size(); ++k) {
     cairo_save(cr);
@@ -260,7 +248,7 @@ void DrawSheetParts(cairo_t* cr, const SheetPage& sheet, const std::vector<Surfa
     cairo_stroke(cr);
   }
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  SetSheetFont(cr);
+  SetSheetFont(cr, false);
   for (const SheetText& text : sheet.texts) {
     cairo_set_font_size(cr, text.size);
     cairo_move_to(cr, text.left, text.baseline);
@@ -294,6 +282,16 @@ void FailUnlessMade(const ImageFile& output, cairo_surface_t* mask) {
 }
 
 }  // namespace
+
+void SetSheetFont(cairo_t* cr, bool as_dots) {
+  const std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options(
+      cairo_font_options_create());
+  if (as_dots) cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options.get());
+  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
 
 std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept {
   if constexpr (std::endian::native == std::endian::big) return byte;

@@ -34,6 +34,10 @@
 #include "image/page_bitmap.h"
 #include "image/paper.h"
 
+// cairo's drawing context, as cairo.h names it.
+struct _cairo;
+using cairo_t = _cairo;
+
 namespace tamblo {
 
 // 8-bit greyscale, rows top to bottom, no padding.
@@ -123,6 +127,12 @@ struct SheetPage {
 // The face every word of a sheet is set in, in the PDF and in the dots of
 // the other outputs alike.
 inline constexpr const char* kSheetFontFace = "DejaVu Sans";
+
+// Sets the sheet's face on `cr` as every output sets its words: by their
+// outlines alone, with neither shapes nor metrics hinted, so that a word
+// takes the same room in the PDF's text as in the dots; `as_dots` sets
+// them bilevel as well, for the outputs that are all dots.
+void SetSheetFont(cairo_t* cr, bool as_dots);
 
 class PdfDocument {
  public:

@@ -16,11 +16,6 @@ struct SurfaceDeleter {
 struct ContextDeleter {
   void operator()(cairo_t* context) const noexcept { cairo_destroy(context); }
 };
-struct FontOptionsDeleter {
-  void operator()(cairo_font_options_t* options) const noexcept {
-    cairo_font_options_destroy(options);
-  }
-};
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 
@@ -43,14 +38,8 @@ struct Setter {
     context.reset(cairo_create(surface.get()));
     cairo_t* cr = context.get();
     Check(cairo_status(cr));
-    const std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options(
-        cairo_font_options_create());
-    cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_NONE);
-    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options.get());
+    SetSheetFont(cr, true);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 1.0);
   }
