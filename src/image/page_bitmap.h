@@ -22,12 +22,14 @@
 #include <span>
 #include <vector>
 
+#include "common/paper.h"
+
 namespace tamblo {
 
 inline constexpr std::int32_t kPageWidth = 3296;   // dots across, 11 in less 4 dots
 inline constexpr std::int32_t kPageHeight = 2550;  // dots down, 8.5 in
 inline constexpr std::int32_t kPageRowBytes = kPageWidth / 8;
-inline constexpr std::int32_t kDotsPerInch = 300;
+inline constexpr std::int32_t kDotsPerInch = kSheetDotsPerInch;
 
 class PageBitmap {
  public:
