@@ -585,7 +585,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
                 {.title = options.look.title.empty()
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
                               : options.look.title,
-                 .paper = PaperSizeOf({options.look.paper, Orientation::kLandscape}),
+                 .paper = SheetPoints({options.look.paper, Orientation::kLandscape}),
                  .creator = std::string(kProgram.name)});
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(

@@ -250,7 +250,7 @@ void ComposeSheet(const Sheet& sheet, std::vector<PlacedPicture>& pictures,
     if (outputs.dots) page.dots = std::move(dots);
   }
   if (outputs.pdf) {
-    page.pdf.paper = PaperSizeOf(sheet);
+    page.pdf.paper = SheetPoints(sheet);
     for (PlacedPicture& picture : pictures) AddToPdf(picture, page.pdf);
     page.pdf.texts = std::move(texts);
   }
@@ -361,7 +361,7 @@ DrawnPage DrawProgramPage(const PageRequest& request, const PicturePage& picture
     for (const PageText& word : words) LayText(word.dots(), *page.dots);
   }
   if (request.outputs.pdf) {
-    page.pdf.paper = PaperSizeOf({request.look.paper, Orientation::kLandscape});
+    page.pdf.paper = SheetPoints({request.look.paper, Orientation::kLandscape});
     PlacedPicture placed{std::move(dots), DotRect{0, 0, kPageWidth, kPageHeight}, picture.plan()};
     AddToPdf(placed, page.pdf);
     for (const PageText& word : words) page.pdf.texts.push_back(word.text());

@@ -380,8 +380,8 @@ PdfDocument::PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output,
     : owned_(std::move(owned)),
       output_(output != nullptr ? *output : *owned_),
       stream_{output_.stream()},
-      surface_(std::make_unique<Surface>(cairo_pdf_surface_create_for_stream(
-          WritePdfBytes, &stream_, paper.width_points, paper.height_points))),
+      surface_(std::make_unique<Surface>(
+          cairo_pdf_surface_create_for_stream(WritePdfBytes, &stream_, paper.width, paper.height))),
       paper_(paper) {
   cairo_surface_t* pdf = surface_->pdf.get();
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -433,7 +433,7 @@ void PdfDocument::AddSheet(const SheetPage& sheet, const std::string& outline_ti
 }
 
 void PdfDocument::StartPage(const std::string& outline_title, PaperSize paper) {
-  cairo_pdf_surface_set_size(surface_->pdf.get(), paper.width_points, paper.height_points);
+  cairo_pdf_surface_set_size(surface_->pdf.get(), paper.width, paper.height);
   ++pages_;
   const std::string destination = "page=" + std::to_string(pages_);
   cairo_pdf_surface_add_outline(surface_->pdf.get(), CAIRO_PDF_OUTLINE_ROOT, outline_title.c_str(),

@@ -12,17 +12,10 @@
 
 namespace tamblo {
 
-struct PaperSize {
-  double width_points;
-  double height_points;
-};
-
-constexpr PaperSize PaperSizeOf(const Sheet& sheet) {
-  const PointSize points = SheetPoints(sheet);
-  return {points.width, points.height};
-}
+// cairo takes a page's size in points, as the sheets give it.
+using PaperSize = PointSize;
 
 inline constexpr PaperSize kLetterLandscape =
-    PaperSizeOf({Paper::kLetter, Orientation::kLandscape});
+    SheetPoints({Paper::kLetter, Orientation::kLandscape});
 
 }  // namespace tamblo
