@@ -136,14 +136,35 @@ val Failure(const std::string& report) {
   return result;
 }
 
+// The book's limits in words, for the page's messages and the module's own:
+// "4 to 64 columns and 3 to 48 rows", "whole degrees from 10 to 80".
+std::string SizeLimits() {
+  return std::to_string(kSmallestMazeSize.columns) + " to " +
+         std::to_string(kLargestMazeSize.columns) + " columns and " +
+         std::to_string(kSmallestMazeSize.rows) + " to " + std::to_string(kLargestMazeSize.rows) +
+         " rows";
+}
+
+std::string ElevationLimits() {
+  return "whole degrees from " + std::to_string(kLowestElevation) + " to " +
+         std::to_string(kHighestElevation);
+}
+
 // What a page says of a size or view outside the book's limits; the page's
 // own controls say it better before they ask.
 std::string OutsideTheLimits() {
-  return "a maze has " + std::to_string(kSmallestMazeSize.columns) + " to " +
-         std::to_string(kLargestMazeSize.columns) + " columns and " +
-         std::to_string(kSmallestMazeSize.rows) + " to " + std::to_string(kLargestMazeSize.rows) +
-         " rows, seen from " + std::to_string(kLowestElevation) + " to " +
-         std::to_string(kHighestElevation) + " degrees up";
+  return "a maze has " + SizeLimits() + ", seen from " + std::to_string(kLowestElevation) +
+         " to " + std::to_string(kHighestElevation) + " degrees up";
+}
+
+// "letter or a4"
+std::string PaperNames() {
+  std::string names;
+  for (std::size_t k = 0; k < kPaperNames.size(); ++k) {
+    names += k == 0 ? "" : k + 1 == kPaperNames.size() ? " or " : ", ";
+    names += kPaperNames[k].first;
+  }
+  return names;
 }
 
 val SizeObject(MazeSize size) {
@@ -175,6 +196,37 @@ val TakeSeed(const std::string& line) {
   return result;
 }
 
+// The page's size in dots and their size on paper: the page's dots are its
+// PNG's and its canvases', whatever the maze's size and view.
+val PageSize() {
+  val size = val::object();
+  size.set("width", kDotsAcross);
+  size.set("height", kDotsDown);
+  size.set("dotsPerInch", kSheetDotsPerInch);
+  return size;
+}
+
+// The papers a sheet is printed on, in the book's order, each in landscape:
+// its name, its whole dots and its size in points of 1/72 in.
+val Papers() {
+  val papers = val::array();
+  for (const auto& [name, paper] : kPaperNames) {
+    const Sheet sheet{paper, Orientation::kLandscape};
+    val dots = val::object();
+    dots.set("width", SheetDots(sheet).width);
+    dots.set("height", SheetDots(sheet).height);
+    val points = val::object();
+    points.set("width", SheetPoints(sheet).width);
+    points.set("height", SheetPoints(sheet).height);
+    val entry = val::object();
+    entry.set("name", std::string(name));
+    entry.set("dots", dots);
+    entry.set("points", points);
+    papers.call<void>("push", entry);
+  }
+  return papers;
+}
+
 // The sizes, views and levels a page may choose, as the book offers them.
 val MazeChoices() {
   val levels = val::array();
@@ -190,6 +242,8 @@ val MazeChoices() {
   choices.set("largest", SizeObject(kLargestMazeSize));
   choices.set("lowestElevation", kLowestElevation);
   choices.set("highestElevation", kHighestElevation);
+  choices.set("sizeLimits", SizeLimits());
+  choices.set("elevationLimits", ElevationLimits());
   val program = SizeObject(kProgramMazeSize);
   program.set("elevation", kProgramElevation);
   choices.set("program", program);
@@ -299,9 +353,11 @@ std::array<std::int32_t, 4> InkBox(const std::vector<std::uint8_t>& dots, std::i
 val DrawSheetView(const SheetOptions& options) {
   const SceneChoice scene = SceneOfOptions(options);
   if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
+  const std::optional<Paper> paper_named = PaperNamed(options.paper);
+  if (!paper_named) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
   val result = val::object();
   try {
-    const Sheet sheet{options.paper == "a4" ? Paper::kA4 : Paper::kLetter, Orientation::kLandscape};
+    const Sheet sheet{*paper_named, Orientation::kLandscape};
     // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
     // browser, which places the picture on whole pixels.
     constexpr std::int32_t kPixelDots = 4;
@@ -402,6 +458,8 @@ EMSCRIPTEN_BINDINGS(tamblo) {
       .field("finishWidth", &SheetOptions::finish_width)
       .field("finishHeight", &SheetOptions::finish_height);
   emscripten::function("drawSheet", &tamblo::DrawSheetView);
+  emscripten::function("pageSize", &tamblo::PageSize);
+  emscripten::function("papers", &tamblo::Papers);
   emscripten::constant("seedLength", tamblo::kSeedLength);
   emscripten::constant("seedAlphabet", std::string(tamblo::kSeedAlphabet));
 }
