@@ -9,8 +9,10 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "book/book_error.h"
@@ -135,7 +137,7 @@ int ParseCount(std::string_view value, int most, std::string_view option, int ex
 // 'TEXT': give A, B or C".
 template <typename Value>
 Value ParseWord(std::string_view text, std::string_view what,
-                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+                std::span<const std::pair<std::string_view, Value>> choices) {
   const std::string word = Lower(text);
   std::string listed;
   std::size_t k = 0;
@@ -148,6 +150,12 @@ Value ParseWord(std::string_view text, std::string_view what,
   throw UsageError("invalid " + std::string(what) + " '" + std::string(text) + "': give " + listed);
 }
 
+template <typename Value>
+Value ParseWord(std::string_view text, std::string_view what,
+                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+  return ParseWord<Value>(text, what, std::span(choices.begin(), choices.size()));
+}
+
 PageOrder ParseOrder(std::string_view text) {
   return ParseWord<PageOrder>(
       text, "page order",
@@ -155,7 +163,7 @@ PageOrder ParseOrder(std::string_view text) {
 }
 
 Paper ParsePaper(std::string_view text) {
-  return ParseWord<Paper>(text, "paper", {{"letter", Paper::kLetter}, {"a4", Paper::kA4}});
+  return ParseWord<Paper>(text, "paper", kPaperNames);
 }
 
 BookLayout ParseLayout(std::string_view text) {
