@@ -7,6 +7,9 @@ import type {
   DrawnSheet, MazeChoices, PageOptions, PageSize, Paper, SetOptions, SheetOptions,
 } from '../tamblo_web';
 
+/** Bytes the worker hands over: its own copies, the page's to keep. */
+export type Bytes = Uint8Array<ArrayBuffer>;
+
 /** The size of a word's ink, in page dots. */
 export interface InkSize {
   width: number;
@@ -46,15 +49,15 @@ export interface Requests {
 /** Each request's answer, by its type. */
 export interface Answers {
   constants: Constants;
-  take: {seed: Uint8Array; cut: boolean};
+  take: {seed: Bytes; cut: boolean};
   /** sha256: the PCL stream's, or null where the browser gives no digests. */
-  draw: {pcl: Uint8Array; sha256: string | null; reduced: ImageBitmap; dots: Uint8Array;
+  draw: {pcl: Bytes; sha256: string | null; reduced: ImageBitmap; dots: Bytes;
          words: {start: Corner; finish: Corner}; drawMs: number};
   reduce: {reduced: ImageBitmap};
-  pcl: {pcl: Uint8Array};
-  png: {png: Uint8Array};
-  set: {pcl: Uint8Array};
-  sheet: Omit<DrawnSheet, 'rowBytes'> & {rowBytes: number};
+  pcl: {pcl: Bytes};
+  png: {png: Bytes};
+  set: {pcl: Bytes};
+  sheet: Omit<DrawnSheet, 'dots' | 'rowBytes'> & {dots: Bytes; rowBytes: number};
 }
 
 export type RequestType = keyof Requests;
