@@ -66,4 +66,8 @@ async function start() {
   inputBox('seed').focus();
 }
 
-start();
+start().catch((failure) => {
+  showFailure('The drawing could not start: ' +
+              (failure instanceof Error ? failure.message : String(failure)) +
+              '. Reload the page to try again.');
+});
