@@ -20,7 +20,7 @@
 #include "book/set_stop.h"
 #include "common/paper.h"
 #include "image/paper.h"
-#include "page/sheet_layout.h"
+#include "sheet/sheet_layout.h"
 
 namespace tamblo {
 namespace {
@@ -580,7 +580,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
   const std::vector<PageRequest> requests =
-      LayOutSet(SeedTexts(seeds), options.layout, options.look, options.made);
+      LayOutSet(SeedTexts(seeds), options.layout, options.look);
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
@@ -589,7 +589,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
                  .creator = std::string(kProgram.name)});
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
-      requests, ThreadsFor(options.jobs),
+      requests, options.made, ThreadsFor(options.jobs),
       [&](std::size_t index, DrawnPage& page) { outputs.Finish(index, page); },
       [&](std::size_t index, DrawnPage& page) {
         ThrowIfStopped();

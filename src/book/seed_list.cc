@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "book/book_error.h"
-#include "book/page_label.h"
+#include "sheet/sheet_words.h"
 #include "book/set_stop.h"
 #include "maze/random_generator.h"
 

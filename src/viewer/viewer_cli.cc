@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "image/image_error.h"
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 #include "image/page_image.h"
 #include "viewer/pcl_reader.h"
 #include "viewer/viewer_error.h"
