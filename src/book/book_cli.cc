@@ -21,7 +21,7 @@
 #include "common/paper.h"
 #include "common/program_error.h"
 #include "image/paper.h"
-#include "page/sheet_layout.h"
+#include "sheet/sheet_layout.h"
 
 namespace tamblo {
 namespace {
@@ -588,7 +588,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
   const std::vector<PageRequest> requests =
-      LayOutSet(SeedTexts(seeds), options.layout, options.look, options.made);
+      LayOutSet(SeedTexts(seeds), options.layout, options.look);
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
@@ -597,7 +597,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
                  .creator = std::string(kProgram.name)});
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
-      requests, ThreadsFor(options.jobs),
+      requests, options.made, ThreadsFor(options.jobs),
       [&](std::size_t index, DrawnPage& page) { outputs.Finish(index, page); },
       [&](std::size_t index, DrawnPage& page) {
         ThrowIfStopped();

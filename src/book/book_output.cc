@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "book/set_layout.h"
+#include "pcl/pcl_writer.h"
+#include "sheet/set_layout.h"
 #include "book/set_stop.h"
 #include "common/program_error.h"
 #include "image/ccitt_fax.h"
@@ -172,7 +173,7 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
 void SetOutputs::Take(DrawnPage& page) {
   // A printer or a pipe gets each page as it comes.
   if (pcl_) {
-    if (!first_pcl_page_) WriteBytes(*pcl_, kPclPageBreak.data(), kPclPageBreak.size());
+    if (!first_pcl_page_) WriteBytes(*pcl_, PclPageBreak().data(), PclPageBreak().size());
     first_pcl_page_ = false;
     WriteBytes(*pcl_, page.pcl.data(), page.pcl.size());
     if (std::fflush(pcl_->stream()) != 0) FailToWrite(*pcl_);

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "book/page_label.h"
 #include "book/set_stop.h"
 #include "common/program_error.h"
 #include "maze/random_generator.h"
+#include "sheet/sheet_words.h"
 
 namespace tamblo {
 namespace {

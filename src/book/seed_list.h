@@ -30,11 +30,6 @@ namespace tamblo {
 inline constexpr std::size_t kMaxSeeds = 100000;
 inline constexpr std::size_t kMaxSeedLineBytes = 1024;
 
-// The letters and digits random seeds are drawn from: none that reads as
-// another (no 0, O, 1, l or I).
-inline constexpr std::string_view kSeedAlphabet =
-    "23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-
 // Where a seed came from: the n-th SEED argument, line n of the seed file,
 // the n-th random seed (n from 1).
 struct SeedOrigin {

@@ -31,7 +31,8 @@
 #include <vector>
 
 #include "image/image_file.h"
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
+#include "sheet/sheet_font.h"
 #include "image/paper.h"
 
 // cairo's drawing context, as cairo.h names it.
@@ -104,14 +105,6 @@ struct SheetLine {
   std::vector<SheetPoint> points;
   double width = 1.0;
   bool black = true;
-};
-// A line of text: UTF-8, its origin's column and its baseline's row, and the
-// size of its font (the em) in dots.
-struct SheetText {
-  std::string text;
-  double left = 0.0;
-  double baseline = 0.0;
-  double size = 0.0;
 };
 // What a sheet shows, drawn in this order: the images, the black boxes
 // (DotBox: every dot from left to right and top to bottom), the lines, the

@@ -75,7 +75,7 @@
 #include <string>
 #include <vector>
 
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 #include "viewer/pcl_scanner.h"
 #include "viewer/tamblo_outline.h"
 

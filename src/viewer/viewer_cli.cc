@@ -20,8 +20,8 @@
 
 #include "cli/failure_report.h"
 #include "common/program_error.h"
-#include "image/page_bitmap.h"
 #include "image/page_image.h"
+#include "raster/page_bitmap.h"
 #include "viewer/pcl_reader.h"
 
 namespace tamblo {

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 
 namespace tamblo {
 

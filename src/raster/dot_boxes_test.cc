@@ -1,4 +1,4 @@
-#include "image/dot_boxes.h"
+#include "raster/dot_boxes.h"
 
 #include <gtest/gtest.h>
 

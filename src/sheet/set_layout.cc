@@ -1,4 +1,4 @@
-#include "book/set_layout.h"
+#include "sheet/set_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "book/plan_page.h"
+#include "sheet/plan_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "book/page_label.h"
-#include "book/picture_page.h"
 #include "maze/random_generator.h"
+#include "sheet/picture_page.h"
+#include "sheet/sheet_words.h"
 #include "support/seeded_maze.h"
 
 namespace tamblo {

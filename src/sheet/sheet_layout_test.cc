@@ -1,4 +1,4 @@
-#include "page/sheet_layout.h"
+#include "sheet/sheet_layout.h"
 
 #include <gtest/gtest.h>
 

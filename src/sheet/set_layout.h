@@ -12,14 +12,13 @@
 // has its puzzles, then its sheets of answers.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "book/picture_page.h"
-#include "page/maze_level.h"
 #include "page/page_scene.h"
+#include "sheet/maze_level.h"
+#include "sheet/picture_page.h"
 
 namespace tamblo {
 
@@ -51,9 +50,5 @@ struct SetPage {
 
 // The pages of a set of `seeds` seeds, in the set's order.
 std::vector<SetPage> SetPages(std::size_t seeds, const SetLayout& layout);
-
-// Between two pages of a PCL set: a form feed ends the page before, and a
-// printer reset starts the next from the printer's defaults.
-inline constexpr std::array<std::uint8_t, 3> kPclPageBreak = {0x0C, 0x1B, 'E'};
 
 }  // namespace tamblo

@@ -1,9 +1,6 @@
-#include "book/page_label.h"
+#include "sheet/sheet_words.h"
 
-#include <algorithm>
 #include <string>
-
-#include "book/picture_page.h"
 
 namespace tamblo {
 namespace {
@@ -78,52 +75,28 @@ std::string LabelText(PageKind kind, int number, std::string_view seed, const Sc
     text +=
         " \u00B7 " + std::to_string(choice.size.columns) + " x " + std::to_string(choice.size.rows);
   }
-  if (choice.elevation != kProgramElevation) {
+  if (!IsPlanKind(kind) && choice.elevation != kProgramElevation) {
     text += " \u00B7 " + std::to_string(choice.elevation) + "\u00B0";
   }
   return text;
 }
 
-PageText::Ink PageText::InkOf(const std::string& text) { return InkOfText(text, kTextDots); }
-
-PageText::PageText(const std::string& text, PageDot top_left)
-    : PageText([&] {
-        const Ink ink = InkOf(text);
-        return SheetText{.text = text,
-                         .left = static_cast<double>(top_left.column - ink.left),
-                         .baseline = static_cast<double>(top_left.row - ink.top),
-                         .size = kTextDots};
-      }()) {}
-
-PageText::PageText(const SheetText& text) : text_(text), dots_(SetText(text)) {}
-
-void PageText::Paint(BandBuffer& band) const {
-  const std::int32_t first = std::max<std::int32_t>(dots_.top, band.BandStart());
-  const std::int32_t last =
-      std::min<std::int32_t>(dots_.top + dots_.dots.height() - 1, band.BandEnd());
-  for (std::int32_t y = first; y <= last; ++y) {
-    OrDotsInto(band.RowOfPage(y), kLastPageColumn + 1, dots_.left, dots_.dots.RowAt(y - dots_.top));
-  }
+SheetText ProgramLabel(const std::string& text) {
+  return {
+      .text = text, .left = kLabelLeft, .baseline = kLabelTop + kLabelBaseline, .size = kTextDots};
 }
 
-bool PageText::IsBlack(std::int32_t x, std::int32_t y) const {
-  const std::int32_t column = x - dots_.left;
-  const std::int32_t row = y - dots_.top;
-  if (column < 0 || row < 0 || column >= dots_.dots.width() || row >= dots_.dots.height()) {
-    return false;
-  }
-  return dots_.dots.IsBlack(column, row);
+SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont& font) {
+  const TextInk ink = font.InkOf(word, kTextDots);
+  return {.text = word,
+          .left = static_cast<double>(corner.column - ink.left),
+          .baseline = static_cast<double>(corner.row - ink.top),
+          .size = kTextDots};
 }
 
-PageLabel::PageLabel(const std::string& text)
-    : PageText(SheetText{.text = text,
-                         .left = kLabelLeft,
-                         .baseline = kLabelTop + kLabelBaseline,
-                         .size = kTextDots}) {}
-
-PageText DoorWord(const std::string& word, const DoorMark& mark) {
-  const PageText::Ink ink = PageText::InkOf(word);
-  return PageText(word, WordTopLeft(mark, ink.width, ink.height));
+SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font) {
+  const TextInk ink = font.InkOf(word, kTextDots);
+  return WordWithInkAt(word, WordTopLeft(mark, ink.width, ink.height), font);
 }
 
 }  // namespace tamblo

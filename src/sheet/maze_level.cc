@@ -1,4 +1,4 @@
-#include "page/maze_level.h"
+#include "sheet/maze_level.h"
 
 #include <algorithm>
 #include <array>

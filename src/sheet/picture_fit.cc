@@ -1,4 +1,4 @@
-#include "page/picture_fit.h"
+#include "sheet/picture_fit.h"
 
 #include <algorithm>
 #include <limits>

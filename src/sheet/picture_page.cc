@@ -1,12 +1,12 @@
-#include "book/picture_page.h"
+#include "sheet/picture_page.h"
 
 #include <algorithm>
 #include <span>
 
-#include "book/answer_line.h"
-#include "page/picture_fit.h"
 #include "raster/quad_renderer.h"
 #include "scene/height_field.h"
+#include "sheet/answer_line.h"
+#include "sheet/picture_fit.h"
 
 namespace tamblo {
 namespace {

@@ -1,4 +1,4 @@
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 
 #include <gtest/gtest.h>
 

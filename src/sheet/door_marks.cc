@@ -1,4 +1,4 @@
-#include "page/door_marks.h"
+#include "sheet/door_marks.h"
 
 #include <cassert>
 #include <cmath>

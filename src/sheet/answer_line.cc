@@ -1,4 +1,4 @@
-#include "book/answer_line.h"
+#include "sheet/answer_line.h"
 
 #include "raster/brush_line.h"
 #include "scene/height_field.h"

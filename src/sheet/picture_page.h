@@ -8,12 +8,12 @@
 // A picture is placed one of two ways:
 //   - as the program places its page: 3296 x 2550 dots, the perspective
 //     picture where the program's fit puts it, the plan below the label;
-//   - drawn for a box of a page laid out on its paper (page/sheet_layout.h):
+//   - drawn for a box of a page laid out on its paper (sheet/sheet_layout.h):
 //     a page of its own just as large as the picture, Start, Finish and
 //     their words (whose size the caller gives, setting them in its own
 //     font) and the answer's line all within it, as large as the box
 //     allows. The perspective picture is refitted by what it covers
-//     (page/picture_fit.h); the plan's positions are as large as fit. The
+//     (sheet/picture_fit.h); the plan's positions are as large as fit. The
 //     answer's line counts in the room whether it is drawn or not, so a
 //     puzzle and its answer are the same size.
 //
@@ -31,12 +31,12 @@
 #include <string_view>
 #include <vector>
 
-#include "book/plan_page.h"
 #include "common/paper.h"
 #include "maze/maze_solution.h"
-#include "page/door_marks.h"
 #include "page/page_scene.h"
 #include "page/pipeline.h"
+#include "sheet/door_marks.h"
+#include "sheet/plan_page.h"
 
 namespace tamblo {
 

@@ -1,4 +1,4 @@
-#include "book/plan_page.h"
+#include "sheet/plan_page.h"
 
 #include <algorithm>
 

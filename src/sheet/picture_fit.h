@@ -28,8 +28,8 @@
 #include "common/real48.h"
 #include "common/record_file.h"
 #include "page/page_scene.h"
-#include "page/sheet_layout.h"
 #include "scene/scene_view.h"
+#include "sheet/sheet_layout.h"
 
 namespace tamblo {
 

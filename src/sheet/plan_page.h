@@ -11,7 +11,7 @@
 // outside the entrance to just outside the exit; Start and Finish point
 // into the entrance from above and out of the exit downward, their words
 // beside them. The grid lies below a book page's label, and within the
-// room of the marks (book/picture_page.h) the plan prints uncut on letter
+// room of the marks (sheet/picture_page.h) the plan prints uncut on letter
 // and A4 paper alike.
 #pragma once
 
@@ -21,9 +21,9 @@
 
 #include "maze/maze_carving.h"
 #include "maze/maze_solution.h"
-#include "page/door_marks.h"
 #include "raster/band_buffer.h"
 #include "scene/scene_view.h"
+#include "sheet/door_marks.h"
 
 namespace tamblo {
 
