@@ -19,9 +19,9 @@
 //     words can be searched and copied.
 //
 // PNG files are written by libpng, the PDF by cairo, each into an ImageFile
-// (image_file.h): a file that cannot be created or written throws an
-// ImageError naming it and the reason, and never appears half written under
-// its name.
+// (image_file.h): a file that cannot be created or written throws a
+// ProgramError (common/program_error.h) naming it and the reason, and never
+// appears half written under its name.
 #pragma once
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "common/program_error.h"
 #include "image/ccitt_fax.h"
-#include "image/image_error.h"
 #include "support/file_size_limit.h"
 #include "support/program_run.h"
 #include "support/random_page.h"
@@ -479,7 +479,7 @@ TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
       try {
         writer.write(page, path);
         ADD_FAILURE() << "no error for " << path;
-      } catch (const ImageError& error) {
+      } catch (const ProgramError& error) {
         EXPECT_EQ(error.file(), path);
         EXPECT_STREQ(error.what(), message);
       }
@@ -498,7 +498,7 @@ TEST_F(PageFileTest, AFileCutShortIsRemoved) {
       try {
         if (path == "page.png") WritePng(page, path);
         if (path == "page.pdf") WritePdf({page}, path);
-      } catch (const ImageError& error) {
+      } catch (const ProgramError& error) {
         messages.push_back(error.what());
       }
     }
