@@ -20,7 +20,7 @@
 #include "cli/failure_report.h"
 #include "common/paper.h"
 #include "common/program_error.h"
-#include "image/paper.h"
+#include "common/paper.h"
 #include "sheet/sheet_layout.h"
 
 namespace tamblo {

@@ -43,7 +43,7 @@
 #include "book/book_page.h"
 #include "image/image_file.h"
 #include "image/page_image.h"
-#include "image/paper.h"
+#include "common/paper.h"
 
 namespace tamblo {
 
@@ -78,7 +78,7 @@ struct SeedFileShown {
 // What the PDF says of itself.
 struct PdfLook {
   std::string title;
-  PaperSize paper;
+  PointSize paper;
   std::string creator;
 };
 

@@ -239,7 +239,7 @@ struct Outputs {
       const std::string title = options.input == "-"
                                     ? std::string(kDefaultInput)
                                     : std::filesystem::path(options.input).filename().string();
-      pdf.emplace(*options.pdf, title, kLetterLandscape, std::string(kProgram.name));
+      pdf.emplace(*options.pdf, title, SheetPoints(kProgramSheet), std::string(kProgram.name));
     }
   }
 
