@@ -7,9 +7,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "book/set_layout.h"
+#include "pcl/pcl_writer.h"
+#include "sheet/set_layout.h"
 #include "book/set_stop.h"
-#include "cli/command_line.h"
+#include "common/program_error.h"
 #include "image/ccitt_fax.h"
 
 namespace tamblo {
@@ -30,7 +31,8 @@ ImageTarget TargetOf(const std::string& name) {
 }
 
 [[noreturn]] void RefuseOneFile(const std::string& one, const std::string& other) {
-  throw UsageError(one + " and " + other + " name one file: give each output a name of its own");
+  throw ProgramError::Usage(one + " and " + other +
+                            " name one file: give each output a name of its own");
 }
 
 // Keys that tell targets apart as AreOneFile does, for the many PNGs.
@@ -106,8 +108,8 @@ void SetOutputs::Refuse(const Named& output, const std::vector<const Named*>& ot
     }
   }
   if (seed_file_ && IsTheFile(output.target, seed_file_->file)) {
-    throw UsageError(output.option + " names the seed file being read (" + seed_file_->option +
-                     "): give the output another name");
+    throw ProgramError::Usage(output.option + " names the seed file being read (" +
+                              seed_file_->option + "): give the output another name");
   }
 }
 
@@ -171,7 +173,7 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
 void SetOutputs::Take(DrawnPage& page) {
   // A printer or a pipe gets each page as it comes.
   if (pcl_) {
-    if (!first_pcl_page_) WriteBytes(*pcl_, kPclPageBreak.data(), kPclPageBreak.size());
+    if (!first_pcl_page_) WriteBytes(*pcl_, PclPageBreak().data(), PclPageBreak().size());
     first_pcl_page_ = false;
     WriteBytes(*pcl_, page.pcl.data(), page.pcl.size());
     if (std::fflush(pcl_->stream()) != 0) FailToWrite(*pcl_);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "sheet/sheet_words.h"
+
 namespace tamblo {
 namespace {
 
@@ -49,7 +51,7 @@ SetLayout Unlabelled(SetLayout layout) {
 
 // The pages of a set laid out for letter, as PCL.
 std::vector<PageRequest> Pages(const std::vector<std::string>& seeds, const SetLayout& layout) {
-  return LayOutSet(seeds, layout, SetLook{}, PageOutputs{});
+  return LayOutSet(seeds, layout, SetLook{});
 }
 
 TEST(LayOutSet, OrdersPuzzlesFirstOrInterleaved) {
@@ -149,7 +151,7 @@ TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
   std::vector<std::size_t> taken;
   std::vector<std::vector<std::uint8_t>> streams;
   DrawSet(
-      requests, 3, [&](std::size_t index, DrawnPage&) { hold.Finish(index); },
+      requests, PageOutputs{}, 3, [&](std::size_t index, DrawnPage&) { hold.Finish(index); },
       [&](std::size_t index, DrawnPage& page) {
         taken.push_back(index);
         streams.push_back(page.pcl);
@@ -164,7 +166,7 @@ TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
   ASSERT_EQ(taken.size(), requests.size());
   for (std::size_t k = 0; k < requests.size(); ++k) {
     EXPECT_EQ(taken[k], k);
-    EXPECT_EQ(streams[k], DrawBookPage(requests[k]).pcl) << "page " << k;
+    EXPECT_EQ(streams[k], DrawBookPage(requests[k], PageOutputs{}).pcl) << "page " << k;
   }
 }
 
@@ -175,7 +177,7 @@ TEST(DrawSet, AFailureEndsTheSetAfterThePagesBeforeIt) {
   const auto fail_at_three = [](std::size_t index, DrawnPage&) {
     if (index == 3) throw std::runtime_error("page 4 failed");
   };
-  EXPECT_THROW(DrawSet(requests, 4, fail_at_three,
+  EXPECT_THROW(DrawSet(requests, PageOutputs{}, 4, fail_at_three,
                        [&](std::size_t index, DrawnPage&) { taken.push_back(index); }),
                std::runtime_error);
   EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2}));
