@@ -357,9 +357,37 @@ class MeasuredWords final : public SheetFont {
   DotSize finish_;
 };
 
-PageKind KindOf(const SheetOptions& options) {
+template <typename Options>
+PageKind KindOf(const Options& options) {
   if (options.plan) return options.answer ? PageKind::kPlan : PageKind::kPlanPuzzle;
   return options.answer ? PageKind::kAnswer : PageKind::kPuzzle;
+}
+
+// The seed as the book's messages quote it, every byte unambiguous.
+std::string QuoteSeed(const std::string& seed) { return QuotedSeed(seed); }
+
+// The label of the page of `options` on the screen: its text as tamblo-book
+// labels the page in a set of that seed alone, and its place in the top
+// margin, {text, left, baseline, size} in page dots.
+val PageLabel(const PageOptions& options) {
+  const SheetText label =
+      ProgramLabel(LabelText(KindOf(options), 1, options.seed, SceneOfOptions(options)));
+  val result = val::object();
+  result.set("text", label.text);
+  result.set("left", label.left);
+  result.set("baseline", label.baseline);
+  result.set("size", label.size);
+  return result;
+}
+
+// The words beside Start's and Finish's arrows, and the size the page sets
+// them in, in dots: the page measures them in its own face.
+val DoorWords() {
+  val words = val::object();
+  words.set("start", std::string(kStartWord));
+  words.set("finish", std::string(kFinishWord));
+  words.set("size", kTextDots);
+  return words;
 }
 
 // The printed sheet of `options`, laid out by the sheet library as the book
@@ -463,6 +491,9 @@ EMSCRIPTEN_BINDINGS(tamblo) {
   emscripten::function("drawSheet", &tamblo::DrawSheetView);
   emscripten::function("pageSize", &tamblo::PageSize);
   emscripten::function("papers", &tamblo::Papers);
+  emscripten::function("quotedSeed", &tamblo::QuoteSeed);
+  emscripten::function("pageLabel", &tamblo::PageLabel);
+  emscripten::function("doorWords", &tamblo::DoorWords);
   emscripten::constant("seedLength", tamblo::kSeedLength);
   emscripten::constant("seedAlphabet", std::string(tamblo::kSeedAlphabet));
 }

@@ -134,6 +134,21 @@ export interface Paper {
   points: {width: number; height: number};
 }
 
+/** A line of words on the page: its text's origin (left, baseline) and its size, in page dots. */
+export interface PlacedText {
+  text: string;
+  left: number;
+  baseline: number;
+  size: number;
+}
+
+/** The words beside Start's and Finish's arrows, and their size in dots. */
+export interface DoorWords {
+  start: string;
+  finish: string;
+  size: number;
+}
+
 export interface Failure {
   /** The run-time error's report, "Runtime error NNN at UUUU:OOOO.", or what is wrong with the
       size, view or paper asked for. */
@@ -147,6 +162,12 @@ export interface TambloModule {
   pageSize(): PageSize;
   /** letter first, the default. */
   papers(): Paper[];
+  /** The seed as the book's messages quote it, every byte unambiguous: "abc" -> "\"abc\"". */
+  quotedSeed(seed: Uint8Array | string): string;
+  /** The page's label as tamblo-book labels the page in a set of its seed alone
+   *  ("Maze 1 · seed abc · 12 x 9"), where the book places it in the top margin. */
+  pageLabel(options: PageOptions): PlacedText;
+  doorWords(): DoorWords;
   drawPage(options: PageOptions): DrawnPage | Failure;
   /** The top-left dot of a word's ink, width x height dots, at its place, as the book places it. */
   wordTopLeft(place: WordPlace, width: number, height: number): {column: number; row: number};

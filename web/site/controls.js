@@ -6,7 +6,7 @@
 import {choices, constants, countProblem, elevationProblem, levelOf, sceneText, state} from
     './choices.js';
 import {anyElement, element, formOf, inputBox, selectBox} from './dom.js';
-import {quotedSeed, sameSeed, seedAsText, utf8} from './seed_bytes.js';
+import {sameSeed, seedAsText, utf8} from './seed_bytes.js';
 import {drawState} from './view.js';
 import {ask} from './worker_client.js';
 
@@ -20,27 +20,35 @@ const kSceneBoxes = /** @type {const} */ (['columns', 'rows', 'elevation']);
 // Enter draws those bytes until the box is edited.
 let boxHoldsAddressSeed = false;
 
-/** @returns {Promise<{seed: Uint8Array, cut: boolean}>} */
+/**
+ * The seed the box gives, quoted as the book's messages quote it.
+ * @returns {Promise<{seed: Uint8Array, cut: boolean, quoted: string}>}
+ */
 async function seedOfBox() {
-  if (boxHoldsAddressSeed) return {seed: state.seed, cut: false};
+  if (boxHoldsAddressSeed) {
+    const {quoted} = await ask('quote', {seed: state.seed});
+    return {seed: state.seed, cut: false, quoted};
+  }
   return ask('take', {line: utf8.encode(inputBox('seed').value)});
 }
 
 async function describeSeed() {
-  const {seed, cut} = await seedOfBox();
+  const {cut, quoted} = await seedOfBox();
   const note = anyElement('seed-note');
   note.textContent = cut
-      ? `Only the first ${constants().seedLength} characters count: the seed is ${quotedSeed(seed)}.`
-      : `The seed is ${quotedSeed(seed)}.`;
+      ? `Only the first ${constants().seedLength} characters count: the seed is ${quoted}.`
+      : `The seed is ${quoted}.`;
   note.classList.toggle('warning', cut);
 }
 
-function showBoxSeed() {
+// The seed in the box; a seed whose bytes are no text shows quoted in its
+// place.
+async function showBoxSeed() {
   const text = seedAsText(state.seed);
   const box = inputBox('seed');
   boxHoldsAddressSeed = text === null;
   box.value = text === null ? '' : text;
-  box.placeholder = text === null ? quotedSeed(state.seed) : '';
+  box.placeholder = text === null ? (await ask('quote', {seed: state.seed})).quoted : '';
 }
 
 /**

@@ -51,17 +51,3 @@ export function seedAsText(bytes) {
     return null;
   }
 }
-
-// The seed quoted for showing, as the book's labels quote it: a quote or a
-// backslash escaped, every byte outside printable ASCII as \xNN, so that
-// spaces, the empty seed and stray bytes all show.
-/** @param {Uint8Array} bytes */
-export function quotedSeed(bytes) {
-  let text = '"';
-  for (const b of bytes) {
-    if (b === 0x22 || b === 0x5c) text += '\\' + String.fromCharCode(b);
-    else if (b >= 0x20 && b < 0x7f) text += String.fromCharCode(b);
-    else text += '\\x' + b.toString(16).toUpperCase().padStart(2, '0');
-  }
-  return text + '"';
-}

@@ -4,9 +4,9 @@
 // the printed sheet, drawn as soon as the page is so that the browser's own
 // print command finds it ready.
 import {writeAddress} from './address.js';
-import {choices, constants, isProgramPage, pageOptions} from './choices.js';
+import {constants, isProgramPage, pageOptions} from './choices.js';
 import {anyElement, canvasOf, clearFailure, contextOf, selectBox, showFailure} from './dom.js';
-import {quotedSeed, sameSeed} from './seed_bytes.js';
+import {sameSeed} from './seed_bytes.js';
 import {ask} from './worker_client.js';
 
 /** @typedef {import('../tamblo_web').PageOptions} PageOptions */
@@ -15,6 +15,7 @@ import {ask} from './worker_client.js';
 /** @typedef {Omit<SheetOptions, 'seed'> & {seed: Uint8Array}} SheetChoice */
 /** @typedef {import('./worker_protocol').Answers} Answers */
 /** @typedef {import('./worker_protocol').Corner} Corner */
+/** @typedef {import('../tamblo_web').PlacedText} PlacedText */
 /**
  * A word's ink: where it lies from the text's origin, and its size, in page
  * dots.
@@ -37,19 +38,19 @@ let zoomed = false;
 /** The page on the screen, or null before the first is drawn. */
 export const shownPage = () => shown;
 
-// The words beside Start's and Finish's arrows, set as the book sets them,
-// 64 dots high, in its face where the browser has it; the canvas draws
+// The words beside Start's and Finish's arrows, the module's, set as the
+// book sets them, in its face where the browser has it; the canvas draws
 // them over the picture for the screen and the print (the files have no
 // words, as tamblo-book --layout=program --no-labels writes them). The
 // module places each by its ink's box, as the book places its words.
-const kTextDots = 64;
 const kTextFace = '"DejaVu Sans", sans-serif';
 /** @type {{start: WordInk, finish: WordInk} | null} */
 let doorWords = null;
 
 export function measureDoorWords() {
+  const {start, finish, size} = constants().words;
   const context = contextOf(document.createElement('canvas'));
-  context.font = `${kTextDots}px ${kTextFace}`;
+  context.font = `${size}px ${kTextFace}`;
   /** @param {string} text */
   const inkOf = (text) => {
     const ink = context.measureText(text);
@@ -58,7 +59,7 @@ export function measureDoorWords() {
     return {text, left, top, width: Math.ceil(ink.actualBoundingBoxRight) - left,
             height: Math.ceil(ink.actualBoundingBoxDescent) - top};
   };
-  doorWords = {start: inkOf('Start'), finish: inkOf('Finish')};
+  doorWords = {start: inkOf(start), finish: inkOf(finish)};
 }
 
 function measuredWords() {
@@ -67,21 +68,16 @@ function measuredWords() {
 }
 
 /**
- * Sets `text` on `context` with its ink's top left at page dot (column,
- * row), `dot` pixels a dot; `ink` is where the text's ink lies from its
- * origin, in dots.
+ * Sets `placed` on `context`, `dot` pixels a page dot.
  * @param {CanvasRenderingContext2D} context
  * @param {number} dot
- * @param {string} text
- * @param {number} column
- * @param {number} row
- * @param {{left: number, top: number}} [ink]
+ * @param {PlacedText} placed
  */
-function setText(context, dot, text, column, row, ink = {left: 0, top: 0}) {
+function setText(context, dot, {text, left, baseline, size}) {
   context.fillStyle = '#000';
-  context.font = `${kTextDots * dot}px ${kTextFace}`;
+  context.font = `${size * dot}px ${kTextFace}`;
   context.textBaseline = 'alphabetic';
-  context.fillText(text, (column - ink.left) * dot, (row - ink.top) * dot);
+  context.fillText(text, left * dot, baseline * dot);
 }
 
 /**
@@ -92,9 +88,14 @@ function setText(context, dot, text, column, row, ink = {left: 0, top: 0}) {
  */
 function setDoorWords(context, dot, places) {
   const words = measuredWords();
+  const {size} = constants().words;
   for (const mark of /** @type {const} */ (['start', 'finish'])) {
     const place = places[mark];
-    if (place) setText(context, dot, words[mark].text, place.column, place.row, words[mark]);
+    const ink = words[mark];
+    if (place) {
+      setText(context, dot, {text: ink.text, left: place.column - ink.left,
+                             baseline: place.row - ink.top, size});
+    }
   }
 }
 
@@ -269,27 +270,6 @@ export async function prepareSheet() {
 // --- The screen --------------------------------------------------------------
 
 /**
- * The label as the book's, without the page's number: "Maze · seed "abc" ·
- * 12 x 9 · 60°", the size and the view where they are not the program's.
- * @param {ShownPage} page
- */
-function labelOf(page) {
-  const kind = page.plan ? (page.answer ? 'Plan answer' : 'Plan maze')
-      : page.answer ? 'Answer' : 'Maze';
-  const {program} = choices();
-  let label = `${kind} · seed ${quotedSeed(page.seed)}`;
-  if (page.columns !== program.columns || page.rows !== program.rows) {
-    label += ` · ${page.columns} x ${page.rows}`;
-  }
-  if (page.elevation !== program.elevation) label += ` · ${page.elevation}°`;
-  return label;
-}
-
-// The label's place in the book: its text's origin, in page dots.
-const kLabelLeft = 150;
-const kLabelBaseline = 110;
-
-/**
  * The fitted view: the whole page in the window, with the page's label in
  * its top margin where the book prints it (on the screen only: the files
  * and the print have none), and Start's and Finish's words when asked.
@@ -317,7 +297,7 @@ async function drawFitted(page) {
   context.imageSmoothingQuality = 'high';
   context.drawImage(page.reduced, 0, 0, canvas.width, canvas.height);
   const dot = canvas.width / across;
-  setText(context, dot, labelOf(page), kLabelLeft, kLabelBaseline);
+  setText(context, dot, page.label);
   if (page.doors) setDoorWords(context, dot, page.words);
 }
 

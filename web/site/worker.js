@@ -152,10 +152,11 @@ async function draw(tamblo, {options, factor, words}) {
   lastOptions = options;
   lastDots = pageDots;
   const places = wordPlaces(tamblo, page, words);
+  const label = tamblo.pageLabel(options);
   const drawMs = performance.now() - started;
   const [reduced, sha256] = await Promise.all([reducedImage(pageDots, factor), sha256Hex(pcl)]);
   const dots = pageDots.dots.slice();
-  return {answer: {pcl, sha256, reduced, dots, words: places, drawMs},
+  return {answer: {pcl, sha256, reduced, dots, words: places, label, drawMs},
           transfer: [pcl.buffer, reduced, dots.buffer]};
 }
 
@@ -197,12 +198,15 @@ const pageDots = (tamblo, options) =>
 const answerers = {
   constants: (tamblo) => ({
     answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet,
-             choices: tamblo.mazeChoices(), page: tamblo.pageSize(), papers: tamblo.papers()},
+             choices: tamblo.mazeChoices(), page: tamblo.pageSize(), papers: tamblo.papers(),
+             words: tamblo.doorWords()},
     transfer: []}),
   take: (tamblo, {line}) => {
     const taken = tamblo.takeSeed(line);
-    return {answer: {seed: taken.seed.slice(), cut: taken.cut}, transfer: []};
+    const seed = taken.seed.slice();
+    return {answer: {seed, cut: taken.cut, quoted: tamblo.quotedSeed(seed)}, transfer: []};
   },
+  quote: (tamblo, {seed}) => ({answer: {quoted: tamblo.quotedSeed(seed)}, transfer: []}),
   draw,
   reduce: async (_tamblo, {factor}) => {
     if (lastDots === null) throw new Error('no page has been drawn to make smaller');

@@ -4,7 +4,8 @@
 // own types come from tamblo_web.d.ts, so that neither side can ask for or
 // hand over what the other does not know.
 import type {
-  DrawnSheet, MazeChoices, PageOptions, PageSize, Paper, SetOptions, SheetOptions,
+  DoorWords, DrawnSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
+  SheetOptions,
 } from '../tamblo_web';
 
 /** Bytes the worker hands over: its own copies, the page's to keep. */
@@ -29,6 +30,7 @@ export interface Constants {
   choices: MazeChoices;
   page: PageSize;
   papers: Paper[];
+  words: DoorWords;
 }
 
 /** Each request's fields, by its type. */
@@ -36,6 +38,8 @@ export interface Requests {
   constants: {};
   /** A line of bytes, taken as the program takes a seed line. */
   take: {line: Uint8Array};
+  /** A seed's bytes, to show. */
+  quote: {seed: Uint8Array};
   /** `words`: the ink of the words beside Start and Finish, which the module places. */
   draw: {options: PageOptions; factor: number; words: {start: InkSize; finish: InkSize}};
   /** The page drawn last, made smaller by `factor` for the screen. */
@@ -49,10 +53,12 @@ export interface Requests {
 /** Each request's answer, by its type. */
 export interface Answers {
   constants: Constants;
-  take: {seed: Bytes; cut: boolean};
+  /** quoted: the seed as the book's messages quote it. */
+  take: {seed: Bytes; cut: boolean; quoted: string};
+  quote: {quoted: string};
   /** sha256: the PCL stream's, or null where the browser gives no digests. */
   draw: {pcl: Bytes; sha256: string | null; reduced: ImageBitmap; dots: Bytes;
-         words: {start: Corner; finish: Corner}; drawMs: number};
+         words: {start: Corner; finish: Corner}; label: PlacedText; drawMs: number};
   reduce: {reduced: ImageBitmap};
   pcl: {pcl: Bytes};
   png: {png: Bytes};

@@ -139,6 +139,24 @@ test('the page\'s size, and the sheet on each paper the book prints on and no ot
                'the paper is letter or a4, not legal');
 });
 
+test('the label of each kind of page, and the seed quoted, as the book words them', () => {
+  const options = {seed: seedOf('a b'), answer: false, plan: false, doors: false, ...kProgramScene};
+  const cases = [
+    [{}, 'Maze 1 · seed "a b"'],
+    [{answer: true}, 'Answer 1 · seed "a b"'],
+    [{plan: true, columns: 12, rows: 9}, 'Plan maze 1 · seed "a b" · 12 x 9'],
+    [{plan: true, answer: true, elevation: 60}, 'Plan answer 1 · seed "a b"'],
+    [{answer: true, elevation: 60}, 'Answer 1 · seed "a b" · 60°'],
+  ];
+  for (const [choices, text] of cases) {
+    const label = tamblo.pageLabel({...options, ...choices});
+    assert.equal(label.text, text);
+    assert.deepEqual([label.left, label.baseline, label.size], [150, 170, 64], text);
+  }
+  assert.equal(tamblo.quotedSeed(Buffer.from('a"\\\xe9', 'latin1')), '"a\\"\\\\\\xE9"');
+  assert.deepEqual(tamblo.doorWords(), {start: 'Start', finish: 'Finish', size: 64});
+});
+
 // What tamblo-book writes in `folder` for `args`, its pages placed as the
 // program places its page, as `file`.
 function bookFile(folder, args, file) {
