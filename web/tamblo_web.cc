@@ -156,8 +156,8 @@ std::string ElevationLimits() {
 // What a page says of a size or view outside the book's limits; the page's
 // own controls say it better before they ask.
 std::string OutsideTheLimits() {
-  return "a maze has " + SizeLimits() + ", seen from " + std::to_string(kLowestElevation) +
-         " to " + std::to_string(kHighestElevation) + " degrees up";
+  return "a maze has " + SizeLimits() + ", seen from " + std::to_string(kLowestElevation) + " to " +
+         std::to_string(kHighestElevation) + " degrees up";
 }
 
 // "letter or a4"

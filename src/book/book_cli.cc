@@ -22,7 +22,6 @@
 #include "cli/failure_report.h"
 #include "common/paper.h"
 #include "common/program_error.h"
-#include "common/paper.h"
 #include "sheet/sheet_layout.h"
 
 namespace tamblo {
@@ -165,9 +164,7 @@ PageOrder ParseOrder(std::string_view text) {
       {{"puzzles-first", PageOrder::kPuzzlesFirst}, {"interleaved", PageOrder::kInterleaved}});
 }
 
-Paper ParsePaper(std::string_view text) {
-  return ParseWord<Paper>(text, "paper", kPaperNames);
-}
+Paper ParsePaper(std::string_view text) { return ParseWord<Paper>(text, "paper", kPaperNames); }
 
 BookLayout ParseLayout(std::string_view text) {
   return ParseWord<BookLayout>(text, "layout",
