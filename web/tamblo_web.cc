@@ -128,10 +128,15 @@ val BytesView(const std::vector<std::uint8_t>& bytes) {
   return val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
-val Failure(const std::string& report) {
+val Failure(const std::string& message) {
   val result = val::object();
-  result.set("error", report);
+  result.set("error", message);
   return result;
+}
+
+// A run-time error in the words tamblo-book says it in.
+val RunFailure(const RunError& failure) {
+  return Failure(std::string(RunErrorDescription(failure).text()));
 }
 
 // What a page says of a size or view outside the book's limits; the page's
@@ -196,7 +201,7 @@ val MazeChoices() {
 }
 
 // The page of `options`: {pcl, dots, width, height, rowBytes, words}, or
-// {error} with the run-time error's report when the arithmetic fails (no
+// {error} with the run-time error in words when the arithmetic fails (no
 // seed does), or what is wrong with a size or view the book does not draw.
 val DrawPageView(const PageOptions& options) {
   const SceneChoice scene = SceneOfOptions(options);
@@ -210,7 +215,7 @@ val DrawPageView(const PageOptions& options) {
     DotsCapture capture(page_dots, kDotsDown);
     page_pcl = picture->Draw(&capture);
   } catch (const RunError& failure) {
-    return Failure(std::string(RunErrorReport(failure).text()));
+    return RunFailure(failure);
   }
   val words = val::object();
   words.set("start", WordPlaceObject(picture->doors().start));
@@ -264,7 +269,7 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
       set_pcl.insert(set_pcl.end(), pcl.begin(), pcl.end());
     }
   } catch (const RunError& failure) {
-    return Failure(std::string(RunErrorReport(failure).text()));
+    return RunFailure(failure);
   }
   val result = val::object();
   result.set("pcl", BytesView(set_pcl));
@@ -355,7 +360,7 @@ val DrawSheetView(const SheetOptions& options) {
     result.set("sheetHeight", sheet.height);
     result.set("words", places);
   } catch (const RunError& failure) {
-    return Failure(std::string(RunErrorReport(failure).text()));
+    return RunFailure(failure);
   }
   return result;
 }
