@@ -418,6 +418,21 @@ TEST(LayOutSheets, LaysOutAPuzzleAndItsAnswerTogetherAsEachAlone) {
 TEST(LayOutSheets, SharesNoPictureBetweenPagesOfDifferentMazes) {
   const SetLook look = ClassLook();
   const PageRequest puzzle = Request(PageKind::kPuzzle, {"abc"}, look);
+  // The same seed seen another way, marked otherwise or in other room is
+  // another picture.
+  PageRequest steeper = Request(PageKind::kAnswer, {"abc"}, look);
+  steeper.scene.elevation = 60;
+  PageRequest unmarked = Request(PageKind::kAnswer, {"abc"}, look);
+  unmarked.doors = false;
+  PageRequest titled = Request(PageKind::kAnswer, {"abc"}, look);
+  titled.look.title = "Another title";
+  titled.look.name_line = !look.name_line;
+  for (const PageRequest* answer : {&steeper, &unmarked, &titled}) {
+    const std::vector<SheetContent> pair = LayOutSheets({&puzzle, answer}, kFont);
+    ASSERT_EQ(pair.size(), 2u);
+    ExpectSameSheet(pair[1], LayOutSheet(*answer, kFont));
+    EXPECT_EQ(pair[1].answer_over, std::nullopt);
+  }
   const PageRequest other = Request(PageKind::kAnswer, {"abd"}, look);
   const PageRequest sheet = Request(PageKind::kAnswer, {"abc", "abd"}, look, 2);
   const std::vector<SheetContent> together = LayOutSheets({&puzzle, &other, &sheet}, kFont);
