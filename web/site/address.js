@@ -70,7 +70,8 @@ function readScene(found, problems) {
     const text = partText(found, 'level');
     const level = choices().levels.find((l) => l.name === text.toLowerCase());
     if (level) base = level;
-    else problems.push(`The address's level "${text}" is not one of the book's: give ${levelNames()}.`);
+    else problems.push(`The address's level "${text}" is not one of the book's: give ` +
+                       `${levelNames()}.`);
   }
   Object.assign(state, {columns: base.columns, rows: base.rows, elevation: base.elevation});
   if ('size' in found) {

@@ -25,7 +25,9 @@ function wire() {
     event.preventDefault();
     applyMaze();
   });
-  for (const id of ['columns', 'rows', 'elevation']) inputBox(id).addEventListener('change', applyMaze);
+  for (const id of ['columns', 'rows', 'elevation']) {
+    inputBox(id).addEventListener('change', applyMaze);
+  }
   for (const toggle of /** @type {const} */ (['answer', 'plan', 'marks'])) {
     inputBox(toggle).addEventListener('change', () => flip(toggle));
   }

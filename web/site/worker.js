@@ -18,6 +18,7 @@
 /** @typedef {import('./worker_protocol').PageRequest} PageRequest */
 /** @typedef {import('./worker_protocol').RequestType} RequestType */
 /** @typedef {import('./worker_protocol').InkSize} InkSize */
+/** @typedef {import('./worker_protocol').Reply} Reply */
 /**
  * @template Answer
  * @typedef {import('./worker_protocol').Handed<Answer>} Handed
@@ -164,7 +165,8 @@ async function draw(tamblo, {options, factor, words}) {
  * @param {Uint8Array} one
  * @param {Uint8Array} other
  */
-const sameBytes = (one, other) => one.length === other.length && one.every((b, n) => b === other[n]);
+const sameBytes = (one, other) =>
+  one.length === other.length && one.every((b, n) => b === other[n]);
 /**
  * @param {Uint8Array | string} one
  * @param {Uint8Array | string} other
@@ -252,10 +254,14 @@ self.onmessage = (event) => {
   queue = queue.then(async () => {
     try {
       const {answer: result, transfer} = await answer(request);
-      self.postMessage({id: request.id, ...result}, transfer);
+      /** @type {Reply} */
+      const reply = {id: request.id, ...result};
+      self.postMessage(reply, transfer);
     } catch (failure) {
-      const message = failure instanceof Error ? failure.message : String(failure);
-      self.postMessage({id: request.id, error: message});
+      /** @type {Reply} */
+      const reply = {id: request.id,
+                     error: failure instanceof Error ? failure.message : String(failure)};
+      self.postMessage(reply);
     }
   });
 };

@@ -69,7 +69,8 @@ export interface Answers {
 export type RequestType = keyof Requests;
 
 /** A request as it is posted: its id, its type and its fields. */
-export type PageRequest = {[Type in RequestType]: {id: number; type: Type} & Requests[Type]}[RequestType];
+export type PageRequest =
+    {[Type in RequestType]: {id: number; type: Type} & Requests[Type]}[RequestType];
 
 /** An answer as it is posted: the request's id, and its answer or what went wrong. */
 export type Reply = {id: number; error: string} |
