@@ -11,7 +11,9 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,6 +139,17 @@ val Failure(const std::string& message) {
 // A run-time error in the words tamblo-book says it in.
 val RunFailure(const RunError& failure) {
   return Failure(std::string(RunErrorDescription(failure).text()));
+}
+
+// A set is held whole in the page's memory until it is saved: at most this
+// many pages (a page of the largest maze takes up to a megabyte or so), and
+// the book's words for the memory running out all the same.
+constexpr std::size_t kMostSetPages = 400;
+constexpr const char* kNoMemoryForTheSet = "not enough memory for the set";
+
+std::string TooManyPages(std::size_t pages) {
+  return "a set drawn here holds at most " + std::to_string(kMostSetPages) + " pages, not " +
+         std::to_string(pages) + ": draw it in parts, or with tamblo-book";
 }
 
 // The book's limits in words, for the page's messages and the module's own:
@@ -313,9 +326,11 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
       .labels = false};
   if (!IsSceneChoice(layout.scene)) return Failure(OutsideTheLimits());
   const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(seeds);
+  const std::vector<SetPage> pages = SetPages(texts.size(), layout);
+  if (pages.size() > kMostSetPages) return Failure(TooManyPages(pages.size()));
   set_pcl.clear();
   try {
-    for (const SetPage& page : SetPages(texts.size(), layout)) {
+    for (const SetPage& page : pages) {
       if (!set_pcl.empty())
         set_pcl.insert(set_pcl.end(), PclPageBreak().begin(), PclPageBreak().end());
       const std::vector<std::uint8_t> pcl =
@@ -324,6 +339,9 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
     }
   } catch (const RunError& failure) {
     return RunFailure(failure);
+  } catch (const std::bad_alloc&) {
+    set_pcl = {};
+    return Failure(kNoMemoryForTheSet);
   }
   val result = val::object();
   result.set("pcl", BytesView(set_pcl));
@@ -496,4 +514,5 @@ EMSCRIPTEN_BINDINGS(tamblo) {
   emscripten::function("doorWords", &tamblo::DoorWords);
   emscripten::constant("seedLength", tamblo::kSeedLength);
   emscripten::constant("seedAlphabet", std::string(tamblo::kSeedAlphabet));
+  emscripten::constant("setPageLimit", static_cast<int>(tamblo::kMostSetPages));
 }

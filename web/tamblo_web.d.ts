@@ -179,6 +179,8 @@ export interface TambloModule {
   readonly seedLength: number;
   /** The letters and digits the book draws random seeds from. */
   readonly seedAlphabet: string;
+  /** The most pages drawSet draws: a larger set is refused before any is drawn. */
+  readonly setPageLimit: number;
 }
 
 /** Loads the module; in node, hand over the .wasm's bytes as wasmBinary. */

@@ -120,6 +120,19 @@ test('a size or view outside the book\'s limits is refused', () => {
   }
 });
 
+test('a set past what the page holds is refused before anything is drawn', () => {
+  const pages = tamblo.setPageLimit;
+  assert.ok(pages >= 100, `${pages}`);
+  const options = {...kProgramScene, puzzles: '3d', answers: true, plans: false,
+                   interleaved: false};
+  // Two pages a seed: one seed more than half the limit is a page too many.
+  const seeds = Array.from({length: pages / 2 + 1}, (_, k) => seedOf(`s${k}`));
+  const set = tamblo.drawSet(seeds, options);
+  assert.equal(set.error, `a set drawn here holds at most ${pages} pages, not ${pages + 2}: ` +
+                          'draw it in parts, or with tamblo-book');
+  assert.ok(!('pcl' in set));
+});
+
 test('the page\'s size, and the sheet on each paper the book prints on and no other', () => {
   const {width, height, dotsPerInch} = tamblo.pageSize();
   const page = pageOf('abc');
