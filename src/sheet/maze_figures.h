@@ -45,11 +45,15 @@ struct MazeFigures {
 };
 
 // The figures of the maze of `seed`, of the size `scene` chooses, its floor
-// seen from the elevation `scene` chooses. REQUIRES: IsSceneChoice(scene).
+// seen from the elevation `scene` chooses: the maze's own, whether its
+// pages show the perspective picture, the plan or both.
+// REQUIRES: IsSceneChoice(scene).
 MazeFigures FiguresOf(std::string_view seed, const SceneChoice& scene);
 
 // The figures of a scene's maze, seen with its view: for a maze made
-// otherwise (SceneOf(maze, params)).
+// otherwise (SceneOf(maze, SceneParamsFor(choice))).
+// REQUIRES: scene.view.Projects(), as every scene of a SceneChoice's
+// constants does.
 MazeFigures FiguresOf(const PageScene& scene);
 
 // A maze's rank among others by its figures, higher the harder: the
@@ -58,9 +62,9 @@ MazeFigures FiguresOf(const PageScene& scene);
 // solution's floor that walls hide: by half at 50 per cent, doubled when
 // none of it shows. (cells + 4 dead ends) x (100 + hidden) / 100, rounded
 // down. Turns are left out: along these mazes' winding paths they follow
-// the cells. Every easy maze ranks below every medium one, and every medium
-// one below every hard one (sheet/maze_level.h; README, "Sizes, levels and
-// views", for the figures measured).
+// the cells. In the samples measured every easy maze ranks below every
+// medium one, and every medium one below every hard one (sheet/maze_level.h;
+// README, "Sizes, levels and views", for the figures).
 int DifficultyScore(const MazeFigures& figures);
 
 // The parts, each on the solution as Solve gives it (the entrance first, the
@@ -83,6 +87,7 @@ struct FloorSight {
   int points = 0;
   int hidden = 0;
 };
+// REQUIRES: scene.view.Projects().
 FloorSight SolutionFloorSight(const PageScene& scene, std::span<const GridPosition> path);
 
 // The hidden points' share of all, in whole per cent rounded to the nearest
