@@ -51,12 +51,12 @@ TEST(MazeFigures, CountTheSolutionsCellsAndTurnsAndTheMazesDeadEnds) {
     int turns;
     int dead_ends;
   } cases[] = {
-      // In from above and right at once, down at the end of the row and on
-      // (1 turn), down, right at the end of the row: 4 turns; dead ends at
-      // the bottom left, the middle of row 2 and the top right.
+      // Down two cells, right, down, right along the bottom and down out:
+      // 4 turns; dead ends at the bottom left, in the middle row and at the
+      // top right.
       {"seed s1", kSeedS1, 6, 4, 3},
-      // Every cell on the way and every row a turn at both ends; no cell
-      // with one open side, the first and last open to the border too.
+      // Every cell on the way, each row entered and left by a turn; no cell
+      // with one open side, the first and the last open to the border.
       {"serpentine",
        {"W.WWWWWWW", "W.......W", "WWWWWWW.W", "W.......W", "W.WWWWWWW", "W.......W", "WWWWWWW.W"},
        12,
