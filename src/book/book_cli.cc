@@ -9,8 +9,10 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "book/book_output.h"
@@ -20,7 +22,6 @@
 #include "cli/failure_report.h"
 #include "common/paper.h"
 #include "common/program_error.h"
-#include "common/paper.h"
 #include "sheet/sheet_layout.h"
 
 namespace tamblo {
@@ -137,7 +138,7 @@ int ParseCount(std::string_view value, int most, std::string_view option, int ex
 // 'TEXT': give A, B or C".
 template <typename Value>
 Value ParseWord(std::string_view text, std::string_view what,
-                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+                std::span<const std::pair<std::string_view, Value>> choices) {
   const std::string word = Lower(text);
   std::string listed;
   std::size_t k = 0;
@@ -151,15 +152,19 @@ Value ParseWord(std::string_view text, std::string_view what,
                             listed);
 }
 
+template <typename Value>
+Value ParseWord(std::string_view text, std::string_view what,
+                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+  return ParseWord<Value>(text, what, std::span(choices.begin(), choices.size()));
+}
+
 PageOrder ParseOrder(std::string_view text) {
   return ParseWord<PageOrder>(
       text, "page order",
       {{"puzzles-first", PageOrder::kPuzzlesFirst}, {"interleaved", PageOrder::kInterleaved}});
 }
 
-Paper ParsePaper(std::string_view text) {
-  return ParseWord<Paper>(text, "paper", {{"letter", Paper::kLetter}, {"a4", Paper::kA4}});
-}
+Paper ParsePaper(std::string_view text) { return ParseWord<Paper>(text, "paper", kPaperNames); }
 
 BookLayout ParseLayout(std::string_view text) {
   return ParseWord<BookLayout>(text, "layout",
