@@ -16,13 +16,17 @@
 #include <vector>
 
 #include "book/book_output.h"
+#include "book/book_page.h"
 #include "book/page_set.h"
 #include "book/seed_list.h"
 #include "book/set_stop.h"
 #include "cli/failure_report.h"
 #include "common/paper.h"
 #include "common/program_error.h"
+#include "sheet/index_sheet.h"
+#include "sheet/sheet_language.h"
 #include "sheet/sheet_layout.h"
+#include "sheet/sheet_words.h"
 
 namespace tamblo {
 namespace {
@@ -62,6 +66,15 @@ constexpr std::string_view kUsage =
     "      --name-line        a line for the name and the date under the title\n"
     "      --answers-per-page=N  1 (the default), 2, 4, 6 or 9 answers to a sheet,\n"
     "                         in the order of the puzzles\n"
+    "      --instructions=TEXT  TEXT under the title of every puzzle page\n"
+    "      --label=TEMPLATE   each puzzle's label from TEMPLATE, its fields {n}, {seed},\n"
+    "                         {size}, {view} and {level} filled in ('Puzzle {n}');\n"
+    "                         empty for none, keeping Start and Finish\n"
+    "      --language=LANG    every word in LANG: en (the default), fr, de, es, it,\n"
+    "                         nl, pt or pl\n"
+    "      --page-numbers     each page's number at its foot\n"
+    "      --index            add pages listing every maze with its seed, size, view\n"
+    "                         and the figures of its difficulty\n"
     "\n"
     "Layout:\n"
     "      --layout=LAYOUT    fit (the default: each page centred on its paper\n"
@@ -112,6 +125,7 @@ struct Options {
   MazeOptions mazes;
   std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
   std::optional<std::string> paper_option;
+  bool index = false;
   int jobs = 0;  // 0: one per processor
   bool strict = false;
   bool help = false;
@@ -216,23 +230,64 @@ std::size_t Utf8SequenceAt(std::string_view text) {
   return length;
 }
 
-// Words to print: not empty, UTF-8, no control characters.
-std::string ParseTitle(std::string_view text) {
-  if (text.empty()) {
-    throw ProgramError::Usage("--title needs words, as in --title='Mazes for class 3'");
-  }
+// Text to print, for `option`: UTF-8, no control characters.
+void RefuseUnprintable(std::string_view text, std::string_view option) {
   for (std::size_t k = 0; k < text.size();) {
     const std::size_t length = Utf8SequenceAt(text.substr(k));
     const auto lead = static_cast<unsigned char>(text[k]);
     if (length == 0) {
-      throw ProgramError::Usage("--title is not UTF-8 text: give the words in UTF-8");
+      throw ProgramError::Usage(std::string(option) +
+                                " is not UTF-8 text: give the words in UTF-8");
     }
     if (lead < 0x20 || lead == 0x7F) {
-      throw ProgramError::Usage("--title holds a control character: give words on one line");
+      throw ProgramError::Usage(std::string(option) +
+                                " holds a control character: give words on one line");
     }
     k += length;
   }
+}
+
+// Words to print: not empty, UTF-8, no control characters.
+std::string ParseWords(std::string_view text, std::string_view option, std::string_view example) {
+  if (text.empty()) {
+    throw ProgramError::Usage(std::string(option) + " needs words, as in " + std::string(option) +
+                              "='" + std::string(example) + "'");
+  }
+  RefuseUnprintable(text, option);
   return std::string(text);
+}
+
+std::string ParseTitle(std::string_view text) {
+  return ParseWords(text, "--title", "Mazes for class 3");
+}
+
+std::string ParseInstructions(std::string_view text) {
+  return ParseWords(text, "--instructions", "Find the way from Start to Finish");
+}
+
+// A label's template: printable, every field one the label fills in.
+std::string ParseLabel(std::string_view text) {
+  RefuseUnprintable(text, "--label");
+  if (const std::optional<std::string> field = UnknownLabelField(text)) {
+    if (!field->ends_with('}')) {
+      throw ProgramError::Usage("--label opens a field it never closes, '" + *field +
+                                "': write a field as {n}, {seed}, {size}, {view} or {level}");
+    }
+    throw ProgramError::Usage("--label has the unknown field " + *field +
+                              ": give {n}, {seed}, {size}, {view} or {level}");
+  }
+  return std::string(text);
+}
+
+Language ParseLanguage(std::string_view text) {
+  if (const std::optional<Language> language = LanguageNamed(Lower(text))) return *language;
+  std::string listed;
+  const std::span<const Language> languages = Languages();
+  for (std::size_t k = 0; k < languages.size(); ++k) {
+    listed += k == 0 ? "" : k + 1 == languages.size() ? " or " : ", ";
+    listed += WordsOf(languages[k]).code;
+  }
+  throw ProgramError::Usage("invalid language '" + std::string(text) + "': give " + listed);
 }
 
 // A file name for `option`: not empty, and not what getopt took from the
@@ -343,6 +398,11 @@ enum LongOnlyOption : int {
   kTitleOption,
   kNameLineOption,
   kAnswersPerPageOption,
+  kInstructionsOption,
+  kLabelOption,
+  kLanguageOption,
+  kPageNumbersOption,
+  kIndexOption,
 };
 
 Options ParseOptions(std::span<char*> arguments) {
@@ -368,6 +428,11 @@ Options ParseOptions(std::span<char*> arguments) {
       {"title", required_argument, nullptr, kTitleOption},
       {"name-line", no_argument, nullptr, kNameLineOption},
       {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
+      {"instructions", required_argument, nullptr, kInstructionsOption},
+      {"label", required_argument, nullptr, kLabelOption},
+      {"language", required_argument, nullptr, kLanguageOption},
+      {"page-numbers", no_argument, nullptr, kPageNumbersOption},
+      {"index", no_argument, nullptr, kIndexOption},
   };
   Options options;
   const ScannedLine line = ScanOptions(
@@ -405,6 +470,23 @@ Options ParseOptions(std::span<char*> arguments) {
             if (options.layout.answers_per_sheet > 1) {
               options.layout_options.push_back("--answers-per-page=" + std::string(value));
             }
+            break;
+          case kInstructionsOption:
+            options.look.instructions = ParseInstructions(value);
+            options.layout_options.push_back("--instructions");
+            break;
+          case kLabelOption:
+            options.look.label_template = ParseLabel(value);
+            break;
+          case kLanguageOption:
+            options.look.language = ParseLanguage(value);
+            break;
+          case kPageNumbersOption:
+            options.look.page_numbers = true;
+            options.layout_options.push_back("--page-numbers");
+            break;
+          case kIndexOption:
+            options.index = true;
             break;
           case 's':
             options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");
@@ -530,6 +612,9 @@ class Warnings {
 // What the options ask for that the chosen pages and outputs have no use for.
 void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
   const std::vector<PageKind> kinds = PagesOfEachSeed(options.layout);
+  if (options.look.label_template && !options.layout.labels) {
+    warnings.Warn("--label changes nothing with --no-labels");
+  }
   if (options.order_option && kinds.size() == 1) {
     warnings.Warn(*options.order_option +
                   " changes nothing without --answers, --plan or --puzzle=both");
@@ -577,6 +662,20 @@ int ThreadsFor(int jobs) {
   return jobs > 0 ? std::min(jobs, processors) : processors;
 }
 
+// The set's pages, then its index's, each numbered where asked.
+std::vector<PageRequest> BookRequests(const Options& options,
+                                      const std::vector<ListedSeed>& seeds) {
+  std::vector<PageRequest> requests = LayOutSet(SeedTexts(seeds), options.layout, options.look);
+  if (options.index) {
+    std::vector<PageRequest> index =
+        IndexRequests(IndexEntriesOf(requests), options.look, BookIndexLinesPerSheet(options.look));
+    requests.insert(requests.end(), std::make_move_iterator(index.begin()),
+                    std::make_move_iterator(index.end()));
+  }
+  if (options.look.page_numbers) NumberPages(requests);
+  return requests;
+}
+
 void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   Warnings warnings(options.strict, err);
   WarnOfOptionsThatDoNothing(options, warnings);
@@ -592,8 +691,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   for (const std::vector<std::size_t>& group : SameMazes(seeds)) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
-  const std::vector<PageRequest> requests =
-      LayOutSet(SeedTexts(seeds), options.layout, options.look);
+  const std::vector<PageRequest> requests = BookRequests(options, seeds);
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"

@@ -394,7 +394,7 @@ TEST(BookCli, AClassSetIsCentredOnItsPaperSearchableAndSmall) {
   EXPECT_NE(info.find("Pages:           30\n"), std::string::npos) << info;
   const std::string text = testing::RunCommand("pdftotext class.pdf -").output;
   for (const char* words :
-       {"Mazes for class 3", "Name ________ Date ________", "Maze 3 \u00B7 seed class3", "Answers",
+       {"Mazes for class 3", "Name ____", "Date ____", "Maze 3 \u00B7 seed class3", "Answers",
         "Answer 20 \u00B7 seed class20", "Plan answer 7 \u00B7 seed class7", "Start", "Finish"}) {
     EXPECT_NE(text.find(words), std::string::npos) << words;
   }

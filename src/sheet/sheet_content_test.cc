@@ -149,6 +149,7 @@ TEST(FitSheet, SetsItsLinesInOrderAboveThePictureAndStartAndFinishAfter) {
   const std::string label = LabelText(PageKind::kPuzzle, 1, "abc", kSmall);
   const std::string answer = LabelText(PageKind::kAnswer, 1, "abc", kSmall);
   const std::string title = "Mazes for class 3";
+  const std::string kNameLine = NameLineText(tamblo::WordsOf(Language::kEnglish), kFont);
   struct Case {
     PageKind kind;
     bool title;
