@@ -185,8 +185,8 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
                                    const SetLook& look) {
   std::vector<PageRequest> requests;
   // The shape of a plan answer and of a perspective one, once each.
-  std::optional<DotSize> plan_shape;
-  std::optional<DotSize> picture_shape;
+  std::optional<PictureShape> plan_shape;
+  std::optional<PictureShape> picture_shape;
   for (const SetPage& page : SetPages(seeds.size(), layout)) {
     PageRequest request{.kind = page.kind,
                         .cells = {},
@@ -199,7 +199,7 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
       request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
     }
     if (request.per_sheet > 1) {
-      std::optional<DotSize>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
+      std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
       if (!shape) shape = BookAnswerShape(request);
       request.shape = *shape;
     }

@@ -76,6 +76,8 @@ void Grow(PictureMargins& margins, const PictureMargins& by) {
   more(margins.bottom, by.bottom);
 }
 
+DotSize RoomOf(const PictureMargins& m) { return {m.left + m.right, m.top + m.bottom}; }
+
 // How many times the room for the marks is looked for: the marks move
 // little with the picture's scale, so the second try fits.
 constexpr int kFitTries = 6;
@@ -185,6 +187,7 @@ void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
     if (IsNone(overflow)) break;
     Grow(margins, overflow);
   }
+  marks_room_ = RoomOf(margins);
   doors_ = PictureDoorMarks(scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
 }
 
@@ -210,6 +213,7 @@ void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
     if (IsNone(overflow)) break;
     Grow(margins, overflow);
   }
+  marks_room_ = RoomOf(margins);
   doors_ = plan_->Marks(MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
 }
 

@@ -98,6 +98,10 @@ class PicturePage {
   DotSize size() const noexcept;
   // Whether it is the plan.
   bool plan() const noexcept { return plan_.has_value(); }
+  // The dots of size() kept around the maze's own picture for what is drawn
+  // beside it (Start, Finish, their words, the ends of the answer's line):
+  // across, the left and right margins together; down, the top and bottom.
+  DotSize MarksRoom() const noexcept { return marks_room_; }
 
   // The PCL stream of the picture, with its answer as the choice says.
   // `last`, when given, paints each band after the picture: the book's
@@ -123,6 +127,7 @@ class PicturePage {
   std::optional<PlanPage> plan_;
   std::vector<PageDot> line_;  // the answer line on the perspective picture
   DoorMarks doors_;
+  DotSize marks_room_{};
   // The perspective picture's vertex file; reading it moves its position.
   mutable RecordFile store_ = RecordFile::InMemory(VertexRecordSize);
   ListEnds list_;

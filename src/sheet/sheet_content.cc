@@ -212,7 +212,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
   const std::int32_t caption_height = request.label ? LineHeight(kCaptionDots, font) : 0;
   const CellGrid grid =
       AnswerGrid(block.picture, request.per_sheet, caption_height,
-                 request.shape == DotSize{} ? AnswerShape(request, font) : request.shape);
+                 request.shape == PictureShape{} ? AnswerShape(request, font) : request.shape);
   for (std::size_t k = 0; k < request.cells.size(); ++k) {
     const SeedCell& cell = request.cells[k];
     std::vector<Line> caption;
@@ -287,11 +287,15 @@ Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   return {look.paper, tall ? Orientation::kPortrait : Orientation::kLandscape};
 }
 
-DotSize AnswerShape(const PageRequest& request, const SheetFont& font) {
-  const MazeSize size = request.scene.size;
-  if (IsPlanKind(request.kind)) return {2 * size.columns + 1, 2 * size.rows + 1};
-  const PicturePage picture("", ChoiceOf(request), {3000, 3000}, WordSizes(request, font));
-  return picture.size();
+PictureShape AnswerShape(const PageRequest& request, const SheetFont& font) {
+  // About the room of a cell of nine on a sheet: the marks are as long at
+  // any size, and their room beside the maze grows as the maze shrinks.
+  constexpr DotSize kMeasuredRoom = {600, 600};
+  const PicturePage picture("", ChoiceOf(request), kMeasuredRoom, WordSizes(request, font));
+  const DotSize size = picture.size();
+  const DotSize marks = picture.MarksRoom();
+  return {.maze = {std::max(size.width - marks.width, 1), std::max(size.height - marks.height, 1)},
+          .marks = marks};
 }
 
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {

@@ -74,7 +74,7 @@ struct PageRequest {
   PageKind kind = PageKind::kPuzzle;
   std::vector<SeedCell> cells{};  // the page's seed, or the seeds of an answer sheet
   int per_sheet = 1;              // the answers a sheet is laid out for; 1: a page
-  DotSize shape{};                // a sheet's: AnswerShape, or 0 x 0 to work it out
+  PictureShape shape{};           // a sheet's: AnswerShape, or all 0 to work it out
   SceneChoice scene{};
   bool label = true;  // the label and the captions
   bool doors = true;  // Start and Finish
@@ -103,11 +103,14 @@ struct SheetContent {
 // The sheet a page of `kind` of a maze of `scene` is laid on.
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
 
-// The proportions of a picture of the request's scene and kind, for
-// choosing an answer sheet's grid: the plan's grid, or the bounds of the
-// turned surface of a maze. The same for every sheet of a set, so a set
-// works it out once, as it costs a picture's making.
-DotSize AnswerShape(const PageRequest& request, const SheetFont& font);
+// The shape of a picture of the request's scene and kind, for choosing an
+// answer sheet's grid: the proportions of the maze as drawn (the plan's
+// grid, the perspective picture's mesh and answer line) and the room its
+// marks take beside it, measured on a picture of a seed drawn about as
+// small as a cell of a full sheet holds it, where the marks take the most
+// room. The same for every sheet of a set, so a set works it out once, as
+// it costs a picture's making.
+PictureShape AnswerShape(const PageRequest& request, const SheetFont& font);
 
 // REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet of an
 // answer kind.
