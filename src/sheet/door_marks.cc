@@ -1,5 +1,6 @@
 #include "sheet/door_marks.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -70,16 +71,20 @@ PageDot Difference(PageDot to, PageDot from) {
 
 // The direction of the rows toward the eye on the page, from the dots that
 // `difference(units)` gives for a measure of `units` along them. A picture
-// so small or so flat that the measure falls on one dot is measured again
-// over twice as many units, up to sixteen positions, which stay well in
-// front of the eye; one where even that falls on one dot has its rows run
-// down the page, as every view's rows toward the eye do.
+// so small or so flat that the measure spans too few dots to give a
+// direction is measured again over twice as many units, up to sixteen
+// positions, which stay well in front of the eye; one where even that is
+// too short has its rows run down the page, as every view's rows toward the
+// eye do.
 template <typename Measure>
 PageDot RowsDirection(int units, const Measure& difference) {
   constexpr int kMostUnits = 32;
+  constexpr int kLeastDots = 8;  // a direction true to some degrees
   for (; units <= kMostUnits; units *= 2) {
     const PageDot direction = difference(units);
-    if (direction.column != 0 || direction.row != 0) return direction;
+    if (std::max(std::abs(direction.column), std::abs(direction.row)) >= kLeastDots) {
+      return direction;
+    }
   }
   return {0, 1};
 }
