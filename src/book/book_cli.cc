@@ -20,7 +20,10 @@
 #include "book/set_stop.h"
 #include "common/paper.h"
 #include "image/paper.h"
+#include "image/sheet_text.h"
+#include "sheet/sheet_content.h"
 #include "sheet/sheet_layout.h"
+#include "sheet/sheet_words.h"
 
 namespace tamblo {
 namespace {
@@ -459,6 +462,12 @@ Options ParseOptions(std::span<char*> arguments) {
                   .pdf = options.outputs.pdf.has_value()};
   // Answers share sheets only on pages laid out for their paper.
   if (options.look.layout == BookLayout::kProgram) options.layout.answers_per_sheet = 1;
+  if (options.look.layout == BookLayout::kFit && !options.look.title.empty() &&
+      !TitleFits(options.look, SheetFace())) {
+    throw UsageError("--title is too long to print: it must fit " + std::to_string(kTitleLines) +
+                     " lines of " + std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
+                     "-point letters across the sheet; give fewer words");
+  }
   ChooseMazes(options.mazes, options.layout);
   return options;
 }

@@ -591,6 +591,13 @@ TEST(BookCli, RandomSeedsAreNewEachRun) {
 
 // Every wrong command line and unusable seed file gets its message and exit
 // status, and nothing is written.
+// 800 characters of words, as a title no sheet prints legibly.
+std::string LongTitle() {
+  std::string title;
+  while (title.size() < 800) title += "Mazes for class " + std::to_string(title.size()) + " ";
+  return title.substr(0, 800);
+}
+
 TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
   const testing::ScopedTempDirectory directory;
   struct Case {
@@ -652,6 +659,11 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--title=Class\t3", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: --title holds a control character: give words on one line")},
+      // Past what three lines of the least size hold on the narrowest sheet.
+      {{"--title=" + LongTitle(), "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title is too long to print: it must fit 3 lines of 15-point "
+                  "letters across the sheet; give fewer words")},
       {{"--pcl=", "abc"},
        2,
        UsageError("tamblo-book: --pcl needs a file name, as in --pcl=set.lst (- for standard "

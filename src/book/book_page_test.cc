@@ -457,6 +457,37 @@ TEST(FitPage, AnswerSheetsOfEveryShapeKeepEachAnswerToItsCell) {
   }
 }
 
+// A long title is set in lines above the picture, every word of it at a
+// readable size, and the option check that takes it agrees.
+TEST(FitPage, ALongTitleWrapsToLinesAboveThePicture) {
+  const std::string title =
+      "Mazes for the summer holidays of class 3 at the school by the river, with their answers "
+      "and plans, for everyone who wants to find the way through them all before September";
+  for (const Orientation orientation : {Orientation::kLandscape, Orientation::kPortrait}) {
+    SetLook look = ClassLook(Paper::kA4);
+    look.title = title;
+    look.orientation = orientation;
+    EXPECT_TRUE(TitleFits(look, SheetFace()));
+    const SheetContent sheet = LayOutBookSheet(FitRequest(PageKind::kPuzzle, {"abc"}, look));
+    const DotRect area = PrintableArea(sheet.sheet);
+    std::string words;
+    const SheetText* last = nullptr;
+    for (const SheetText& text : sheet.texts) {
+      if (text.text == kNameLine) break;
+      EXPECT_TRUE(Inside(InkBoxOf(text), area)) << text.text;
+      EXPECT_GE(text.size, kTitleLeastDots) << text.text;
+      if (last != nullptr) {
+        EXPECT_GT(text.baseline, last->baseline);
+      }
+      words += (words.empty() ? "" : " ") + text.text;
+      last = &text;
+    }
+    EXPECT_EQ(words, title);
+    ASSERT_NE(last, nullptr);
+    EXPECT_LT(last->baseline, sheet.pictures.front().box.top);
+  }
+}
+
 TEST(FitPage, APlanIsBoxesThatFillItsDotsAndEveryWordIsText) {
   SetLook look = ClassLook(Paper::kLetter);
   const DrawnPage labelled = DrawBookPage(FitRequest(PageKind::kPlan, {"abc"}, look));

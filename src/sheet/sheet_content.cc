@@ -43,11 +43,17 @@ SheetText CentredIn(const DotRect& box, const Line& line, const SheetFont& font)
           .size = size};
 }
 
-// The lines above a puzzle's picture: the title, the name line, the label.
-std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label) {
+// The lines above a puzzle's picture in `area`: the title (in as many lines
+// as it takes, at most kTitleLines of them), the name line, the label.
+std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label,
+                              const DotRect& area, const SheetFont& font) {
   const SetLook& look = request.look;
   std::vector<Line> lines;
-  if (!look.title.empty()) lines.push_back({look.title, kTitleDots});
+  if (!look.title.empty()) {
+    const TitleLines title = WrapTitle(look.title, area.width, font);
+    const std::size_t count = std::min(title.lines.size(), static_cast<std::size_t>(kTitleLines));
+    for (std::size_t k = 0; k < count; ++k) lines.push_back({title.lines[k], title.size});
+  }
   if (look.name_line) lines.push_back({kNameLine, kTextDots});
   if (request.label) lines.push_back({label, kTextDots});
   return lines;
@@ -170,8 +176,9 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
   content.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
   content.sheet = SheetFor(request.kind, request.scene, request.look);
   const DotRect area = AreaOf(content.sheet, request.look);
-  const std::vector<Line> lines = IsAnswerKind(request.kind) ? AnswerLines(request, content.title)
-                                                             : PuzzleLines(request, content.title);
+  const std::vector<Line> lines = IsAnswerKind(request.kind)
+                                      ? AnswerLines(request, content.title)
+                                      : PuzzleLines(request, content.title, area, font);
   const BlockPlacement block = PlaceBlock(area, HeightsOf(lines, font), picture.size());
   for (std::size_t k = 0; k < lines.size(); ++k)
     content.texts.push_back(CentredIn(block.lines[k], lines[k], font));
@@ -185,9 +192,8 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
 // The room every page of one picture leaves it: what the puzzle's lines
 // leave, so that a puzzle and its answer are the same size.
 DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
-  const std::vector<Line> lines = PuzzleLines(request, "Maze");
-  return PictureRoom(AreaOf(SheetFor(request.kind, request.scene, request.look), request.look),
-                     HeightsOf(lines, font));
+  const DotRect area = AreaOf(SheetFor(request.kind, request.scene, request.look), request.look);
+  return PictureRoom(area, HeightsOf(PuzzleLines(request, "Maze", area, font), font));
 }
 
 std::string SheetTitle(const PageRequest& request) {
@@ -279,6 +285,13 @@ bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
 }
 
 }  // namespace
+
+bool TitleFits(const SetLook& look, const SheetFont& font) {
+  // The narrowest sheet the look lays a page on: the one it asks for, else
+  // the paper upright, as a tall maze's plan is laid out.
+  const Sheet sheet = {look.paper, look.orientation.value_or(Orientation::kPortrait)};
+  return WrapTitle(look.title, AreaOf(sheet, look).width, font).fits;
+}
 
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};

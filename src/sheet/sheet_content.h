@@ -14,7 +14,8 @@
 //
 // Two layouts (BookLayout):
 //   - kFit: the page laid out for its paper (sheet/sheet_layout.h): the
-//     title, the name line and the label in lines above the picture, the
+//     title (wrapped to lines, sheet/sheet_words.h, WrapTitle), the name
+//     line and the label in lines above the picture, the
 //     picture drawn for the room they leave (sheet/picture_page.h), the ink
 //     of the whole centred within the margins. An answer sheet holds several
 //     answers, each with its caption (its label) in a cell of a grid, in the
@@ -99,6 +100,12 @@ struct SheetContent {
   // answer's line drawn over it; none for every other sheet.
   std::optional<std::size_t> answer_over{};
 };
+
+// Whether the look's title can be printed on every sheet of the look's
+// paper: in at most kTitleLines lines at no less than kTitleLeastDots
+// (sheet/sheet_words.h). A title that does not is cut to its first lines
+// at the least size.
+bool TitleFits(const SetLook& look, const SheetFont& font);
 
 // The sheet a page of `kind` of a maze of `scene` is laid on.
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);

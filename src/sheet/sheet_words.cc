@@ -1,5 +1,6 @@
 #include "sheet/sheet_words.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tamblo {
@@ -31,6 +32,52 @@ void AppendHexByte(std::string& text, unsigned char byte) {
 }
 
 bool IsPrintable(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
+
+// The length of the UTF-8 character that `text` starts with, 1 for a byte
+// that starts none.
+std::size_t CharacterLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return std::min(length, text.size());
+}
+
+// Appends `word` to the lines, after a space on the last line where it fits
+// there, else on lines of its own, broken between characters where it is
+// wider than a line.
+void AddWord(std::string_view word, double width, double size, const SheetFont& font,
+             std::vector<std::string>& lines) {
+  if (!lines.empty() && !lines.back().empty()) {
+    const std::string joined = lines.back() + " " + std::string(word);
+    if (font.Advance(joined, size) <= width) {
+      lines.back() = joined;
+      return;
+    }
+  }
+  if (lines.empty() || !lines.back().empty()) lines.emplace_back();
+  while (!word.empty()) {
+    const std::size_t length = CharacterLength(word);
+    const std::string longer = lines.back() + std::string(word.substr(0, length));
+    if (!lines.back().empty() && font.Advance(longer, size) > width) {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back() = longer;
+    word.remove_prefix(length);
+  }
+}
+
+std::vector<std::string> WrapAt(std::string_view title, double width, double size,
+                                const SheetFont& font) {
+  std::vector<std::string> lines;
+  while (!title.empty()) {
+    const std::size_t space = title.find(' ');
+    const std::string_view word = title.substr(0, space);
+    if (!word.empty()) AddWord(word, width, size, font, lines);
+    if (space == std::string_view::npos) break;
+    title.remove_prefix(space + 1);
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -97,6 +144,18 @@ SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont
 SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font) {
   const TextInk ink = font.InkOf(word, kTextDots);
   return WordWithInkAt(word, WordTopLeft(mark, ink.width, ink.height), font);
+}
+
+TitleLines WrapTitle(std::string_view title, double width, const SheetFont& font) {
+  // A title that fits one line is set as it was given, spaces and all.
+  if (font.Advance(std::string(title), kTitleDots) <= width) return {.lines = {std::string(title)}};
+  TitleLines wrapped;
+  for (double size = kTitleDots; size >= kTitleLeastDots; size -= kTitleStepDots) {
+    wrapped = {.lines = WrapAt(title, width, size, font), .size = size, .fits = true};
+    if (wrapped.lines.size() <= static_cast<std::size_t>(kTitleLines)) return wrapped;
+  }
+  wrapped.fits = false;
+  return wrapped;
 }
 
 }  // namespace tamblo
