@@ -401,6 +401,8 @@ TEST(FitPage, AnswerSheetsOfEveryShapeKeepEachAnswerToItsCell) {
     PageKind kind;
     Orientation orientation;
     Paper paper;
+    bool title = false;  // "Answers" over the sheet
+    int first_seed = 0;  // seeds "s<first_seed>" on, in place of "a" on
   } const cases[] = {
       {{64, 3}, 30, 9, PageKind::kPlan, kLandscape, Paper::kLetter},
       {{64, 3}, 30, 6, PageKind::kPlan, kLandscape, Paper::kLetter},
@@ -417,6 +419,11 @@ TEST(FitPage, AnswerSheetsOfEveryShapeKeepEachAnswerToItsCell) {
       {{4, 3}, 80, 9, PageKind::kAnswer, kPortrait, Paper::kLetter},
       {{32, 24}, 10, 9, PageKind::kAnswer, kPortrait, Paper::kA4},
       {kLargestMazeSize, 10, 9, PageKind::kAnswer, kPortrait, Paper::kA4},
+      // Cells so narrow that the maze, as it shrinks, leaves its marks
+      // more room than where it is large.
+      {{9, 33}, 45, 9, PageKind::kAnswer, kLandscape, Paper::kA4, true},
+      // Marks that move a dot with every new fit of a small picture.
+      {{9, 3}, 45, 9, PageKind::kAnswer, kPortrait, Paper::kLetter, false, 6970},
   };
   for (const Case& c : cases) {
     const SceneChoice scene = {.size = c.size, .elevation = c.elevation};
@@ -425,7 +432,13 @@ TEST(FitPage, AnswerSheetsOfEveryShapeKeepEachAnswerToItsCell) {
     SetLook look;
     look.paper = c.paper;
     look.orientation = c.orientation;
-    const std::vector<std::string> seeds(nine.begin(), nine.begin() + c.per_sheet);
+    if (c.title) look.title = "Mazes";
+    std::vector<std::string> seeds(nine.begin(), nine.begin() + c.per_sheet);
+    if (c.first_seed != 0) {
+      for (std::size_t k = 0; k < seeds.size(); ++k) {
+        seeds[k] = "s" + std::to_string(c.first_seed + static_cast<int>(k));
+      }
+    }
     PageRequest request = FitRequest(c.kind, seeds, look, c.per_sheet);
     request.scene = scene;
     const SheetContent sheet = LayOutBookSheet(request);

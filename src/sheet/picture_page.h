@@ -85,8 +85,9 @@ class PicturePage {
   PicturePage(std::string_view seed, const PictureChoice& choice);
   // Drawn for a box of at most `room` dots, with room for words of `words`'
   // size beside the doors when the choice has them.
-  // REQUIRES: IsSceneChoice(choice.scene); the room holds a few hundred dots
-  // each way.
+  // A room too small for the marks and a maze of a dot or two gives that
+  // least picture, larger than the room.
+  // REQUIRES: IsSceneChoice(choice.scene).
   PicturePage(std::string_view seed, const PictureChoice& choice, DotSize room,
               const DoorWordSizes& words);
   PicturePage(const PicturePage&) = delete;

@@ -301,14 +301,20 @@ Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
 }
 
 PictureShape AnswerShape(const PageRequest& request, const SheetFont& font) {
-  // About the room of a cell of nine on a sheet: the marks are as long at
-  // any size, and their room beside the maze grows as the maze shrinks.
-  constexpr DotSize kMeasuredRoom = {600, 600};
-  const PicturePage picture("", ChoiceOf(request), kMeasuredRoom, WordSizes(request, font));
-  const DotSize size = picture.size();
-  const DotSize marks = picture.MarksRoom();
+  // The maze's proportions where it is large and its marks take little of
+  // the picture; the marks' room where the maze is as small as it gets, a
+  // dot or two: their room beside the maze only grows as the maze shrinks,
+  // since the arrows keep their length while the doors they start from move
+  // toward the maze's middle.
+  constexpr DotSize kLargeRoom = {3000, 3000};
+  constexpr DotSize kLeastRoom = {1, 1};
+  const DoorWordSizes words = WordSizes(request, font);
+  const PicturePage large("", ChoiceOf(request), kLargeRoom, words);
+  const PicturePage least("", ChoiceOf(request), kLeastRoom, words);
+  const DotSize size = large.size();
+  const DotSize marks = large.MarksRoom();
   return {.maze = {std::max(size.width - marks.width, 1), std::max(size.height - marks.height, 1)},
-          .marks = marks};
+          .marks = least.MarksRoom()};
 }
 
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {

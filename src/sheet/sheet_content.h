@@ -112,11 +112,10 @@ Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
 
 // The shape of a picture of the request's scene and kind, for choosing an
 // answer sheet's grid: the proportions of the maze as drawn (the plan's
-// grid, the perspective picture's mesh and answer line) and the room its
-// marks take beside it, measured on a picture of a seed drawn about as
-// small as a cell of a full sheet holds it, where the marks take the most
-// room. The same for every sheet of a set, so a set works it out once, as
-// it costs a picture's making.
+// grid, the perspective picture's mesh and answer line), and the room its
+// marks take beside it at the most, where the maze is drawn as small as it
+// gets. The same for every sheet of a set, so a set works it out once, as
+// it costs two pictures' making.
 PictureShape AnswerShape(const PageRequest& request, const SheetFont& font);
 
 // REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet of an
