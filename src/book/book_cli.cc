@@ -9,17 +9,19 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "book/book_error.h"
 #include "book/book_output.h"
 #include "book/page_set.h"
 #include "book/seed_list.h"
 #include "book/set_stop.h"
+#include "cli/failure_report.h"
 #include "common/paper.h"
-#include "image/paper.h"
+#include "common/program_error.h"
 #include "image/sheet_text.h"
 #include "sheet/sheet_content.h"
 #include "sheet/sheet_layout.h"
@@ -89,7 +91,7 @@ constexpr std::string_view kUsage =
     "Exit status: 0 if all went well, 1 if a file could not be read or written,\n"
     "2 if the command line is wrong.\n";
 
-constexpr CommandLineProgram kProgram{"tamblo-book", kUsage};
+constexpr CommandLineProgram kProgram{"tamblo-book", kUsage, "not enough memory for the set"};
 
 // What the command line chose of the mazes: a level, and each of its parts
 // on its own, which wins over the level's whatever their order.
@@ -131,14 +133,15 @@ int ParseCount(std::string_view value, int most, std::string_view option, int ex
   if (const std::optional<int> count = ParseWholeNumber(value, 1, most)) return *count;
   std::string message = std::string(option) + " needs a number";
   if (IsWrittenAsANumber(value)) message += " from 1 to " + std::to_string(most);
-  throw UsageError(message + ", as in " + std::string(option) + "=" + std::to_string(example));
+  throw ProgramError::Usage(message + ", as in " + std::string(option) + "=" +
+                            std::to_string(example));
 }
 
 // One of the words `choices` names, in any case; otherwise "invalid WHAT
 // 'TEXT': give A, B or C".
 template <typename Value>
 Value ParseWord(std::string_view text, std::string_view what,
-                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+                std::span<const std::pair<std::string_view, Value>> choices) {
   const std::string word = Lower(text);
   std::string listed;
   std::size_t k = 0;
@@ -148,7 +151,14 @@ Value ParseWord(std::string_view text, std::string_view what,
     listed += name;
     ++k;
   }
-  throw UsageError("invalid " + std::string(what) + " '" + std::string(text) + "': give " + listed);
+  throw ProgramError::Usage("invalid " + std::string(what) + " '" + std::string(text) + "': give " +
+                            listed);
+}
+
+template <typename Value>
+Value ParseWord(std::string_view text, std::string_view what,
+                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+  return ParseWord<Value>(text, what, std::span(choices.begin(), choices.size()));
 }
 
 PageOrder ParseOrder(std::string_view text) {
@@ -157,9 +167,7 @@ PageOrder ParseOrder(std::string_view text) {
       {{"puzzles-first", PageOrder::kPuzzlesFirst}, {"interleaved", PageOrder::kInterleaved}});
 }
 
-Paper ParsePaper(std::string_view text) {
-  return ParseWord<Paper>(text, "paper", {{"letter", Paper::kLetter}, {"a4", Paper::kA4}});
-}
+Paper ParsePaper(std::string_view text) { return ParseWord<Paper>(text, "paper", kPaperNames); }
 
 BookLayout ParseLayout(std::string_view text) {
   return ParseWord<BookLayout>(text, "layout",
@@ -176,8 +184,8 @@ int ParseAnswersPerSheet(std::string_view text) {
   if (const std::optional<int> count = ParseWholeNumber(text, 1, 9)) {
     if (IsAnswersPerSheet(*count)) return *count;
   }
-  throw UsageError("invalid --answers-per-page '" + std::string(text) +
-                   "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
+  throw ProgramError::Usage("invalid --answers-per-page '" + std::string(text) +
+                            "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
 }
 
 // The length of the UTF-8 sequence that starts at `text`, or 0 where none
@@ -213,13 +221,17 @@ std::size_t Utf8SequenceAt(std::string_view text) {
 
 // Words to print: not empty, UTF-8, no control characters.
 std::string ParseTitle(std::string_view text) {
-  if (text.empty()) throw UsageError("--title needs words, as in --title='Mazes for class 3'");
+  if (text.empty()) {
+    throw ProgramError::Usage("--title needs words, as in --title='Mazes for class 3'");
+  }
   for (std::size_t k = 0; k < text.size();) {
     const std::size_t length = Utf8SequenceAt(text.substr(k));
     const auto lead = static_cast<unsigned char>(text[k]);
-    if (length == 0) throw UsageError("--title is not UTF-8 text: give the words in UTF-8");
+    if (length == 0) {
+      throw ProgramError::Usage("--title is not UTF-8 text: give the words in UTF-8");
+    }
     if (lead < 0x20 || lead == 0x7F) {
-      throw UsageError("--title holds a control character: give words on one line");
+      throw ProgramError::Usage("--title holds a control character: give words on one line");
     }
     k += length;
   }
@@ -233,11 +245,11 @@ std::string ParseName(std::string_view value, std::string_view option, std::stri
   const std::string as_in = std::string(option) + " needs a file name, as in " +
                             std::string(option) + "=" + std::string(example) + " (" +
                             std::string(dash) + ")";
-  if (value.empty()) throw UsageError(as_in);
+  if (value.empty()) throw ProgramError::Usage(as_in);
   if (value.size() > 1 && value.front() == '-') {
-    throw UsageError(as_in + ": '" + std::string(value) +
-                     "' is taken for an option; for a file of that name, write ./" +
-                     std::string(value));
+    throw ProgramError::Usage(as_in + ": '" + std::string(value) +
+                              "' is taken for an option; for a file of that name, write ./" +
+                              std::string(value));
   }
   return std::string(value);
 }
@@ -253,7 +265,7 @@ std::string ParseOutputName(std::string_view value, std::string_view option,
 
 MazeLevel ParseLevel(std::string_view text) {
   if (std::optional<MazeLevel> level = LevelNamed(Lower(text))) return *level;
-  throw UsageError("invalid level '" + std::string(text) + "': give easy, medium or hard");
+  throw ProgramError::Usage("invalid level '" + std::string(text) + "': give easy, medium or hard");
 }
 
 // COLUMNSxROWS, as in 12x9.
@@ -267,16 +279,17 @@ MazeSize ParseSize(std::string_view text) {
   const std::optional<int> rows =
       columns ? ParseWholeNumber(text.substr(x + 1), kLeast, kMost) : std::nullopt;
   if (!rows) {
-    throw UsageError("invalid size '" + std::string(text) +
-                     "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
+    throw ProgramError::Usage(
+        "invalid size '" + std::string(text) +
+        "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
   }
   const MazeSize size = {*columns, *rows};
   if (!IsMazeSize(size)) {
-    throw UsageError("invalid size '" + std::string(text) + "': a maze has " +
-                     std::to_string(kSmallestMazeSize.columns) + " to " +
-                     std::to_string(kLargestMazeSize.columns) + " columns and " +
-                     std::to_string(kSmallestMazeSize.rows) + " to " +
-                     std::to_string(kLargestMazeSize.rows) + " rows");
+    throw ProgramError::Usage("invalid size '" + std::string(text) + "': a maze has " +
+                              std::to_string(kSmallestMazeSize.columns) + " to " +
+                              std::to_string(kLargestMazeSize.columns) + " columns and " +
+                              std::to_string(kSmallestMazeSize.rows) + " to " +
+                              std::to_string(kLargestMazeSize.rows) + " rows");
   }
   return size;
 }
@@ -285,14 +298,14 @@ int ParseElevation(std::string_view text) {
   if (std::optional<int> degrees = ParseWholeNumber(text, kLowestElevation, kHighestElevation)) {
     return *degrees;
   }
-  throw UsageError("invalid elevation '" + std::string(text) + "': give whole degrees from " +
-                   std::to_string(kLowestElevation) + " to " + std::to_string(kHighestElevation) +
-                   ", as in --elevation=45");
+  throw ProgramError::Usage("invalid elevation '" + std::string(text) +
+                            "': give whole degrees from " + std::to_string(kLowestElevation) +
+                            " to " + std::to_string(kHighestElevation) + ", as in --elevation=45");
 }
 
 PuzzleView ParsePuzzle(std::string_view text) {
   if (std::optional<PuzzleView> puzzles = PuzzlesNamed(Lower(text))) return *puzzles;
-  throw UsageError("invalid puzzle '" + std::string(text) + "': give 3d, plan or both");
+  throw ProgramError::Usage("invalid puzzle '" + std::string(text) + "': give 3d, plan or both");
 }
 
 // The level's scene and puzzles, with each part given on its own in place
@@ -310,7 +323,7 @@ void ChooseMazes(const MazeOptions& mazes, SetLayout& layout) {
 
 PngPattern ParsePng(std::string_view text) {
   if (text.empty() || text == "-") {
-    throw UsageError(
+    throw ProgramError::Usage(
         "--png needs a file name with one %d for the page number, as in "
         "--png=maze-%03d.png; PNG pages cannot go to standard output");
   }
@@ -318,8 +331,8 @@ PngPattern ParsePng(std::string_view text) {
     RefuseMisnamedOutput("--png", text, "PNG", ".png");
     return *pattern;
   }
-  throw UsageError("invalid PNG pattern '" + std::string(text) +
-                   "': it needs exactly one %d for the page number, as in maze-%03d.png");
+  throw ProgramError::Usage("invalid PNG pattern '" + std::string(text) +
+                            "': it needs exactly one %d for the page number, as in maze-%03d.png");
 }
 
 // The options without a letter of their own.
@@ -446,16 +459,16 @@ Options ParseOptions(std::span<char*> arguments) {
   }
   if (options.help || options.version) return options;
   if (options.seeds.empty() && !options.seed_file && options.random == 0) {
-    throw UsageError("no seeds: give SEED arguments, --seeds=FILE or --random=N");
+    throw ProgramError::Usage("no seeds: give SEED arguments, --seeds=FILE or --random=N");
   }
   if (!options.outputs.pcl && !options.outputs.pdf && !options.outputs.png) {
-    throw UsageError("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
+    throw ProgramError::Usage("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
   }
   if (options.seeds.size() + options.random > kMaxSeeds) {
-    throw UsageError("too many seeds: the SEED arguments (" + std::to_string(options.seeds.size()) +
-                     ") and " + options.random_option + " make " +
-                     std::to_string(options.seeds.size() + options.random) +
-                     "; a set holds at most " + std::to_string(kMaxSeeds));
+    throw ProgramError::Usage(
+        "too many seeds: the SEED arguments (" + std::to_string(options.seeds.size()) + ") and " +
+        options.random_option + " make " + std::to_string(options.seeds.size() + options.random) +
+        "; a set holds at most " + std::to_string(kMaxSeeds));
   }
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
@@ -464,9 +477,10 @@ Options ParseOptions(std::span<char*> arguments) {
   if (options.look.layout == BookLayout::kProgram) options.layout.answers_per_sheet = 1;
   if (options.look.layout == BookLayout::kFit && !options.look.title.empty() &&
       !TitleFits(options.look, SheetFace())) {
-    throw UsageError("--title is too long to print: it must fit " + std::to_string(kTitleLines) +
-                     " lines of " + std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
-                     "-point letters across the sheet; give fewer words");
+    throw ProgramError::Usage("--title is too long to print: it must fit " +
+                              std::to_string(kTitleLines) + " lines of " +
+                              std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
+                              "-point letters across the sheet; give fewer words");
   }
   ChooseMazes(options.mazes, options.layout);
   return options;
@@ -514,7 +528,7 @@ class Warnings {
   Warnings(bool strict, std::ostream& err) : strict_(strict), err_(err) {}
 
   void Warn(const std::string& message) {
-    if (strict_) throw BookError(message + " (--strict)");
+    if (strict_) throw ProgramError::Warning(message + " (--strict)");
     err_ << kProgram.name << ": warning: " << message << "\n";
   }
 
@@ -550,7 +564,7 @@ std::vector<ListedSeed> CollectSeeds(const Options& options, SeedFile* seed_file
   std::vector<ListedSeed> seeds = options.seeds;
   if (seed_file != nullptr) {
     std::vector<ListedSeed> read = seed_file->Read(kMaxSeeds - seeds.size() - options.random);
-    if (read.empty()) throw BookError(seed_file->name() + ": holds no seed");
+    if (read.empty()) throw ProgramError::Format(seed_file->name(), "holds no seed");
     seeds.insert(seeds.end(), std::make_move_iterator(read.begin()),
                  std::make_move_iterator(read.end()));
   }
@@ -625,7 +639,7 @@ int RunBook(std::span<char*> arguments, std::ostream& out, std::ostream& err, in
     }
     return kExitDone;
   } catch (...) {
-    return ReportSetFailure(kProgram, std::current_exception(), err);
+    return ReportFailure(kProgram, std::current_exception(), err);
   }
 }
 

@@ -10,7 +10,7 @@
 #include "pcl/pcl_writer.h"
 #include "sheet/set_layout.h"
 #include "book/set_stop.h"
-#include "cli/command_line.h"
+#include "common/program_error.h"
 #include "image/ccitt_fax.h"
 
 namespace tamblo {
@@ -31,7 +31,8 @@ ImageTarget TargetOf(const std::string& name) {
 }
 
 [[noreturn]] void RefuseOneFile(const std::string& one, const std::string& other) {
-  throw UsageError(one + " and " + other + " name one file: give each output a name of its own");
+  throw ProgramError::Usage(one + " and " + other +
+                            " name one file: give each output a name of its own");
 }
 
 // Keys that tell targets apart as AreOneFile does, for the many PNGs.
@@ -107,8 +108,8 @@ void SetOutputs::Refuse(const Named& output, const std::vector<const Named*>& ot
     }
   }
   if (seed_file_ && IsTheFile(output.target, seed_file_->file)) {
-    throw UsageError(output.option + " names the seed file being read (" + seed_file_->option +
-                     "): give the output another name");
+    throw ProgramError::Usage(output.option + " names the seed file being read (" +
+                              seed_file_->option + "): give the output another name");
   }
 }
 

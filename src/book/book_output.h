@@ -16,7 +16,7 @@
 //
 // SetOutputs takes them in three steps:
 //   1. Found (image/image_file.h) before the seeds are read: the PCL and PDF
-//      outputs, refused (UsageError) when both are one file, through any
+//      outputs, refused (a usage error) when both are one file, through any
 //      link, or one is the seed file being read, naming both options.
 //   2. Claimed before the first page is drawn: every PNG name found and
 //      refused likewise (against the other outputs, the seed file and each
@@ -43,7 +43,7 @@
 #include "book/book_page.h"
 #include "image/image_file.h"
 #include "image/page_image.h"
-#include "image/paper.h"
+#include "common/paper.h"
 
 namespace tamblo {
 
@@ -78,14 +78,15 @@ struct SeedFileShown {
 // What the PDF says of itself.
 struct PdfLook {
   std::string title;
-  PaperSize paper;
+  PointSize paper;
   std::string creator;
 };
 
 class SetOutputs {
  public:
-  // Step 1. Throws UsageError for two outputs that are one file, ImageError
-  // for a name that cannot be written.
+  // Step 1. Throws a ProgramError (common/program_error.h): a usage error
+  // for two outputs that are one file, a writing error for a name that
+  // cannot be written.
   SetOutputs(OutputNames names, std::optional<SeedFileShown> seed_file);
   SetOutputs(const SetOutputs&) = delete;
   SetOutputs& operator=(const SetOutputs&) = delete;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "common/program_error.h"
+
 #ifndef TAMBLO_VERSION
 #define TAMBLO_VERSION "unknown"
 #endif
@@ -42,10 +44,10 @@ void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::s
   const std::string extension = Lower(std::filesystem::path(path).extension().string());
   for (const NamedFormat& named : kNamedFormats) {
     if (named.extension == extension && named.format != format) {
-      throw UsageError("'" + std::string(path) + "': " + extension + " is for " +
-                       std::string(named.format) + " files, but " + std::string(option) +
-                       " writes " + std::string(format) + ": end the name in " +
-                       std::string(own_extension) + ", or give it no extension");
+      throw ProgramError::Usage("'" + std::string(path) + "': " + extension + " is for " +
+                                std::string(named.format) + " files, but " + std::string(option) +
+                                " writes " + std::string(format) + ": end the name in " +
+                                std::string(own_extension) + ", or give it no extension");
     }
   }
 }
@@ -76,9 +78,9 @@ ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_optio
         line.version = true;
         break;
       case ':':
-        throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+        throw ProgramError::Usage("option '" + std::string(argv[optind - 1]) + "' needs a value");
       case '?':
-        throw UsageError("unrecognised option '" + std::string(argv[optind - 1]) + "'");
+        throw ProgramError::Usage("unrecognised option '" + std::string(argv[optind - 1]) + "'");
       default:
         take(option, optarg);
     }
@@ -95,18 +97,6 @@ bool AnswerHelpOrVersion(const CommandLineProgram& program, bool help, bool vers
     out << program.name << " (tamblo) " << TAMBLO_VERSION << "\n";
   }
   return help || version;
-}
-
-int ReportFailure(const CommandLineProgram& program, std::string_view message, std::ostream& err) {
-  err << program.name << ": " << message << "\n";
-  return kExitFailed;
-}
-
-int ReportUsageError(const CommandLineProgram& program, const UsageError& error,
-                     std::ostream& err) {
-  err << program.name << ": " << error.what() << "\n"
-      << "Try '" << program.name << " --help' for more information.\n";
-  return kExitUsage;
 }
 
 }  // namespace tamblo

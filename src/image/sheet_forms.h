@@ -39,7 +39,7 @@ struct PdfPicture {
 
 // What a PDF page shows.
 struct PdfParts {
-  PaperSize paper{};
+  PointSize paper{};
   std::vector<PdfPicture> pictures;
   std::vector<DotBox> boxes;
   std::vector<SheetText> texts;

@@ -277,11 +277,19 @@ SheetContent LayOutWithPicture(const PageRequest& request, const PicturePage& pi
                                                      : LayOutFitPage(request, picture, font);
 }
 
+// Whether two looks lay a picture out the same way.
+bool SameLook(const SetLook& a, const SetLook& b) {
+  return a.layout == b.layout && a.paper == b.paper && a.orientation == b.orientation &&
+         a.title == b.title && a.name_line == b.name_line && a.inset == b.inset;
+}
+
 // Whether two pages show one picture of one seed, with and without its
-// answer.
+// answer: the same maze seen the same way, with the same marks, in the same
+// room.
 bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
   return IsOnePicture(a) && IsOnePicture(b) && a.cells.front().seed == b.cells.front().seed &&
-         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.look.layout == b.look.layout;
+         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.scene == b.scene &&
+         a.doors == b.doors && a.label == b.label && SameLook(a.look, b.look);
 }
 
 }  // namespace
