@@ -52,7 +52,10 @@ std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& lab
   if (!look.title.empty()) {
     const TitleLines title = WrapTitle(look.title, area.width, font);
     const std::size_t count = std::min(title.lines.size(), static_cast<std::size_t>(kTitleLines));
-    for (std::size_t k = 0; k < count; ++k) lines.push_back({title.lines[k], title.size});
+    // A title of one line keeps the height of a line at the title's size,
+    // and is set to its width where it must be, to the size WrapTitle gives.
+    const double size = count == 1 ? kTitleDots : title.size;
+    for (std::size_t k = 0; k < count; ++k) lines.push_back({title.lines[k], size});
   }
   if (look.name_line) lines.push_back({kNameLine, kTextDots});
   if (request.label) lines.push_back({label, kTextDots});
@@ -288,8 +291,8 @@ bool SameLook(const SetLook& a, const SetLook& b) {
 // room.
 bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
   return IsOnePicture(a) && IsOnePicture(b) && a.cells.front().seed == b.cells.front().seed &&
-         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.scene == b.scene &&
-         a.doors == b.doors && a.label == b.label && SameLook(a.look, b.look);
+         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.scene == b.scene && a.doors == b.doors &&
+         a.label == b.label && SameLook(a.look, b.look);
 }
 
 }  // namespace

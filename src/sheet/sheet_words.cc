@@ -1,6 +1,7 @@
 #include "sheet/sheet_words.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tamblo {
@@ -66,16 +67,29 @@ void AddWord(std::string_view word, double width, double size, const SheetFont& 
   }
 }
 
-std::vector<std::string> WrapAt(std::string_view title, double width, double size,
-                                const SheetFont& font) {
-  std::vector<std::string> lines;
+// The title's words, split at its spaces.
+std::vector<std::string_view> WordsOf(std::string_view title) {
+  std::vector<std::string_view> words;
   while (!title.empty()) {
     const std::size_t space = title.find(' ');
-    const std::string_view word = title.substr(0, space);
-    if (!word.empty()) AddWord(word, width, size, font, lines);
+    if (space != 0) words.push_back(title.substr(0, space));
     if (space == std::string_view::npos) break;
     title.remove_prefix(space + 1);
   }
+  return words;
+}
+
+bool HasWordWiderThan(std::string_view title, double width, double size, const SheetFont& font) {
+  for (const std::string_view word : WordsOf(title)) {
+    if (font.Advance(std::string(word), size) > width) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> WrapAt(std::string_view title, double width, double size,
+                                const SheetFont& font) {
+  std::vector<std::string> lines;
+  for (const std::string_view word : WordsOf(title)) AddWord(word, width, size, font, lines);
   return lines;
 }
 
@@ -147,10 +161,19 @@ SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetF
 }
 
 TitleLines WrapTitle(std::string_view title, double width, const SheetFont& font) {
-  // A title that fits one line is set as it was given, spaces and all.
-  if (font.Advance(std::string(title), kTitleDots) <= width) return {.lines = {std::string(title)}};
+  // A title that fits one line, at its size or smaller to the line's width
+  // but no smaller than the least, is that line, as it was given.
+  const std::string whole(title);
+  const double advance = font.Advance(whole, kTitleDots);
+  if (advance <= width) return {.lines = {whole}, .size = kTitleDots, .fits = true};
+  const double one_line = std::floor(kTitleDots * width / advance);
+  if (one_line >= kTitleLeastDots) return {.lines = {whole}, .size = one_line, .fits = true};
   TitleLines wrapped;
   for (double size = kTitleDots; size >= kTitleLeastDots; size -= kTitleStepDots) {
+    // A word is broken only where even the least size cannot hold it.
+    if (size - kTitleStepDots >= kTitleLeastDots && HasWordWiderThan(title, width, size, font)) {
+      continue;
+    }
     wrapped = {.lines = WrapAt(title, width, size, font), .size = size, .fits = true};
     if (wrapped.lines.size() <= static_cast<std::size_t>(kTitleLines)) return wrapped;
   }

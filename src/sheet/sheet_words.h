@@ -59,12 +59,17 @@ inline constexpr double kCaptionDots = 48.0;
 inline constexpr int kTitleLines = 3;
 inline constexpr double kTitleLeastDots = kTextDots;
 
-// A title's words broken into lines no wider than `width` dots: at the
-// greatest size from kTitleDots down to kTitleLeastDots (by steps of
-// kTitleStepDots) at which they take at most kTitleLines lines, each line
-// as many whole words as fit, a word wider than a line broken between its
-// characters. A title that takes more lines even at the least size `fits`
-// not; its lines are then those of the least size, every one of them.
+// A title's words broken into lines no wider than `width` dots. A title
+// that one line holds at kTitleDots, or at the size that sets it to the
+// line's width (kTitleDots times the width over its width, to a whole dot)
+// where that is no less than kTitleLeastDots, is that line, as given.
+// Another is wrapped at the greatest size from kTitleDots down to
+// kTitleLeastDots (by steps of kTitleStepDots) at which it takes at most
+// kTitleLines lines and no word is wider than a line, each line as many
+// whole words as fit. Only at the least size is a word wider than a line
+// broken between its characters. A title that takes more lines even at the
+// least size `fits` not; its lines are then those of the least size, every
+// one of them.
 inline constexpr double kTitleStepDots = 4.0;
 struct TitleLines {
   std::vector<std::string> lines;

@@ -97,21 +97,31 @@ TEST(WrapTitle, BreaksBetweenWordsAtTheGreatestSizeThatKeepsToItsLines) {
   const Case cases[] = {
       {"Mazes for class 3", {"Mazes for class 3"}, kTitleDots, true},
       {" Two  spaces ", {" Two  spaces "}, kTitleDots, true},  // as given where it fits
-      {"aaaa bbbb cccc dddd eeee  ffff", {"aaaa bbbb cccc dddd", "eeee ffff"}, kTitleDots, true},
+      // Set smaller to the line's width, no smaller than the least size.
+      {"aaaa bbbb cccc dddd eeee  ffff", {"aaaa bbbb cccc dddd eeee  ffff"}, 66.0, true},
+      {"aaaa bbbb cccc dddd eeee  ffff gggg",
+       {"aaaa bbbb cccc dddd", "eeee ffff gggg"},
+       kTitleDots,
+       true},
       // Four lines at 100 and down to 72; three of six words at 68.
       {Repeated(word, 16, " "),
        {Repeated(word, 6, " "), Repeated(word, 6, " "), Repeated(word, 4, " ")},
        68.0,
        true},
-      // A word wider than a line is broken between its characters.
-      {std::string(70, 'x'),
-       {std::string(25, 'x'), std::string(25, 'x'), std::string(20, 'x')},
-       80.0,
+      // A word wider than a line makes the lines smaller, to hold it.
+      {std::string(28, 'x') + " yyyyyyyyyyyyyyyyy",
+       {std::string(28, 'x'), "yyyyyyyyyyyyyyyyy"},
+       68.0,
        true},
-      // Two bytes a letter, never parted.
+      // Only a word wider than a line even at the least size is broken
+      // between its characters, two bytes a letter never parted.
+      {std::string(70, 'x'),
+       {std::string(31, 'x'), std::string(31, 'x'), std::string(8, 'x')},
+       kTitleLeastDots,
+       true},
       {Repeated("\u00E9", 30),
-       {Repeated("\u00E9", 10), Repeated("\u00E9", 10), Repeated("\u00E9", 10)},
-       kTitleDots,
+       {Repeated("\u00E9", 15), Repeated("\u00E9", 15)},
+       kTitleLeastDots,
        true},
       // Seven lines even at the least size: every one of them, and no fit.
       {Repeated(word, 40, " "),
