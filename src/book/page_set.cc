@@ -7,17 +7,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <variant>
+
+#include "book/book_error.h"
 
 namespace tamblo {
 namespace {
@@ -88,7 +94,15 @@ class PagePool {
       : requests_(requests), jobs_(jobs), finish_(finish), window_(window) {
     workers_.reserve(threads);
     const SignalsHeldOffForWorkers held_off;  // the workers start with every signal blocked
-    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    for (std::size_t t = 0; t < threads; ++t) {
+      if (!StartWorker()) break;
+    }
+    // Fewer threads draw the same pages, only more slowly; none at all
+    // cannot draw them.
+    if (workers_.empty()) {
+      throw BookError(std::string("cannot start a thread to draw the pages: ") +
+                      std::strerror(start_error_));
+    }
   }
   PagePool(const PagePool&) = delete;
   PagePool& operator=(const PagePool&) = delete;
@@ -139,6 +153,20 @@ class PagePool {
     }
   }
 
+  // Starts one more worker; false, with the system's reason kept, where the
+  // system will not make another thread (a limit on processes or memory).
+  bool StartWorker() {
+    try {
+      workers_.emplace_back([this] { Work(); });
+      return true;
+    } catch (const std::system_error& refusal) {
+      start_error_ = refusal.code().value();
+    } catch (const std::bad_alloc&) {
+      start_error_ = ENOMEM;
+    }
+    return false;
+  }
+
   std::vector<std::pair<std::size_t, Outcome>> Draw(const PageJob& job) const {
     std::vector<std::pair<std::size_t, Outcome>> outcomes;
     try {
@@ -169,6 +197,7 @@ class PagePool {
   std::size_t next_ = 0;                            // the next job to start
   std::size_t taken_ = 0;                           // pages handed on
   bool stopping_ = false;
+  int start_error_ = 0;               // the system's reason for a thread it would not start
   std::vector<std::thread> workers_;  // last: they start once the rest is set
 };
 
