@@ -579,6 +579,43 @@ TEST(BookCli, APageTheFaxCompressionCannotTakeIsCompressedByThePdfInSilence) {
   EXPECT_NE(images.find("stencil  3296  2550  -       1   1  image"), std::string::npos) << images;
 }
 
+// A thread the system will not make (a limit on processes or memory) leaves
+// the set to the threads it made; with none at all the set ends with the
+// system's reason and leaves no output.
+TEST(BookCli, AThreadTheSystemWillNotMakeMeansFewerThreadsOrAMessage) {
+  const testing::ScopedTempDirectory directory;
+  const std::vector<std::string> set = {"--jobs=3", "--no-labels", "--pcl=set.lst", "a", "b", "c"};
+  const BookRun none = RunBook(set, "", testing::FaultEnvironment("thread:-:1:EAGAIN"));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "tamblo-book: cannot start a thread to draw the pages: Resource temporarily "
+            "unavailable\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"stderr.txt", "stdin.txt"}));
+  const BookRun fewer = RunBook(set, "", testing::FaultEnvironment("thread:-:2:EAGAIN"));
+  EXPECT_EQ(fewer.status, 0) << fewer.err;
+  const std::vector<std::uint8_t> drawn = testing::ReadFileBytes("set.lst");
+  ASSERT_EQ(RunBook({"--jobs=1", "--no-labels", "--pcl=one.lst", "a", "b", "c"}).status, 0);
+  EXPECT_EQ(drawn, testing::ReadFileBytes("one.lst"));
+}
+
+// A file-size limit (ulimit -f) is an output that cannot be written: the set
+// ends naming it, with nothing left under any name, never by SIGXFSZ.
+TEST(BookCli, AFileSizeLimitEndsTheSetNamingTheOutput) {
+  const testing::ScopedTempDirectory directory;
+  const std::string book = Quoted(TAMBLO_BOOK_BINARY) + " --random=10 ";
+  for (const std::string output : {"--pdf=set.pdf", "--pcl=set.lst", "--png=p%d.png"}) {
+    SCOPED_TRACE(output);
+    const std::string said =
+        testing::RunCommand("(ulimit -f 100; " + book + output + ") 2>&1; echo $?").output;
+    const std::string name = output == "--pdf=set.pdf"   ? "set.pdf"
+                             : output == "--pcl=set.lst" ? "set.lst"
+                                                         : "p";
+    EXPECT_TRUE(said.starts_with("tamblo-book: " + name)) << said;
+    EXPECT_TRUE(said.ends_with(": cannot write: File too large\n1\n")) << said;
+    EXPECT_EQ(Names(), (std::vector<std::string>{})) << said;
+  }
+}
+
 TEST(BookCli, RandomSeedsAreNewEachRun) {
   const testing::ScopedTempDirectory directory;
   ASSERT_EQ(RunBook({"--random=2", "--no-labels", "--pcl=a.lst"}).status, 0);
