@@ -537,6 +537,17 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
   }
 }
 
+// The pages of an earlier, longer set under the pattern, which this set
+// does not replace.
+void WarnOfEarlierPngPages(const PngPattern& pattern, std::size_t pages, Warnings& warnings) {
+  const std::vector<std::string> left = EarlierPngPages(pattern, pages);
+  if (left.empty()) return;
+  const std::string named =
+      left.size() == 1 ? left.front() + " is" : left.front() + " to " + left.back() + " are";
+  warnings.Warn("--png=" + pattern.text() + ": " + named + " left from an earlier set, after " +
+                std::to_string(pages) + (pages == 1 ? " page" : " pages") + " of this one");
+}
+
 std::vector<ListedSeed> CollectSeeds(const Options& options, SeedFile* seed_file) {
   std::vector<ListedSeed> seeds = options.seeds;
   if (seed_file != nullptr) {
@@ -581,12 +592,18 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   }
   const std::vector<PageRequest> requests =
       LayOutSet(SeedTexts(seeds), options.layout, options.look, options.made);
+  if (options.outputs.png) WarnOfEarlierPngPages(*options.outputs.png, requests.size(), warnings);
+  const auto waiting = [&err](const std::string& output) {
+    err << kProgram.name << ": waiting for another tamblo-book writing " << output << "\n"
+        << std::flush;
+  };
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
                               : options.look.title,
                  .paper = SheetPoints({options.look.paper, Orientation::kLandscape}),
-                 .creator = std::string(kProgram.name)});
+                 .creator = std::string(kProgram.name)},
+                waiting);
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
       requests, ThreadsFor(options.jobs),

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -614,6 +616,126 @@ TEST(BookCli, AFileSizeLimitEndsTheSetNamingTheOutput) {
     EXPECT_TRUE(said.ends_with(": cannot write: File too large\n1\n")) << said;
     EXPECT_EQ(Names(), (std::vector<std::string>{})) << said;
   }
+}
+
+// What tamblo-book has written to "stderr.txt" so far (nothing before the
+// child has made it).
+std::string ErrorsSoFar() {
+  std::ostringstream err;
+  err << std::ifstream("stderr.txt").rdbuf();
+  return err.str();
+}
+
+// Waits until `book` has written `text` to standard error, or has ended;
+// whether it has written it. A book that neither writes it nor ends within
+// minutes fails the test rather than hanging it.
+bool WaitForError(const StartedBook& book, const std::string& text) {
+  for (int waited = 0; waited < 30000 && book.Running(); ++waited) {
+    if (ErrorsSoFar().find(text) != std::string::npos) return true;
+    ::usleep(10000);
+  }
+  return ErrorsSoFar().find(text) != std::string::npos;
+}
+
+// A set takes its turn on its outputs' directory as tamblo's runs do: while
+// another set of the user's holds the lock beside the outputs, it says so
+// and waits, having made nothing, then writes once the other is done; a stop
+// ends the wait with nothing left.
+TEST(BookCli, ASetWaitsForAnotherWritingItsOutputs) {
+  const testing::ScopedTempDirectory directory;
+  fs::create_directory("out");
+  std::ofstream("out/same.pdf") << "the earlier set";
+  const std::string lock = "out/.tamblo-book." + std::to_string(::geteuid()) + ".lock";
+  // The PCL stream is the first output named in that directory.
+  const std::string waiting = "tamblo-book: waiting for another tamblo-book writing out/same.lst\n";
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped while it waits" : "waits its turn");
+    fs::remove("stderr.txt");  // what the last book said is not this one's
+    const int other = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const int no_input = ::open("/dev/null", O_RDONLY);
+    StartedBook book({"--pdf=out/same.pdf", "--pcl=out/same.lst", "--png=p%d.png", "abc"},
+                     no_input);
+    ::close(no_input);
+    ASSERT_TRUE(WaitForError(book, waiting)) << ErrorsSoFar();
+    EXPECT_TRUE(book.Running());
+    // Nothing made while it waits: only the lock and the earlier set.
+    std::vector<std::string> in_out;
+    for (const auto& entry : fs::directory_iterator("out")) in_out.push_back(entry.path());
+    std::sort(in_out.begin(), in_out.end());
+    EXPECT_EQ(in_out, (std::vector<std::string>{lock, "out/same.pdf"}));
+    if (stopped) {
+      ::kill(book.pid(), SIGINT);
+      EXPECT_EQ(book.End(60), 128 + SIGINT);
+      EXPECT_EQ(ErrorsSoFar(), waiting);
+      EXPECT_EQ(testing::TextOf(testing::ReadFileBytes("out/same.pdf")), "the earlier set");
+    } else {
+      // The other set ends as a set does: its lock file erased, then let go.
+      ASSERT_EQ(::unlink(lock.c_str()), 0);
+      ::close(other);
+      EXPECT_EQ(book.End(120), 0) << ErrorsSoFar();
+      EXPECT_EQ(ErrorsSoFar(), waiting);
+      EXPECT_TRUE(fs::exists("out/same.lst"));
+      EXPECT_FALSE(fs::exists(lock));
+    }
+    if (stopped) ::close(other);
+    ::unlink(lock.c_str());
+  }
+}
+
+// Sets started together on the same outputs leave a PDF and a PCL stream of
+// one set, whichever it is.
+TEST(BookCli, SetsWritingTheSameOutputsAtOnceLeaveThemAllOfOneSet) {
+  const testing::ScopedTempDirectory directory;
+  constexpr int kSets = 6;
+  std::vector<std::unique_ptr<StartedBook>> books;
+  for (int k = 0; k < kSets; ++k) {
+    const int no_input = ::open("/dev/null", O_RDONLY);
+    books.push_back(std::make_unique<StartedBook>(
+        std::vector<std::string>{"--jobs=2", "--no-labels", "--layout=program", "--pdf=same.pdf",
+                                 "--pcl=same.lst", "s" + std::to_string(k), "t"},
+        no_input));
+    ::close(no_input);
+  }
+  for (const std::unique_ptr<StartedBook>& book : books) EXPECT_EQ(book->End(300), 0);
+  const std::vector<std::uint8_t> pcl = testing::ReadFileBytes("same.lst");
+  int from = -1;
+  for (int k = 0; k < kSets && from < 0; ++k) {
+    const std::string seed = "s" + std::to_string(k);
+    ASSERT_EQ(
+        RunBook({"--no-labels", "--layout=program", "--pdf=one.pdf", "--pcl=one.lst", seed, "t"})
+            .status,
+        0);
+    if (testing::ReadFileBytes("one.lst") == pcl) from = k;
+  }
+  ASSERT_GE(from, 0) << "the PCL stream is of no one set";
+  // The PDF of that very set: its pictures are the set's (the document's
+  // date aside, which differs between runs).
+  const std::string images_of_set = testing::RunCommand("pdfimages -list same.pdf").output;
+  EXPECT_EQ(images_of_set, testing::RunCommand("pdfimages -list one.pdf").output);
+  EXPECT_EQ(testing::RunCommand("pdftoppm -r 20 -gray same.pdf | sha256sum").output,
+            testing::RunCommand("pdftoppm -r 20 -gray one.pdf | sha256sum").output);
+}
+
+// A PNG set over a longer one replaces its own pages and names the earlier
+// set's pages it leaves; with --strict it draws nothing.
+TEST(BookCli, APngSetNamesTheEarlierPagesItLeaves) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(RunBook({"--png=p%02d.png", "a", "b", "c", "d", "e", "f"}).status, 0);
+  const std::vector<std::uint8_t> sixth = testing::ReadFileBytes("p06.png");
+  const BookRun run = RunBook({"--png=p%02d.png", "x", "y"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "tamblo-book: warning: --png=p%02d.png: p03.png to p06.png are left from an earlier "
+            "set, after 2 pages of this one\n");
+  EXPECT_EQ(testing::ReadFileBytes("p06.png"), sixth);
+  const BookRun strict = RunBook({"--strict", "--png=p%02d.png", "x", "y", "z", "w", "v"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err,
+            "tamblo-book: --png=p%02d.png: p06.png is left from an earlier set, after 5 pages of "
+            "this one (--strict)\n");
+  EXPECT_EQ(RunBook({"--png=p%02d.png", "a", "b", "c", "d", "e", "f", "g"}).err, "");
 }
 
 TEST(BookCli, RandomSeedsAreNewEachRun) {

@@ -64,11 +64,6 @@ void ClearName(const char* name, Unit unit) {
 }
 
 // The directory part of `path`, "." for a name without one.
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Where the symbolic link at `path` leads, once it is known to be one that
 // may be followed, as a path or as the kernel resolves it.
@@ -183,6 +178,12 @@ int OpenThroughDescriptorLink(const std::string& path, std::optional<FileIdentit
 }
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool HasTrustedOwner(const std::string& path, const struct stat& status) {
   if (status.st_uid == ::geteuid()) return true;

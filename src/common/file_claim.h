@@ -55,6 +55,9 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// The directory that holds `path`: "." for a name without one.
+std::string DirectoryOf(const std::string& path);
+
 // The identity of the open file `descriptor`; a refusal is reported at the
 // creation of `unit`.
 FileIdentity IdentityOf(int descriptor, Unit unit);

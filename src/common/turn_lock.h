@@ -48,6 +48,8 @@ class TurnLock {
   // Erases the lock file and gives the lock up, each checked.
   void Release();
 
+  const std::string& path() const noexcept { return path_; }
+
  private:
   // Whether the lock file's name still leads to the file locked.
   bool StillUnderItsName() const;
