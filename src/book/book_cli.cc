@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <iterator>
@@ -177,49 +178,46 @@ int ParseAnswersPerSheet(std::string_view text) {
                    "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
 }
 
-// The length of the UTF-8 sequence that starts at `text`, or 0 where none
-// does (a stray continuation byte, an overlong or cut sequence, a surrogate
-// or a code point past U+10FFFF).
-std::size_t Utf8SequenceAt(std::string_view text) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0u) != 0x80u) return 0;
-    code = code << 6 | (byte(k) & 0x3Fu);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
+// Whether `code` is a noncharacter, which Unicode keeps out of text
+// interchange (U+FDD0 to U+FDEF, and the last two of every plane).
+constexpr bool IsNoncharacter(char32_t code) {
+  return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFEu) == 0xFFFEu;
 }
 
-// Words to print: not empty, UTF-8, no control characters.
+// Whether `code` ends a line or a paragraph, as U+2028 and U+2029 do.
+constexpr bool IsLineSeparator(char32_t code) { return code == 0x2028 || code == 0x2029; }
+
+// Whether `code` is a space that prints nothing: Unicode's spaces and the
+// invisible marks that stand for none.
+constexpr bool IsBlank(char32_t code) {
+  return code == 0x20 || code == 0xA0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200D) ||
+         code == 0x202F || code == 0x205F || code == 0x2060 || code == 0x3000 || code == 0xFEFF;
+}
+
+std::string CodePointText(char32_t code) {
+  char text[12];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+  return text;
+}
+
+// Words to print: UTF-8 text on one line, every character one that text
+// may hold (no control character, no noncharacter), and something to show.
 std::string ParseTitle(std::string_view text) {
-  if (text.empty()) throw UsageError("--title needs words, as in --title='Mazes for class 3'");
+  bool shows = false;
   for (std::size_t k = 0; k < text.size();) {
-    const std::size_t length = Utf8SequenceAt(text.substr(k));
-    const auto lead = static_cast<unsigned char>(text[k]);
-    if (length == 0) throw UsageError("--title is not UTF-8 text: give the words in UTF-8");
-    if (lead < 0x20 || lead == 0x7F) {
+    const std::optional<Utf8Character> character = Utf8CharacterAt(text.substr(k));
+    if (!character) throw UsageError("--title is not UTF-8 text: give the words in UTF-8");
+    if (IsControlCharacter(character->code) || IsLineSeparator(character->code)) {
       throw UsageError("--title holds a control character: give words on one line");
     }
-    k += length;
+    if (IsNoncharacter(character->code)) {
+      throw UsageError("--title holds " + CodePointText(character->code) +
+                       ", which is no character: give words in UTF-8");
+    }
+    shows = shows || !IsBlank(character->code);
+    k += character->length;
   }
+  if (!shows) throw UsageError("--title needs words, as in --title='Mazes for class 3'");
   return std::string(text);
 }
 
@@ -263,19 +261,21 @@ MazeSize ParseSize(std::string_view text) {
                                          : ParseWholeNumber(text.substr(0, x), kLeast, kMost);
   const std::optional<int> rows =
       columns ? ParseWholeNumber(text.substr(x + 1), kLeast, kMost) : std::nullopt;
-  if (!rows) {
+  // Numbers too large for any count are out of range all the same.
+  const bool numbers = x != std::string_view::npos && IsWrittenAsANumber(text.substr(0, x)) &&
+                       IsWrittenAsANumber(text.substr(x + 1));
+  if (!rows && !numbers) {
     throw UsageError("invalid size '" + std::string(text) +
                      "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
   }
-  const MazeSize size = {*columns, *rows};
-  if (!IsMazeSize(size)) {
+  if (!rows || !IsMazeSize({*columns, *rows})) {
     throw UsageError("invalid size '" + std::string(text) + "': a maze has " +
                      std::to_string(kSmallestMazeSize.columns) + " to " +
                      std::to_string(kLargestMazeSize.columns) + " columns and " +
                      std::to_string(kSmallestMazeSize.rows) + " to " +
                      std::to_string(kLargestMazeSize.rows) + " rows");
   }
-  return size;
+  return {*columns, *rows};
 }
 
 int ParseElevation(std::string_view text) {
@@ -506,7 +506,7 @@ class Warnings {
 
   void Warn(const std::string& message) {
     if (strict_) throw BookError(message + " (--strict)");
-    err_ << kProgram.name << ": warning: " << message << "\n";
+    err_ << kProgram.name << ": warning: " << ShownAsText(message) << "\n";
   }
 
  private:
@@ -594,7 +594,8 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
       LayOutSet(SeedTexts(seeds), options.layout, options.look, options.made);
   if (options.outputs.png) WarnOfEarlierPngPages(*options.outputs.png, requests.size(), warnings);
   const auto waiting = [&err](const std::string& output) {
-    err << kProgram.name << ": waiting for another tamblo-book writing " << output << "\n"
+    err << kProgram.name << ": waiting for another tamblo-book writing " << ShownAsText(output)
+        << "\n"
         << std::flush;
   };
   outputs.Claim(requests.size(),

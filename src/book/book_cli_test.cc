@@ -284,6 +284,18 @@ TEST(BookCli, WrongSizesElevationsLevelsAndPuzzlesAreNamed) {
       {"--size=12", "invalid size '12" + in_form},
       {"--size=12x9x2", "invalid size '12x9x2" + in_form},
       {"--size=", "invalid size '" + in_form},
+      // Past any count, but numbers all the same.
+      {"--size=99999999999999999999x24", "invalid size '99999999999999999999x24" + in_range},
+      {"--size=12x-99999999999999999999", "invalid size '12x-99999999999999999999" + in_range},
+      {"--elevation=99999999999999999999", "invalid elevation '99999999999999999999" + degrees},
+      // What a terminal would take for a command is shown, not sent.
+      {"--size=\x1B[2J", "invalid size '\\x1B[2J" + in_form},
+      {"--level=\xC2\x9B"
+       "31m\x07",
+       "invalid level '\\xC2\\x9B31m\\x07': give easy, medium or hard"},
+      {"--puzzle=\xFF"
+       "d\xC3\xA9",
+       "invalid puzzle '\\xFFd\xC3\xA9': give 3d, plan or both"},
       {"--elevation=81", "invalid elevation '81" + degrees},
       {"--elevation=9", "invalid elevation '9" + degrees},
       {"--elevation=-5", "invalid elevation '-5" + degrees},
@@ -808,6 +820,33 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--title=Class\t3", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: --title holds a control character: give words on one line")},
+      {{"--title=Class\xC2\x85"
+        "3",
+        "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds a control character: give words on one line")},
+      {{"--title=Class\xE2\x80\xA8"
+        "3",
+        "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds a control character: give words on one line")},
+      {{"--title=Class \xEF\xB7\x90", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds U+FDD0, which is no character: give words in "
+                  "UTF-8")},
+      {{"--title=\xEF\xBF\xBE"
+        "Class",
+        "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds U+FFFE, which is no character: give words in "
+                  "UTF-8")},
+      {{"--title=\xF4\x8F\xBF\xBF", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds U+10FFFF, which is no character: give words in "
+                  "UTF-8")},
+      {{"--title=  \xC2\xA0\xE3\x80\x80", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title needs words, as in --title='Mazes for class 3'")},
       {{"--pcl=", "abc"},
        2,
        UsageError("tamblo-book: --pcl needs a file name, as in --pcl=set.lst (- for standard "

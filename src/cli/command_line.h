@@ -22,6 +22,11 @@
 //     extension, in any case, or in none, but not in one that names another
 //     format (a PDF written as "maze.png" opens as a broken picture).
 //
+//   - Messages shown as text: every byte that a terminal would take for a
+//     command rather than a character (a control character, C0 or C1,
+//     DEL, a byte that is not UTF-8) is shown as \xNN, so that no argument
+//     echoed in a message can move the cursor or clear the screen.
+//
 // Nothing here exits or touches the standard streams: every text goes to
 // the stream the caller gives, every end is a return value.
 #pragma once
@@ -72,6 +77,26 @@ std::optional<Number> ParseWholeNumber(std::string_view text, Number low, Number
   return number;
 }
 
+// One character of UTF-8 text: its code point and the bytes it takes.
+struct Utf8Character {
+  char32_t code = 0;
+  std::size_t length = 0;
+};
+
+// The UTF-8 character `text` begins with, or nothing where none does (a
+// stray continuation byte, an overlong or cut sequence, a surrogate or a
+// code point past U+10FFFF). REQUIRES: `text` is not empty.
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text);
+
+// Whether `code` is a control character, C0 (with DEL) or C1.
+constexpr bool IsControlCharacter(char32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+// `message` with every byte that is not a printable character of UTF-8
+// text shown as \xNN.
+std::string ShownAsText(std::string_view message);
+
 // Called with each option as getopt_long gives it (its short letter or its
 // code) and its value, nullptr for an option without one.
 using OptionTaker = std::function<void(int option, const char* value)>;
@@ -109,10 +134,12 @@ void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::s
 bool AnswerHelpOrVersion(const CommandLineProgram& program, bool help, bool version,
                          std::ostream& out);
 
-// "PROGRAM: MESSAGE\n" on `err`; returns kExitFailed.
+// "PROGRAM: MESSAGE\n" on `err`, the message shown as text; returns
+// kExitFailed.
 int ReportFailure(const CommandLineProgram& program, std::string_view message, std::ostream& err);
 
-// The message and the pointer to --help on `err`; returns kExitUsage.
+// The message, shown as text, and the pointer to --help on `err`; returns
+// kExitUsage.
 int ReportUsageError(const CommandLineProgram& program, const UsageError& error, std::ostream& err);
 
 }  // namespace tamblo
