@@ -152,6 +152,11 @@ SurfacePtr PageMask(const PageBitmap& page) {
 
 cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* stream = static_cast<PdfDocument::Stream*>(closure);
+  if (length > stream->most_bytes - stream->written) {
+    stream->too_large = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  stream->written += length;
   if (std::fwrite(data, 1, length, stream->file) == length) return CAIRO_STATUS_SUCCESS;
   stream->error_number = errno;
   return CAIRO_STATUS_WRITE_ERROR;
@@ -368,18 +373,19 @@ struct PdfDocument::Surface {
 };
 
 PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
-                         const std::string& creator)
-    : PdfDocument(std::make_unique<ImageFile>(path), nullptr, title, paper, creator) {}
+                         const std::string& creator, std::uint64_t most_bytes)
+    : PdfDocument(std::make_unique<ImageFile>(path), nullptr, title, paper, creator, most_bytes) {}
 
 PdfDocument::PdfDocument(ImageFile& output, const std::string& title, PaperSize paper,
-                         const std::string& creator)
-    : PdfDocument(nullptr, &output, title, paper, creator) {}
+                         const std::string& creator, std::uint64_t most_bytes)
+    : PdfDocument(nullptr, &output, title, paper, creator, most_bytes) {}
 
 PdfDocument::PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output,
-                         const std::string& title, PaperSize paper, const std::string& creator)
+                         const std::string& title, PaperSize paper, const std::string& creator,
+                         std::uint64_t most_bytes)
     : owned_(std::move(owned)),
       output_(output != nullptr ? *output : *owned_),
-      stream_{output_.stream()},
+      stream_{.file = output_.stream(), .most_bytes = most_bytes},
       surface_(std::make_unique<Surface>(
           cairo_pdf_surface_create_for_stream(WritePdfBytes, &stream_, paper.width, paper.height))),
       paper_(paper) {
@@ -449,7 +455,14 @@ void PdfDocument::Finish() {
 
 void PdfDocument::ThrowOnFailure(int cairo_status) const {
   const auto status = static_cast<cairo_status_t>(cairo_status);
-  if (status == CAIRO_STATUS_SUCCESS) return;
+  // cairo does not report every refused write: a refusal of the last bytes,
+  // as the document is finished, leaves its status a success.
+  const bool refused = stream_.too_large || stream_.error_number != 0;
+  if (status == CAIRO_STATUS_SUCCESS && !refused) return;
+  if (stream_.too_large) {
+    output_.Fail("cannot write: a PDF holds at most " + std::to_string(stream_.most_bytes) +
+                 " bytes, which this one would pass: give it fewer pages");
+  }
   output_.Fail("cannot write: " + std::string(stream_.error_number != 0
                                                   ? std::strerror(stream_.error_number)
                                                   : cairo_status_to_string(status)));

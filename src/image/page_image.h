@@ -134,16 +134,23 @@ inline constexpr const char* kSheetFontFace = "DejaVu Sans";
 // them bilevel as well, for the outputs that are all dots.
 void SetSheetFont(cairo_t* cr, bool as_dots);
 
+// The most bytes a PDF may hold: its cross-reference table gives every
+// object's place in ten digits, so no byte may lie at 10^10 or beyond. A
+// document that would grow past it fails to write instead ("cannot write:
+// ..."), and nothing appears under its name.
+inline constexpr std::uint64_t kMostPdfBytes = 10'000'000'000;
+
 class PdfDocument {
  public:
   // `title` and `creator` go into the document's information (for the
-  // viewer, the name of the PCL file and its own name).
+  // viewer, the name of the PCL file and its own name). `most_bytes` bounds
+  // the document, kMostPdfBytes but for tests.
   PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
-              const std::string& creator);
+              const std::string& creator, std::uint64_t most_bytes = kMostPdfBytes);
   // The same, written into `output`, an image file the caller claimed and
   // commits once the document is finished.
   PdfDocument(ImageFile& output, const std::string& title, PaperSize paper,
-              const std::string& creator);
+              const std::string& creator, std::uint64_t most_bytes = kMostPdfBytes);
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();
@@ -169,14 +176,17 @@ class PdfDocument {
   // Where cairo's bytes go, and the system's reason when they could not.
   struct Stream {
     std::FILE* file;
+    std::uint64_t most_bytes;
+    std::uint64_t written = 0;
     int error_number = 0;
+    bool too_large = false;  // the document would pass `most_bytes`
   };
 
  private:
   struct Surface;
   // Writes into `output`, or into `owned` when `output` is null.
   PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output, const std::string& title,
-              PaperSize paper, const std::string& creator);
+              PaperSize paper, const std::string& creator, std::uint64_t most_bytes);
   void ThrowOnFailure(int cairo_status) const;
   // Names the next page in the outline and sets its size.
   void StartPage(const std::string& outline_title, PaperSize paper);
