@@ -251,31 +251,27 @@ MazeLevel ParseLevel(std::string_view text) {
   throw UsageError("invalid level '" + std::string(text) + "': give easy, medium or hard");
 }
 
-// COLUMNSxROWS, as in 12x9.
+// COLUMNSxROWS, as in 12x9. Numbers too large for any count are out of
+// range all the same.
 MazeSize ParseSize(std::string_view text) {
   constexpr int kLeast = std::numeric_limits<int>::min();
   constexpr int kMost = std::numeric_limits<int>::max();
   const std::size_t x = text.find_first_of("xX");
-  const std::optional<int> columns = x == std::string_view::npos
-                                         ? std::nullopt
-                                         : ParseWholeNumber(text.substr(0, x), kLeast, kMost);
-  const std::optional<int> rows =
-      columns ? ParseWholeNumber(text.substr(x + 1), kLeast, kMost) : std::nullopt;
-  // Numbers too large for any count are out of range all the same.
-  const bool numbers = x != std::string_view::npos && IsWrittenAsANumber(text.substr(0, x)) &&
-                       IsWrittenAsANumber(text.substr(x + 1));
-  if (!rows && !numbers) {
+  const std::string_view columns_text = text.substr(0, x);
+  const std::string_view rows_text =
+      x == std::string_view::npos ? std::string_view() : text.substr(x + 1);
+  if (!IsWrittenAsANumber(columns_text) || !IsWrittenAsANumber(rows_text)) {
     throw UsageError("invalid size '" + std::string(text) +
                      "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
   }
-  if (!rows || !IsMazeSize({*columns, *rows})) {
-    throw UsageError("invalid size '" + std::string(text) + "': a maze has " +
-                     std::to_string(kSmallestMazeSize.columns) + " to " +
-                     std::to_string(kLargestMazeSize.columns) + " columns and " +
-                     std::to_string(kSmallestMazeSize.rows) + " to " +
-                     std::to_string(kLargestMazeSize.rows) + " rows");
-  }
-  return {*columns, *rows};
+  const std::optional<int> columns = ParseWholeNumber(columns_text, kLeast, kMost);
+  const std::optional<int> rows = ParseWholeNumber(rows_text, kLeast, kMost);
+  if (columns && rows && IsMazeSize({*columns, *rows})) return {*columns, *rows};
+  throw UsageError("invalid size '" + std::string(text) + "': a maze has " +
+                   std::to_string(kSmallestMazeSize.columns) + " to " +
+                   std::to_string(kLargestMazeSize.columns) + " columns and " +
+                   std::to_string(kSmallestMazeSize.rows) + " to " +
+                   std::to_string(kLargestMazeSize.rows) + " rows");
 }
 
 int ParseElevation(std::string_view text) {

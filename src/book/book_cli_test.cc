@@ -612,6 +612,35 @@ TEST(BookCli, AThreadTheSystemWillNotMakeMeansFewerThreadsOrAMessage) {
   EXPECT_EQ(drawn, testing::ReadFileBytes("one.lst"));
 }
 
+// However little memory the process may take, a set draws or ends with a
+// message and exit status 1, its temporary files removed: never a signal,
+// wherever the lack strikes (the face of the labels, the threads, the pages
+// in flight, the outputs).
+TEST(BookCli, AMemoryLimitEndsTheSetWithAMessageOrNotAtAll) {
+  if (!testing::AllocationsInjectable()) {
+    GTEST_SKIP() << "under AddressSanitizer its shadow memory takes any such limit; the plain "
+                    "build runs this test";
+  }
+  const testing::ScopedTempDirectory directory;
+  const std::string book = Quoted(TAMBLO_BOOK_BINARY);
+  for (const std::string set :
+       {"--pcl=o.lst abc", "--size=64x48 --answers --plan --pdf=o.pdf a b",
+        "--size=64x48 --answers --answers-per-page=9 --title=Hello --png=p%d.png a b c"}) {
+    for (int megabytes = 20; megabytes <= 100; megabytes += 10) {
+      SCOPED_TRACE(set + " within " + std::to_string(megabytes) + " MB");
+      const std::string said =
+          testing::RunCommand("(ulimit -v " + std::to_string(megabytes * 1024) + "; " + book + " " +
+                              set + ") 2>&1 >/dev/null; echo $?")
+              .output;
+      EXPECT_TRUE(said == "0\n" || (said.starts_with("tamblo-book: ") && said.ends_with("\n1\n")))
+          << said;
+      for (const std::string& name : Names()) {
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " left behind";
+      }
+    }
+  }
+}
+
 // A file-size limit (ulimit -f) is an output that cannot be written: the set
 // ends naming it, with nothing left under any name, never by SIGXFSZ.
 TEST(BookCli, AFileSizeLimitEndsTheSetNamingTheOutput) {

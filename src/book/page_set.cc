@@ -119,8 +119,10 @@ class PagePool {
   // order, each once.
   Outcome Take(std::size_t index) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return drawn_.contains(index); });
+    done_.wait(lock, [&] { return drawn_.contains(index) || lost_; });
     const auto at = drawn_.find(index);
+    // A page the pool could not keep ends the set with what stopped it.
+    if (at == drawn_.end()) return lost_;
     Outcome outcome = std::move(at->second);
     drawn_.erase(at);
     ++taken_;
@@ -144,10 +146,15 @@ class PagePool {
         if (stopping_ || next_ >= jobs_.size()) return;
         job = next_++;
       }
-      std::vector<std::pair<std::size_t, Outcome>> outcomes = Draw(jobs_[job]);
-      {
+      try {
+        std::vector<std::pair<std::size_t, Outcome>> outcomes = Draw(jobs_[job]);
         const std::lock_guard lock(mutex_);
         for (auto& [index, outcome] : outcomes) drawn_.emplace(index, std::move(outcome));
+      } catch (...) {
+        // No memory even to keep a page or its failure: the set ends with
+        // that at the first page not kept, never on this thread.
+        const std::lock_guard lock(mutex_);
+        if (!lost_) lost_ = std::current_exception();
       }
       done_.notify_all();
     }
@@ -169,6 +176,9 @@ class PagePool {
 
   std::vector<std::pair<std::size_t, Outcome>> Draw(const PageJob& job) const {
     std::vector<std::pair<std::size_t, Outcome>> outcomes;
+    // Room for every outcome first, so that a failure is kept without
+    // asking for memory.
+    outcomes.reserve(job.size());
     try {
       std::vector<const PageRequest*> requests;
       for (const std::size_t index : job) requests.push_back(&requests_[index]);
@@ -197,6 +207,7 @@ class PagePool {
   std::size_t next_ = 0;                            // the next job to start
   std::size_t taken_ = 0;                           // pages handed on
   bool stopping_ = false;
+  std::exception_ptr lost_;           // why pages drawn could not be kept, if they could not
   int start_error_ = 0;               // the system's reason for a thread it would not start
   std::vector<std::thread> workers_;  // last: they start once the rest is set
 };

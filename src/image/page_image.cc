@@ -1,8 +1,11 @@
 #include "image/page_image.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <ft2build.h>
 #include <png.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
@@ -288,6 +291,43 @@ void FailUnlessMade(const ImageFile& output, cairo_surface_t* mask) {
 
 }  // namespace
 
+namespace {
+
+// The sheet's face loaded straight from its file: fontconfig, which would
+// find it by its name, reads its whole configuration to do so and does not
+// survive a lack of memory on the way. Nothing where the file is not there
+// or is no face; a lack of memory throws std::bad_alloc.
+cairo_font_face_t* LoadSheetFontFace() {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) throw std::bad_alloc();
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Face(library, kSheetFontFile, 0, &face);
+  if (error != 0) {
+    FT_Done_FreeType(library);
+    if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+    return nullptr;
+  }
+  cairo_font_face_t* sheet_face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  // cairo's only failure here is a lack of memory.
+  if (cairo_font_face_status(sheet_face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(sheet_face);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    throw std::bad_alloc();
+  }
+  // Held, with the face and the library under it, for the rest of the
+  // process: every page of every thread sets its words in it.
+  return sheet_face;
+}
+
+// The sheet's face once loaded, nothing where its file is missing.
+cairo_font_face_t* SheetFontFace() {
+  static cairo_font_face_t* const face = LoadSheetFontFace();
+  return face;
+}
+
+}  // namespace
+
 void SetSheetFont(cairo_t* cr, bool as_dots) {
   const std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options(
       cairo_font_options_create());
@@ -295,7 +335,11 @@ void SetSheetFont(cairo_t* cr, bool as_dots) {
   cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, options.get());
-  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (cairo_font_face_t* face = SheetFontFace()) {
+    cairo_set_font_face(cr, face);
+  } else {
+    cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  }
 }
 
 std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept {

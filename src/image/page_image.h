@@ -125,13 +125,19 @@ struct SheetPage {
 };
 
 // The face every word of a sheet is set in, in the PDF and in the dots of
-// the other outputs alike.
+// the other outputs alike, and the file Debian's fonts-dejavu-core keeps it
+// in.
 inline constexpr const char* kSheetFontFace = "DejaVu Sans";
+inline constexpr const char* kSheetFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Sets the sheet's face on `cr` as every output sets its words: by their
 // outlines alone, with neither shapes nor metrics hinted, so that a word
 // takes the same room in the PDF's text as in the dots; `as_dots` sets
-// them bilevel as well, for the outputs that are all dots.
+// them bilevel as well, for the outputs that are all dots. The face is
+// loaded from kSheetFontFile itself, once for the process (fontconfig is
+// not asked, so a lack of memory cannot strike inside it); where that file
+// is missing, fontconfig finds the face by its name, or another sans face.
+// Throws std::bad_alloc where memory runs out on the way.
 void SetSheetFont(cairo_t* cr, bool as_dots);
 
 // The most bytes a PDF may hold: its cross-reference table gives every
