@@ -11,24 +11,22 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "book/picture_page.h"
-#include "book/seed_list.h"
-#include "book/set_layout.h"
 #include "common/paper.h"
 #include "common/run_error.h"
 #include "maze/random_generator.h"
-#include "page/maze_level.h"
 #include "page/seed_text.h"
-#include "page/sheet_layout.h"
+#include "pcl/pcl_writer.h"
+#include "sheet/maze_level.h"
+#include "sheet/picture_page.h"
+#include "sheet/set_layout.h"
+#include "sheet/sheet_content.h"
+#include "sheet/sheet_words.h"
 
 namespace tamblo {
 namespace {
@@ -70,7 +68,7 @@ SceneChoice SceneOfOptions(const Options& options) {
   return {.size = {options.columns, options.rows}, .elevation = options.elevation};
 }
 
-// Where a word goes beside its mark (page/door_marks.h): the corner and the
+// Where a word goes beside its mark (sheet/door_marks.h): the corner and the
 // sides of it the word's box lies on.
 struct WordPlace {
   int column = 0;
@@ -130,10 +128,15 @@ val BytesView(const std::vector<std::uint8_t>& bytes) {
   return val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
-val Failure(const std::string& report) {
+val Failure(const std::string& message) {
   val result = val::object();
-  result.set("error", report);
+  result.set("error", message);
   return result;
+}
+
+// A run-time error in the words tamblo-book says it in.
+val RunFailure(const RunError& failure) {
+  return Failure(std::string(RunErrorDescription(failure).text()));
 }
 
 // What a page says of a size or view outside the book's limits; the page's
@@ -198,7 +201,7 @@ val MazeChoices() {
 }
 
 // The page of `options`: {pcl, dots, width, height, rowBytes, words}, or
-// {error} with the run-time error's report when the arithmetic fails (no
+// {error} with the run-time error in words when the arithmetic fails (no
 // seed does), or what is wrong with a size or view the book does not draw.
 val DrawPageView(const PageOptions& options) {
   const SceneChoice scene = SceneOfOptions(options);
@@ -212,7 +215,7 @@ val DrawPageView(const PageOptions& options) {
     DotsCapture capture(page_dots, kDotsDown);
     page_pcl = picture->Draw(&capture);
   } catch (const RunError& failure) {
-    return Failure(std::string(RunErrorReport(failure).text()));
+    return RunFailure(failure);
   }
   val words = val::object();
   words.set("start", WordPlaceObject(picture->doors().start));
@@ -260,96 +263,104 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
   try {
     for (const SetPage& page : SetPages(texts.size(), layout)) {
       if (!set_pcl.empty())
-        set_pcl.insert(set_pcl.end(), kPclPageBreak.begin(), kPclPageBreak.end());
+        set_pcl.insert(set_pcl.end(), PclPageBreak().begin(), PclPageBreak().end());
       const std::vector<std::uint8_t> pcl =
           DrawPicturePage(texts[page.seed], PictureOfKind(page.kind, layout.scene, false));
       set_pcl.insert(set_pcl.end(), pcl.begin(), pcl.end());
     }
   } catch (const RunError& failure) {
-    return Failure(std::string(RunErrorReport(failure).text()));
+    return RunFailure(failure);
   }
   val result = val::object();
   result.set("pcl", BytesView(set_pcl));
   return result;
 }
 
-// The box of the black dots of `rows` rows of `dots`, grown to hold `boxes`:
-// [left, top, right, bottom]; left past right for none.
-std::array<std::int32_t, 4> InkBox(const std::vector<std::uint8_t>& dots, std::int32_t rows,
-                                   std::span<const std::array<std::int32_t, 4>> boxes) {
-  std::array<std::int32_t, 4> box = {kDotsAcross, rows, -1, -1};
-  const auto take = [&](const std::array<std::int32_t, 4>& part) {
-    box = {std::min(box[0], part[0]), std::min(box[1], part[1]), std::max(box[2], part[2]),
-           std::max(box[3], part[3])};
-  };
-  for (std::int32_t y = 0; y < rows; ++y) {
-    for (std::int32_t x = 0; x < kDotsAcross; ++x) {
-      const std::uint8_t byte = dots[static_cast<std::size_t>(y * RowBytes + x / 8)];
-      if ((byte & SetMask[static_cast<std::size_t>(x % 8)]) != 0) take({x, y, x, y});
-    }
+// The words beside Start and Finish as the page measured them: their ink's
+// size, from the ink's top left (the page sets them by their ink). No other
+// word is laid out on the page's sheet.
+class MeasuredWords final : public SheetFont {
+ public:
+  explicit MeasuredWords(const SheetOptions& options)
+      : start_{options.start_width, options.start_height},
+        finish_{options.finish_width, options.finish_height} {}
+
+  FontLine LineAt(double size) const override { return {size, 0.0}; }
+  double Advance(const std::string& text, double) const override {
+    return static_cast<double>(SizeOf(text).width);
   }
-  for (const auto& part : boxes) take(part);
-  return box;
+  TextInk InkOf(const std::string& text, double) const override {
+    const DotSize size = SizeOf(text);
+    return {.left = 0, .top = -size.height, .width = size.width, .height = size.height};
+  }
+
+ private:
+  DotSize SizeOf(const std::string& text) const {
+    return text == kStartWord ? start_ : text == kFinishWord ? finish_ : DotSize{};
+  }
+
+  DotSize start_;
+  DotSize finish_;
+};
+
+PageKind KindOf(const SheetOptions& options) {
+  if (options.plan) return options.answer ? PageKind::kPlan : PageKind::kPlanPuzzle;
+  return options.answer ? PageKind::kAnswer : PageKind::kPuzzle;
 }
 
-// The printed sheet of `options`: {dots, width, height, rowBytes, left, top,
-// sheetWidth, sheetHeight, words}, the picture's dots and where its top
-// left dot lies on the sheet, all in dots at 300 dpi, and the top left of
-// each word's ink within the picture; or {error} as for a page.
+std::optional<Paper> PaperOf(const std::string& name) {
+  if (name == "letter") return Paper::kLetter;
+  if (name == "a4") return Paper::kA4;
+  return std::nullopt;
+}
+
+// The printed sheet of `options`, laid out by the sheet library as the book
+// lays out a page of one picture without labels: {dots, width, height,
+// rowBytes, left, top, sheetWidth, sheetHeight, words}, the picture's dots and
+// where its top left dot lies on the sheet, all in dots at 300 dpi, and the
+// top left of each word's ink within the picture; or {error} as for a page.
 val DrawSheetView(const SheetOptions& options) {
   const SceneChoice scene = SceneOfOptions(options);
   if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
+  const std::optional<Paper> paper = PaperOf(options.paper);
+  if (!paper) return Failure("the paper is letter or a4, not " + options.paper);
+  // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
+  // browser, which places the picture on whole pixels.
+  constexpr std::int32_t kPixelDots = 4;
+  const PageRequest request = {
+      .kind = KindOf(options),
+      .cells = {{.number = 1, .seed = options.seed}},
+      .scene = scene,
+      .label = false,
+      .doors = options.doors,
+      .look = {.paper = *paper, .orientation = Orientation::kLandscape, .inset = kPixelDots}};
+  const MeasuredWords font(options);
   val result = val::object();
   try {
-    const Sheet sheet{options.paper == "a4" ? Paper::kA4 : Paper::kLetter, Orientation::kLandscape};
-    // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
-    // browser, which places the picture on whole pixels.
-    constexpr std::int32_t kPixelDots = 4;
-    const DotRect printable = PrintableArea(sheet);
-    const DotRect area = {printable.left + kPixelDots, printable.top + kPixelDots,
-                          printable.width - 2 * kPixelDots, printable.height - 2 * kPixelDots};
-    const DoorWordSizes words = {{options.start_width, options.start_height},
-                                 {options.finish_width, options.finish_height}};
-    const PicturePage picture(
-        options.seed,
-        {.plan = options.plan, .answer = options.answer, .scene = scene, .doors = options.doors},
-        area.size(), options.doors ? words : DoorWordSizes{});
-    DotsCapture capture(sheet_dots, picture.size().height);
-    picture.Paint(options.answer, capture);
-    // The ink centred in the printable area, as the book centres a page's:
-    // the picture keeps room for the answer's line that a puzzle leaves
-    // blank.
-    std::vector<std::array<std::int32_t, 4>> word_boxes;
+    const SheetContent content = LayOutSheet(request, font);
+    const SheetPicture& picture = content.pictures.front();
+    const PageBitmap& dots = *picture.dots;
+    sheet_dots.assign(dots.Bytes().begin(), dots.Bytes().end());
     val places = val::object();
-    if (options.doors) {
-      for (const auto& [name, mark, size] :
-           {std::tuple{"start", picture.doors().start, words.start},
-            std::tuple{"finish", picture.doors().finish, words.finish}}) {
-        const PageDot corner = WordTopLeft(mark, size.width, size.height);
-        word_boxes.push_back({corner.column, corner.row, corner.column + size.width - 1,
-                              corner.row + size.height - 1});
-        val place = val::object();
-        place.set("column", corner.column);
-        place.set("row", corner.row);
-        places.set(name, place);
-      }
+    for (const SheetText& text : content.texts) {
+      const TextInk ink = font.InkOf(text.text, text.size);
+      val place = val::object();
+      place.set("column", static_cast<std::int32_t>(text.left) + ink.left - picture.box.left);
+      place.set("row", static_cast<std::int32_t>(text.baseline) + ink.top - picture.box.top);
+      places.set(text.text == kStartWord ? "start" : "finish", place);
     }
-    const auto [left, top, right, bottom] = InkBox(sheet_dots, picture.size().height, word_boxes);
-    const bool inked = left <= right;
-    const DotSize ink = inked ? DotSize{right - left + 1, bottom - top + 1} : picture.size();
-    const BlockPlacement placed = PlaceBlock(area, {}, ink);
-    const DotSize paper = SheetDots(sheet);
+    const DotSize sheet = SheetDots(content.sheet);
     result.set("dots", BytesView(sheet_dots));
-    result.set("width", picture.size().width);
-    result.set("height", picture.size().height);
-    result.set("rowBytes", static_cast<int>(RowBytes));
-    result.set("left", placed.picture.left - (inked ? left : 0));
-    result.set("top", placed.picture.top - (inked ? top : 0));
-    result.set("sheetWidth", paper.width);
-    result.set("sheetHeight", paper.height);
+    result.set("width", dots.width());
+    result.set("height", dots.height());
+    result.set("rowBytes", static_cast<int>(dots.row_bytes()));
+    result.set("left", picture.box.left);
+    result.set("top", picture.box.top);
+    result.set("sheetWidth", sheet.width);
+    result.set("sheetHeight", sheet.height);
     result.set("words", places);
   } catch (const RunError& failure) {
-    return Failure(std::string(RunErrorReport(failure).text()));
+    return RunFailure(failure);
   }
   return result;
 }

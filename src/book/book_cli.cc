@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "book/book_error.h"
 #include "book/book_output.h"
 #include "book/page_set.h"
 #include "book/seed_list.h"
 #include "book/set_stop.h"
+#include "cli/failure_report.h"
 #include "common/paper.h"
-#include "image/paper.h"
-#include "page/sheet_layout.h"
+#include "common/program_error.h"
+#include "sheet/sheet_layout.h"
 
 namespace tamblo {
 namespace {
@@ -87,7 +87,7 @@ constexpr std::string_view kUsage =
     "Exit status: 0 if all went well, 1 if a file could not be read or written,\n"
     "2 if the command line is wrong.\n";
 
-constexpr CommandLineProgram kProgram{"tamblo-book", kUsage};
+constexpr CommandLineProgram kProgram{"tamblo-book", kUsage, "not enough memory for the set"};
 
 // What the command line chose of the mazes: a level, and each of its parts
 // on its own, which wins over the level's whatever their order.
@@ -129,7 +129,8 @@ int ParseCount(std::string_view value, int most, std::string_view option, int ex
   if (const std::optional<int> count = ParseWholeNumber(value, 1, most)) return *count;
   std::string message = std::string(option) + " needs a number";
   if (IsWrittenAsANumber(value)) message += " from 1 to " + std::to_string(most);
-  throw UsageError(message + ", as in " + std::string(option) + "=" + std::to_string(example));
+  throw ProgramError::Usage(message + ", as in " + std::string(option) + "=" +
+                            std::to_string(example));
 }
 
 // One of the words `choices` names, in any case; otherwise "invalid WHAT
@@ -146,7 +147,8 @@ Value ParseWord(std::string_view text, std::string_view what,
     listed += name;
     ++k;
   }
-  throw UsageError("invalid " + std::string(what) + " '" + std::string(text) + "': give " + listed);
+  throw ProgramError::Usage("invalid " + std::string(what) + " '" + std::string(text) + "': give " +
+                            listed);
 }
 
 PageOrder ParseOrder(std::string_view text) {
@@ -174,8 +176,8 @@ int ParseAnswersPerSheet(std::string_view text) {
   if (const std::optional<int> count = ParseWholeNumber(text, 1, 9)) {
     if (IsAnswersPerSheet(*count)) return *count;
   }
-  throw UsageError("invalid --answers-per-page '" + std::string(text) +
-                   "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
+  throw ProgramError::Usage("invalid --answers-per-page '" + std::string(text) +
+                            "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
 }
 
 // Whether `code` is a noncharacter, which Unicode keeps out of text
@@ -206,18 +208,18 @@ std::string ParseTitle(std::string_view text) {
   bool shows = false;
   for (std::size_t k = 0; k < text.size();) {
     const std::optional<Utf8Character> character = Utf8CharacterAt(text.substr(k));
-    if (!character) throw UsageError("--title is not UTF-8 text: give the words in UTF-8");
+    if (!character) throw ProgramError::Usage("--title is not UTF-8 text: give the words in UTF-8");
     if (IsControlCharacter(character->code) || IsLineSeparator(character->code)) {
-      throw UsageError("--title holds a control character: give words on one line");
+      throw ProgramError::Usage("--title holds a control character: give words on one line");
     }
     if (IsNoncharacter(character->code)) {
-      throw UsageError("--title holds " + CodePointText(character->code) +
-                       ", which is no character: give words in UTF-8");
+      throw ProgramError::Usage("--title holds " + CodePointText(character->code) +
+                                ", which is no character: give words in UTF-8");
     }
     shows = shows || !IsBlank(character->code);
     k += character->length;
   }
-  if (!shows) throw UsageError("--title needs words, as in --title='Mazes for class 3'");
+  if (!shows) throw ProgramError::Usage("--title needs words, as in --title='Mazes for class 3'");
   return std::string(text);
 }
 
@@ -228,11 +230,11 @@ std::string ParseName(std::string_view value, std::string_view option, std::stri
   const std::string as_in = std::string(option) + " needs a file name, as in " +
                             std::string(option) + "=" + std::string(example) + " (" +
                             std::string(dash) + ")";
-  if (value.empty()) throw UsageError(as_in);
+  if (value.empty()) throw ProgramError::Usage(as_in);
   if (value.size() > 1 && value.front() == '-') {
-    throw UsageError(as_in + ": '" + std::string(value) +
-                     "' is taken for an option; for a file of that name, write ./" +
-                     std::string(value));
+    throw ProgramError::Usage(as_in + ": '" + std::string(value) +
+                              "' is taken for an option; for a file of that name, write ./" +
+                              std::string(value));
   }
   return std::string(value);
 }
@@ -248,7 +250,7 @@ std::string ParseOutputName(std::string_view value, std::string_view option,
 
 MazeLevel ParseLevel(std::string_view text) {
   if (std::optional<MazeLevel> level = LevelNamed(Lower(text))) return *level;
-  throw UsageError("invalid level '" + std::string(text) + "': give easy, medium or hard");
+  throw ProgramError::Usage("invalid level '" + std::string(text) + "': give easy, medium or hard");
 }
 
 // COLUMNSxROWS, as in 12x9. Numbers too large for any count are out of
@@ -261,31 +263,32 @@ MazeSize ParseSize(std::string_view text) {
   const std::string_view rows_text =
       x == std::string_view::npos ? std::string_view() : text.substr(x + 1);
   if (!IsWrittenAsANumber(columns_text) || !IsWrittenAsANumber(rows_text)) {
-    throw UsageError("invalid size '" + std::string(text) +
-                     "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
+    throw ProgramError::Usage(
+        "invalid size '" + std::string(text) +
+        "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
   }
   const std::optional<int> columns = ParseWholeNumber(columns_text, kLeast, kMost);
   const std::optional<int> rows = ParseWholeNumber(rows_text, kLeast, kMost);
   if (columns && rows && IsMazeSize({*columns, *rows})) return {*columns, *rows};
-  throw UsageError("invalid size '" + std::string(text) + "': a maze has " +
-                   std::to_string(kSmallestMazeSize.columns) + " to " +
-                   std::to_string(kLargestMazeSize.columns) + " columns and " +
-                   std::to_string(kSmallestMazeSize.rows) + " to " +
-                   std::to_string(kLargestMazeSize.rows) + " rows");
+  throw ProgramError::Usage("invalid size '" + std::string(text) + "': a maze has " +
+                            std::to_string(kSmallestMazeSize.columns) + " to " +
+                            std::to_string(kLargestMazeSize.columns) + " columns and " +
+                            std::to_string(kSmallestMazeSize.rows) + " to " +
+                            std::to_string(kLargestMazeSize.rows) + " rows");
 }
 
 int ParseElevation(std::string_view text) {
   if (std::optional<int> degrees = ParseWholeNumber(text, kLowestElevation, kHighestElevation)) {
     return *degrees;
   }
-  throw UsageError("invalid elevation '" + std::string(text) + "': give whole degrees from " +
-                   std::to_string(kLowestElevation) + " to " + std::to_string(kHighestElevation) +
-                   ", as in --elevation=45");
+  throw ProgramError::Usage("invalid elevation '" + std::string(text) +
+                            "': give whole degrees from " + std::to_string(kLowestElevation) +
+                            " to " + std::to_string(kHighestElevation) + ", as in --elevation=45");
 }
 
 PuzzleView ParsePuzzle(std::string_view text) {
   if (std::optional<PuzzleView> puzzles = PuzzlesNamed(Lower(text))) return *puzzles;
-  throw UsageError("invalid puzzle '" + std::string(text) + "': give 3d, plan or both");
+  throw ProgramError::Usage("invalid puzzle '" + std::string(text) + "': give 3d, plan or both");
 }
 
 // The level's scene and puzzles, with each part given on its own in place
@@ -303,7 +306,7 @@ void ChooseMazes(const MazeOptions& mazes, SetLayout& layout) {
 
 PngPattern ParsePng(std::string_view text) {
   if (text.empty() || text == "-") {
-    throw UsageError(
+    throw ProgramError::Usage(
         "--png needs a file name with one %d for the page number, as in "
         "--png=maze-%03d.png; PNG pages cannot go to standard output");
   }
@@ -311,8 +314,8 @@ PngPattern ParsePng(std::string_view text) {
     RefuseMisnamedOutput("--png", text, "PNG", ".png");
     return *pattern;
   }
-  throw UsageError("invalid PNG pattern '" + std::string(text) +
-                   "': it needs exactly one %d for the page number, as in maze-%03d.png");
+  throw ProgramError::Usage("invalid PNG pattern '" + std::string(text) +
+                            "': it needs exactly one %d for the page number, as in maze-%03d.png");
 }
 
 // The options without a letter of their own.
@@ -439,16 +442,16 @@ Options ParseOptions(std::span<char*> arguments) {
   }
   if (options.help || options.version) return options;
   if (options.seeds.empty() && !options.seed_file && options.random == 0) {
-    throw UsageError("no seeds: give SEED arguments, --seeds=FILE or --random=N");
+    throw ProgramError::Usage("no seeds: give SEED arguments, --seeds=FILE or --random=N");
   }
   if (!options.outputs.pcl && !options.outputs.pdf && !options.outputs.png) {
-    throw UsageError("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
+    throw ProgramError::Usage("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
   }
   if (options.seeds.size() + options.random > kMaxSeeds) {
-    throw UsageError("too many seeds: the SEED arguments (" + std::to_string(options.seeds.size()) +
-                     ") and " + options.random_option + " make " +
-                     std::to_string(options.seeds.size() + options.random) +
-                     "; a set holds at most " + std::to_string(kMaxSeeds));
+    throw ProgramError::Usage(
+        "too many seeds: the SEED arguments (" + std::to_string(options.seeds.size()) + ") and " +
+        options.random_option + " make " + std::to_string(options.seeds.size() + options.random) +
+        "; a set holds at most " + std::to_string(kMaxSeeds));
   }
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
@@ -501,8 +504,10 @@ class Warnings {
   Warnings(bool strict, std::ostream& err) : strict_(strict), err_(err) {}
 
   void Warn(const std::string& message) {
-    if (strict_) throw BookError(message + " (--strict)");
-    err_ << kProgram.name << ": warning: " << ShownAsText(message) << "\n";
+    if (strict_) throw ProgramError::Warning(message + " (--strict)");
+    err_ << kProgram.name << ": warning: ";
+    WriteAsText(err_, message);
+    err_ << "\n";
   }
 
  private:
@@ -548,7 +553,7 @@ std::vector<ListedSeed> CollectSeeds(const Options& options, SeedFile* seed_file
   std::vector<ListedSeed> seeds = options.seeds;
   if (seed_file != nullptr) {
     std::vector<ListedSeed> read = seed_file->Read(kMaxSeeds - seeds.size() - options.random);
-    if (read.empty()) throw BookError(seed_file->name() + ": holds no seed");
+    if (read.empty()) throw ProgramError::Format(seed_file->name(), "holds no seed");
     seeds.insert(seeds.end(), std::make_move_iterator(read.begin()),
                  std::make_move_iterator(read.end()));
   }
@@ -587,12 +592,12 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
   const std::vector<PageRequest> requests =
-      LayOutSet(SeedTexts(seeds), options.layout, options.look, options.made);
+      LayOutSet(SeedTexts(seeds), options.layout, options.look);
   if (options.outputs.png) WarnOfEarlierPngPages(*options.outputs.png, requests.size(), warnings);
   const auto waiting = [&err](const std::string& output) {
-    err << kProgram.name << ": waiting for another tamblo-book writing " << ShownAsText(output)
-        << "\n"
-        << std::flush;
+    err << kProgram.name << ": waiting for another tamblo-book writing ";
+    WriteAsText(err, output);
+    err << "\n" << std::flush;
   };
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
@@ -603,7 +608,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
                 waiting);
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
-      requests, ThreadsFor(options.jobs),
+      requests, options.made, ThreadsFor(options.jobs),
       [&](std::size_t index, DrawnPage& page) { outputs.Finish(index, page); },
       [&](std::size_t index, DrawnPage& page) {
         ThrowIfStopped();
@@ -630,7 +635,7 @@ int RunBook(std::span<char*> arguments, std::ostream& out, std::ostream& err, in
     }
     return kExitDone;
   } catch (...) {
-    return ReportSetFailure(kProgram, std::current_exception(), err);
+    return ReportFailure(kProgram, std::current_exception(), err);
   }
 }
 

@@ -231,9 +231,12 @@ TEST(BookCli, SizeElevationAndPuzzlesGiveEveryPuzzleWithItsAnswer) {
   std::vector<std::string> pdf = set;
   pdf.push_back("--pdf=set.pdf");
   ASSERT_EQ(RunBook(pdf).status, 0);
-  const std::u16string of_abc = u" 1 \u00B7 seed abc \u00B7 12 x 9 \u00B7 55\u00B0";
-  const std::vector<std::u16string> labels = {u"Maze" + of_abc, u"Plan maze" + of_abc,
-                                              u"Answer" + of_abc, u"Plan answer" + of_abc};
+  // A plan is seen from straight above: its label names no elevation.
+  const std::u16string of_abc = u" 1 \u00B7 seed abc \u00B7 12 x 9";
+  const std::u16string seen_from = u" \u00B7 55\u00B0";
+  const std::vector<std::u16string> labels = {u"Maze" + of_abc + seen_from, u"Plan maze" + of_abc,
+                                              u"Answer" + of_abc + seen_from,
+                                              u"Plan answer" + of_abc};
   EXPECT_EQ(OutlineTitlesIn("set.pdf", labels), labels);
   EXPECT_NE(testing::RunCommand("pdfinfo set.pdf").output.find("Pages:           4\n"),
             std::string::npos);
@@ -251,7 +254,7 @@ TEST(BookCli, ALevelChoosesSizeElevationAndPuzzlesUnlessTheyAreGiven) {
   const testing::ScopedTempDirectory directory;
   const std::vector<std::u16string> labels = {
       u"Maze 1 \u00B7 seed abc \u00B7 8 x 6 \u00B7 45\u00B0",
-      u"Plan maze 1 \u00B7 seed abc \u00B7 8 x 6 \u00B7 45\u00B0",
+      u"Plan maze 1 \u00B7 seed abc \u00B7 8 x 6",
       u"Maze 1 \u00B7 seed abc \u00B7 8 x 6 \u00B7 60\u00B0",
       u"Maze 1 \u00B7 seed abc \u00B7 10 x 5 \u00B7 40\u00B0", u"Maze 1 \u00B7 seed abc"};
   const auto titles = [&](std::vector<std::string> arguments) {

@@ -11,13 +11,13 @@
 #include <unordered_map>
 #include <utility>
 
-#include "book/set_layout.h"
 #include "book/set_stop.h"
-#include "cli/command_line.h"
 #include "common/file_claim.h"
+#include "common/program_error.h"
 #include "common/run_error.h"
 #include "image/ccitt_fax.h"
-#include "image/image_error.h"
+#include "pcl/pcl_writer.h"
+#include "sheet/set_layout.h"
 
 namespace tamblo {
 namespace {
@@ -56,7 +56,8 @@ ImageTarget TargetOf(const std::string& name) {
 }
 
 [[noreturn]] void RefuseOneFile(const std::string& one, const std::string& other) {
-  throw UsageError(one + " and " + other + " name one file: give each output a name of its own");
+  throw ProgramError::Usage(one + " and " + other +
+                            " name one file: give each output a name of its own");
 }
 
 // Keys that tell targets apart as AreOneFile does, for the many PNGs.
@@ -132,8 +133,8 @@ void SetOutputs::Refuse(const Named& output, const std::vector<const Named*>& ot
     }
   }
   if (seed_file_ && IsTheFile(output.target, seed_file_->file)) {
-    throw UsageError(output.option + " names the seed file being read (" + seed_file_->option +
-                     "): give the output another name");
+    throw ProgramError::Usage(output.option + " names the seed file being read (" +
+                              seed_file_->option + "): give the output another name");
   }
 }
 
@@ -189,7 +190,8 @@ void SetOutputs::TakeTurns(const std::vector<const ImageTarget*>& outputs,
     if (output == nullptr || output->way != ImageTarget::Way::kReplaced) continue;
     directories.try_emplace({output->directory.device, output->directory.inode}, output);
   }
-  for (const auto& [identity, output] : directories) {
+  for (const auto& held : directories) {
+    const ImageTarget* output = held.second;
     const std::string directory = DirectoryOf(output->path);
     const std::string name = ".tamblo-book." + std::to_string(::geteuid()) + ".lock";
     const std::string lock = directory == "." ? name : directory + "/" + name;
@@ -202,7 +204,7 @@ void SetOutputs::TakeTurns(const std::vector<const ImageTarget*>& outputs,
           },
           ThrowIfStopped));
     } catch (const RunError& refusal) {
-      throw ImageError(lock, "cannot lock: " + RefusalReason(refusal));
+      throw ProgramError::Writing(lock, "cannot lock: " + RefusalReason(refusal));
     }
   }
 }
@@ -227,7 +229,7 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
 void SetOutputs::Take(DrawnPage& page) {
   // A printer or a pipe gets each page as it comes.
   if (pcl_) {
-    if (!first_pcl_page_) WriteBytes(*pcl_, kPclPageBreak.data(), kPclPageBreak.size());
+    if (!first_pcl_page_) WriteBytes(*pcl_, PclPageBreak().data(), PclPageBreak().size());
     first_pcl_page_ = false;
     WriteBytes(*pcl_, page.pcl.data(), page.pcl.size());
     if (std::fflush(pcl_->stream()) != 0) FailToWrite(*pcl_);
@@ -267,7 +269,7 @@ void SetOutputs::Commit() {
     try {
       turn->Release();
     } catch (const RunError& refusal) {
-      throw ImageError(turn->path(), "cannot erase: " + RefusalReason(refusal));
+      throw ProgramError::Writing(turn->path(), "cannot erase: " + RefusalReason(refusal));
     }
   }
 }

@@ -16,7 +16,7 @@
 //
 // SetOutputs takes them in three steps:
 //   1. Found (image/image_file.h) before the seeds are read: the PCL and PDF
-//      outputs, refused (UsageError) when both are one file, through any
+//      outputs, refused (a usage error) when both are one file, through any
 //      link, or one is the seed file being read, naming both options.
 //   2. Claimed before the first page is drawn: every PNG name found and
 //      refused likewise (against the other outputs, the seed file and each
@@ -39,7 +39,7 @@
 // temporary name), taken in one order of the directories so that two sets
 // never wait for each other. A set that has to wait says so first, once, and
 // a stop ends the wait. A set's outputs are therefore always all of one set.
-// A lock refused ends the set with an ImageError naming the lock file.
+// A lock refused ends the set with a ProgramError naming the lock file.
 #pragma once
 
 #include <cstdint>
@@ -51,10 +51,10 @@
 #include <vector>
 
 #include "book/book_page.h"
+#include "common/paper.h"
 #include "common/turn_lock.h"
 #include "image/image_file.h"
 #include "image/page_image.h"
-#include "image/paper.h"
 
 namespace tamblo {
 
@@ -97,14 +97,15 @@ using TurnWaitNotice = std::function<void(const std::string& output)>;
 // What the PDF says of itself.
 struct PdfLook {
   std::string title;
-  PaperSize paper;
+  PointSize paper;
   std::string creator;
 };
 
 class SetOutputs {
  public:
-  // Step 1. Throws UsageError for two outputs that are one file, ImageError
-  // for a name that cannot be written.
+  // Step 1. Throws a ProgramError (common/program_error.h): a usage error
+  // for two outputs that are one file, a writing error for a name that
+  // cannot be written.
   SetOutputs(OutputNames names, std::optional<SeedFileShown> seed_file);
   SetOutputs(const SetOutputs&) = delete;
   SetOutputs& operator=(const SetOutputs&) = delete;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "book/answer_line.h"
-#include "book/plan_page.h"
+#include "image/sheet_text.h"
 #include "maze/maze_solution.h"
 #include "page/page_scene.h"
-#include "page/sheet_layout.h"
 #include "pcl/pcl_writer.h"
+#include "sheet/answer_line.h"
+#include "sheet/plan_page.h"
+#include "sheet/sheet_layout.h"
+#include "sheet/sheet_words.h"
 #include "support/known_good.h"
 #include "support/known_scenes.h"
 #include "support/mesh_quads.h"
@@ -21,6 +23,15 @@
 namespace tamblo {
 namespace {
 
+// Pages made into every output, for tests that look at any of them.
+constexpr PageOutputs kEveryOutput = {.pcl = true, .dots = true, .pdf = true};
+DrawnPage DrawBookPage(const PageRequest& request) {
+  return tamblo::DrawBookPage(request, kEveryOutput);
+}
+std::vector<DrawnPage> DrawBookPages(const std::vector<const PageRequest*>& requests) {
+  return tamblo::DrawBookPages(requests, kEveryOutput);
+}
+
 // A page of seed number 3 as the program places it, with its dots.
 PageRequest ProgramRequest(PageKind kind, const std::string& seed, bool label,
                            const SceneChoice& scene = {}) {
@@ -29,8 +40,8 @@ PageRequest ProgramRequest(PageKind kind, const std::string& seed, bool label,
   request.cells = {{.number = 3, .seed = seed}};
   request.look.layout = BookLayout::kProgram;
   request.label = label;
+  request.doors = label;
   request.scene = scene;
-  request.outputs = {.pcl = true, .dots = true, .pdf = false};
   return request;
 }
 
@@ -97,7 +108,8 @@ TEST(BookPage, LabelStartAndFinishOnlyAddBlackAndTheMarksStayOffEveryWall) {
     SCOPED_TRACE(LabelText(PageKind::kPuzzle, 3, "abc", scene));
     const DrawnPage bare = Draw(PageKind::kPuzzle, "abc", false, scene);
     const DrawnPage labelled = Draw(PageKind::kPuzzle, "abc", true, scene);
-    const PageLabel label(labelled.title);
+    PageBitmap label;
+    LayText(SetText(ProgramLabel(labelled.title)), label);
     const std::vector<bool> walls = WallArea(SceneOf("abc", scene));
     std::int64_t label_dots = 0;
     std::int64_t mark_dots = 0;
@@ -190,8 +202,7 @@ TEST(BookPage, AnswerDiffersFromPuzzleOnlyUnderTheLinesBrush) {
 TEST(BookPage, PlanHasTheLabelOfItsKind) {
   PageRequest request = ProgramRequest(PageKind::kPlan, "a b\xE9", true);
   request.cells.front().number = 12;
-  request.outputs.dots = false;
-  const DrawnPage plan = DrawBookPage(request);
+  const DrawnPage plan = tamblo::DrawBookPage(request, {.pcl = true, .dots = false, .pdf = false});
   EXPECT_EQ(plan.title, "Plan answer 12 \u00B7 seed \"a b\\xE9\"");
   EXPECT_EQ(plan.dots, nullptr);
   EXPECT_GT(ReadBack(plan.pcl).raster_rows, 2000);
@@ -208,7 +219,6 @@ PageRequest FitRequest(PageKind kind, const std::vector<std::string>& seeds, con
   }
   request.per_sheet = per_sheet;
   request.look = look;
-  request.outputs = {.pcl = true, .dots = true, .pdf = true};
   return request;
 }
 
@@ -371,6 +381,7 @@ TEST(FitPage, APlanIsBoxesThatFillItsDotsAndEveryWordIsText) {
   look.title.clear();
   PageRequest bare = FitRequest(PageKind::kPlan, {"abc"}, look);
   bare.label = false;
+  bare.doors = false;
   const DrawnPage plan = DrawBookPage(bare);
   EXPECT_TRUE(plan.pdf.pictures.empty());
   EXPECT_TRUE(plan.pdf.texts.empty());

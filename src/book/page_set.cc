@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <limits>
@@ -22,8 +21,6 @@
 #include <thread>
 #include <unordered_map>
 #include <variant>
-
-#include "book/book_error.h"
 
 namespace tamblo {
 namespace {
@@ -89,9 +86,10 @@ using Outcome = std::variant<DrawnPage, std::exception_ptr>;
 
 class PagePool {
  public:
-  PagePool(const std::vector<PageRequest>& requests, const std::vector<PageJob>& jobs,
-           std::size_t threads, std::size_t window, const PageStep& finish)
-      : requests_(requests), jobs_(jobs), finish_(finish), window_(window) {
+  PagePool(const std::vector<PageRequest>& requests, const PageOutputs& outputs,
+           const std::vector<PageJob>& jobs, std::size_t threads, std::size_t window,
+           const PageStep& finish)
+      : requests_(requests), outputs_(outputs), jobs_(jobs), finish_(finish), window_(window) {
     workers_.reserve(threads);
     const SignalsHeldOffForWorkers held_off;  // the workers start with every signal blocked
     for (std::size_t t = 0; t < threads; ++t) {
@@ -100,8 +98,8 @@ class PagePool {
     // Fewer threads draw the same pages, only more slowly; none at all
     // cannot draw them.
     if (workers_.empty()) {
-      throw BookError(std::string("cannot start a thread to draw the pages: ") +
-                      std::strerror(start_error_));
+      throw std::system_error(std::error_code(start_error_, std::generic_category()),
+                              "cannot start a thread to draw the pages");
     }
   }
   PagePool(const PagePool&) = delete;
@@ -182,7 +180,7 @@ class PagePool {
     try {
       std::vector<const PageRequest*> requests;
       for (const std::size_t index : job) requests.push_back(&requests_[index]);
-      std::vector<DrawnPage> pages = DrawBookPages(requests);
+      std::vector<DrawnPage> pages = DrawBookPages(requests, outputs_);
       for (std::size_t k = 0; k < job.size(); ++k) {
         if (finish_) finish_(job[k], pages[k]);
         outcomes.emplace_back(job[k], std::move(pages[k]));
@@ -197,6 +195,7 @@ class PagePool {
   }
 
   const std::vector<PageRequest>& requests_;
+  const PageOutputs& outputs_;
   const std::vector<PageJob>& jobs_;
   const PageStep& finish_;
   const std::size_t window_;
@@ -220,7 +219,7 @@ constexpr std::size_t kMostAnswersKept = 128;
 }  // namespace
 
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
-                                   const SetLook& look, const PageOutputs& outputs) {
+                                   const SetLook& look) {
   std::vector<PageRequest> requests;
   // The shape of a plan answer and of a perspective one, once each.
   std::optional<DotSize> plan_shape;
@@ -231,14 +230,14 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
                         .per_sheet = IsAnswerKind(page.kind) ? layout.answers_per_sheet : 1,
                         .scene = layout.scene,
                         .label = layout.labels,
-                        .look = look,
-                        .outputs = outputs};
+                        .doors = layout.labels,
+                        .look = look};
     for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
       request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
     }
     if (request.per_sheet > 1) {
       std::optional<DotSize>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
-      if (!shape) shape = AnswerShape(request);
+      if (!shape) shape = BookAnswerShape(request);
       request.shape = *shape;
     }
     requests.push_back(std::move(request));
@@ -274,14 +273,14 @@ std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::si
   return jobs;
 }
 
-void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
-             const PageStep& take) {
+void DrawSet(const std::vector<PageRequest>& requests, const PageOutputs& outputs, int jobs,
+             const PageStep& finish, const PageStep& take) {
   const std::size_t wanted = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
                                                      std::max<std::size_t>(requests.size(), 1));
   // A thread beyond the pages that may be in flight would only wait.
   const std::size_t window = PagesInFlight(wanted);
   const std::vector<PageJob> set_jobs = JobsOfSet(requests, AnswersKeptAhead());
-  PagePool pool(requests, set_jobs, std::min(wanted, window), window, finish);
+  PagePool pool(requests, outputs, set_jobs, std::min(wanted, window), window, finish);
   for (std::size_t index = 0; index < requests.size(); ++index) {
     Outcome outcome = pool.Take(index);
     if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*failure);

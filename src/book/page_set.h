@@ -1,4 +1,4 @@
-// A set of pages: its requests, laid out by book/set_layout.h, and drawing
+// A set of pages: its requests, laid out by sheet/set_layout.h, and drawing
 // them on many threads while handing them on in order.
 //
 // The pages are drawn in jobs that share nothing (book/book_page.h): a page,
@@ -20,15 +20,14 @@
 #include <vector>
 
 #include "book/book_page.h"
-#include "book/set_layout.h"
+#include "sheet/set_layout.h"
 
 namespace tamblo {
 
-// The pages of `seeds` laid out by `layout` (book/set_layout.h), numbered
-// from 1 in the order of the seeds, each looking as `look` says and made
-// into `outputs`.
+// The pages of `seeds` laid out by `layout` (sheet/set_layout.h), numbered
+// from 1 in the order of the seeds, each looking as `look` says.
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
-                                   const SetLook& look, const PageOutputs& outputs);
+                                   const SetLook& look);
 
 // The pages drawn together: the indices of a job's pages, in order.
 using PageJob = std::vector<std::size_t>;
@@ -45,15 +44,17 @@ std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::si
 // the calling thread, in the set's order.
 using PageStep = std::function<void(std::size_t, DrawnPage&)>;
 
-// Draws every page on `jobs` threads (at least 1), finishes it there and
-// takes it in order. Where the system makes fewer threads (a limit on
-// processes or on memory), those it makes draw the set; where it makes none,
-// the set ends with a BookError giving the system's reason. A page that fails to draw or finish, or
-// a take that throws, ends the set with that exception once the pages before it have been taken;
-// the threads are stopped and joined first. The threads take no signals: whatever the process is
-// sent reaches the calling thread.
-void DrawSet(const std::vector<PageRequest>& requests, int jobs, const PageStep& finish,
-             const PageStep& take);
+// Draws every page into `outputs` on `jobs` threads (at least 1), finishes
+// it there and takes it in order. Where the system makes fewer threads (a
+// limit on processes or on memory), those it makes draw the set; where it
+// makes none, the set ends with a std::system_error giving the system's
+// reason.
+// A page that fails to draw or finish, or a take that throws, ends the set
+// with that exception once the pages before it have been taken; the
+// threads are stopped and joined first. The threads take no signals:
+// whatever the process is sent reaches the calling thread.
+void DrawSet(const std::vector<PageRequest>& requests, const PageOutputs& outputs, int jobs,
+             const PageStep& finish, const PageStep& take);
 
 // How many answers drawn with their puzzles may wait for their turn: a
 // share of the memory available, 128 at most.

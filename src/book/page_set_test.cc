@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "sheet/sheet_words.h"
+
 namespace tamblo {
 namespace {
 
@@ -49,46 +51,51 @@ SetLayout Unlabelled(SetLayout layout) {
 
 // The pages of a set laid out for letter, as PCL.
 std::vector<PageRequest> Pages(const std::vector<std::string>& seeds, const SetLayout& layout) {
-  return LayOutSet(seeds, layout, SetLook{}, PageOutputs{});
+  return LayOutSet(seeds, layout, SetLook{});
 }
 
-TEST(LayOutSet, OrdersPuzzlesFirstOrInterleaved) {
-  const std::vector<std::string> seeds = {"a", "b"};
-  EXPECT_EQ(Titles(Pages(seeds, Layout(true, true))), "M1a M2b A1a A2b Pa1a Pa2b ");
-  EXPECT_EQ(Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved))), "M1a A1a M2b A2b ");
-  EXPECT_EQ(Titles(Pages(seeds, Layout(false))), "M1a M2b ");
-}
-
-TEST(LayOutSet, GivesEachPuzzleItsAnswerAndThePlanOnce) {
-  const std::vector<std::string> seeds = {"a", "b"};
-  const auto plan = PuzzleView::kPlan;
-  EXPECT_EQ(Titles(Pages(seeds, Layout(false, false, PageOrder::kPuzzlesFirst, plan))),
-            "Pm1a Pm2b ");
-  EXPECT_EQ(Titles(Pages(seeds, Layout(true, true, PageOrder::kPuzzlesFirst, plan))),
-            "Pm1a Pm2b Pa1a Pa2b ");
-  EXPECT_EQ(Titles(Pages(seeds, Layout(true, false, PageOrder::kInterleaved, PuzzleView::kBoth))),
-            "M1a Pm1a A1a Pa1a M2b Pm2b A2b Pa2b ");
-  // Every page with the set's scene.
-  SetLayout layout = Layout(false, false, PageOrder::kPuzzlesFirst, PuzzleView::kBoth);
-  layout.scene = {.size = {12, 9}, .elevation = 55};
-  for (const PageRequest& request : Pages(seeds, layout)) EXPECT_EQ(request.scene, layout.scene);
-}
-
-TEST(LayOutSet, PutsTheAnswersOnSheetsInTheOrderOfThePuzzles) {
+// Which pages a set holds and in which order is SetPages' (sheet/set_layout.h);
+// LayOutSet numbers their seeds and gives each page the set's choices.
+TEST(LayOutSet, NumbersEachPagesSeedsInTheSetsOrder) {
   const std::vector<std::string> seeds = {"a", "b", "c", "d", "e"};
-  // Puzzles first: the answers of every kind four to a sheet, the last
-  // sheet with what is left.
   EXPECT_EQ(Titles(Pages(
                 seeds, Layout(true, true, PageOrder::kPuzzlesFirst, PuzzleView::kPerspective, 4))),
             "M1a M2b M3c M4d M5e A1a+2b+3c+4d A5e Pa1a+2b+3c+4d Pa5e ");
-  // Interleaved: each group's puzzles, then its sheets.
-  EXPECT_EQ(Titles(Pages(
-                seeds, Layout(true, false, PageOrder::kInterleaved, PuzzleView::kPerspective, 2))),
-            "M1a M2b A1a+2b M3c M4d A3c+4d M5e A5e ");
-  // Every page of a sheet is laid out for it.
-  for (const PageRequest& request :
-       Pages(seeds, Layout(true, false, PageOrder::kPuzzlesFirst, PuzzleView::kPerspective, 4))) {
-    EXPECT_EQ(request.per_sheet, request.kind == PageKind::kAnswer ? 4 : 1);
+  EXPECT_EQ(Titles(Pages({"xyz", ""}, Layout(true, false, PageOrder::kInterleaved))),
+            "M1xyz A1xyz M2 A2 ");
+  EXPECT_TRUE(Pages({}, Layout(true, true)).empty());
+}
+
+TEST(LayOutSet, GivesEveryPageTheSetsSceneWordsAndLook) {
+  const std::vector<std::string> seeds = {"a", "b", "c"};
+  SetLayout layout = Layout(true, true, PageOrder::kPuzzlesFirst, PuzzleView::kBoth, 2);
+  layout.scene = {.size = {12, 9}, .elevation = 55};
+  SetLook look;
+  look.paper = Paper::kA4;
+  look.title = "Mazes";
+  for (const bool labels : {true, false}) {
+    layout.labels = labels;
+    const std::vector<PageRequest> requests = LayOutSet(seeds, layout, look);
+    ASSERT_EQ(requests.size(), 3 * 2 + 2 * 2u);
+    for (const PageRequest& request : requests) {
+      SCOPED_TRACE(LabelText(request.kind, request.cells.front().number, ""));
+      EXPECT_EQ(request.scene, layout.scene);
+      EXPECT_EQ(request.label, labels);
+      EXPECT_EQ(request.doors, labels);
+      EXPECT_EQ(request.look.paper, look.paper);
+      EXPECT_EQ(request.look.title, look.title);
+      // Every answer is laid out for a sheet of two, the last one too, each
+      // sheet of a kind with the same shape of picture.
+      const bool on_sheets = IsAnswerKind(request.kind);
+      EXPECT_EQ(request.per_sheet, on_sheets ? 2 : 1);
+      if (!on_sheets) continue;
+      const PageRequest& first =
+          *std::find_if(requests.begin(), requests.end(),
+                        [&](const PageRequest& r) { return r.kind == request.kind; });
+      EXPECT_EQ(request.shape, first.shape);
+      EXPECT_GT(request.shape.width, 0);
+      EXPECT_GT(request.shape.height, 0);
+    }
   }
 }
 
@@ -149,7 +156,7 @@ TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
   std::vector<std::size_t> taken;
   std::vector<std::vector<std::uint8_t>> streams;
   DrawSet(
-      requests, 3, [&](std::size_t index, DrawnPage&) { hold.Finish(index); },
+      requests, PageOutputs{}, 3, [&](std::size_t index, DrawnPage&) { hold.Finish(index); },
       [&](std::size_t index, DrawnPage& page) {
         taken.push_back(index);
         streams.push_back(page.pcl);
@@ -164,7 +171,7 @@ TEST(DrawSet, HandsPagesOnInOrderWhateverFinishesFirst) {
   ASSERT_EQ(taken.size(), requests.size());
   for (std::size_t k = 0; k < requests.size(); ++k) {
     EXPECT_EQ(taken[k], k);
-    EXPECT_EQ(streams[k], DrawBookPage(requests[k]).pcl) << "page " << k;
+    EXPECT_EQ(streams[k], DrawBookPage(requests[k], PageOutputs{}).pcl) << "page " << k;
   }
 }
 
@@ -175,7 +182,7 @@ TEST(DrawSet, AFailureEndsTheSetAfterThePagesBeforeIt) {
   const auto fail_at_three = [](std::size_t index, DrawnPage&) {
     if (index == 3) throw std::runtime_error("page 4 failed");
   };
-  EXPECT_THROW(DrawSet(requests, 4, fail_at_three,
+  EXPECT_THROW(DrawSet(requests, PageOutputs{}, 4, fail_at_three,
                        [&](std::size_t index, DrawnPage&) { taken.push_back(index); }),
                std::runtime_error);
   EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2}));

@@ -12,16 +12,16 @@
 #include <unordered_map>
 #include <utility>
 
-#include "book/book_error.h"
-#include "book/page_label.h"
 #include "book/set_stop.h"
+#include "common/program_error.h"
 #include "maze/random_generator.h"
+#include "sheet/sheet_words.h"
 
 namespace tamblo {
 namespace {
 
 [[noreturn]] void FailToRead(const std::string& name, int error) {
-  throw BookError(name + ": cannot read: " + std::strerror(error));
+  throw ProgramError::Reading(name, std::string("cannot read: ") + std::strerror(error));
 }
 
 void FillRandom(std::span<std::uint8_t> bytes) {
@@ -30,7 +30,8 @@ void FillRandom(std::span<std::uint8_t> bytes) {
     const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw BookError(std::string("cannot draw random seeds: ") + std::strerror(errno));
+      throw ProgramError::Reading("",
+                                  std::string("cannot draw random seeds: ") + std::strerror(errno));
     }
     filled += static_cast<std::size_t>(got);
   }
@@ -117,9 +118,9 @@ void SeedLines::Take(std::string_view bytes) {
     const std::size_t end = bytes.find_first_of("\r\n");
     const std::string_view part = bytes.substr(0, end);
     if (line_.size() + part.size() > kMaxSeedLineBytes) {
-      throw BookError(name_ + ": line " + std::to_string(line_number_) + " is longer than " +
-                      std::to_string(kMaxSeedLineBytes) +
-                      " bytes: a seed file holds one seed a line");
+      throw ProgramError::Format(name_, "line " + std::to_string(line_number_) +
+                                            " is longer than " + std::to_string(kMaxSeedLineBytes) +
+                                            " bytes: a seed file holds one seed a line");
     }
     line_.append(part);
     if (end == std::string_view::npos) return;
@@ -132,9 +133,9 @@ void SeedLines::Take(std::string_view bytes) {
 void SeedLines::EndLine() {
   if (!line_.empty()) {
     if (seeds_.size() == room_) {
-      throw BookError(name_ + ": line " + std::to_string(line_number_) +
-                      " is one seed too many: a set holds at most " + std::to_string(kMaxSeeds) +
-                      " seeds");
+      throw ProgramError::Format(name_, "line " + std::to_string(line_number_) +
+                                            " is one seed too many: a set holds at most " +
+                                            std::to_string(kMaxSeeds) + " seeds");
     }
     seeds_.push_back(ListSeed(line_, {.kind = SeedOrigin::Kind::kLine, .number = line_number_}));
   }

@@ -30,11 +30,6 @@ namespace tamblo {
 inline constexpr std::size_t kMaxSeeds = 100000;
 inline constexpr std::size_t kMaxSeedLineBytes = 1024;
 
-// The letters and digits random seeds are drawn from: none that reads as
-// another (no 0, O, 1, l or I).
-inline constexpr std::string_view kSeedAlphabet =
-    "23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-
 // Where a seed came from: the n-th SEED argument, line n of the seed file,
 // the n-th random seed (n from 1).
 struct SeedOrigin {
@@ -60,8 +55,8 @@ ListedSeed ListSeed(std::string_view text, SeedOrigin origin);
 class SeedFile {
  public:
   // Opens `path` without waiting (a pipe without a writer yet opens at
-  // once); throws BookError (book/book_error.h) naming it and the system's
-  // reason.
+  // once); throws a reading error (common/program_error.h) naming it and
+  // the system's reason.
   explicit SeedFile(const std::string& path);
   SeedFile(const SeedFile&) = delete;
   SeedFile& operator=(const SeedFile&) = delete;
@@ -74,8 +69,8 @@ class SeedFile {
   FileIdentity identity() const noexcept { return identity_; }
 
   // Every seed of the file, at most `room` of them (what the set's other
-  // seeds leave of kMaxSeeds), each numbered by its line. Throws BookError
-  // for a file that cannot be read, a line longer than kMaxSeedLineBytes and
+  // seeds leave of kMaxSeeds), each numbered by its line. Throws a
+  // ProgramError for a file that cannot be read, a line longer than kMaxSeedLineBytes and
   // a seed beyond `room`, and StopRequested for a stop.
   std::vector<ListedSeed> Read(std::size_t room);
 
@@ -95,7 +90,7 @@ class SeedLines {
  public:
   // `name` is the file's in messages; see SeedFile::Read for the rest.
   SeedLines(std::string name, std::size_t room);
-  // Throws BookError for a line too long or a seed beyond the room.
+  // Throws a format error for a line too long or a seed beyond the room.
   void Take(std::string_view bytes);
   // The seeds, once the file has ended.
   std::vector<ListedSeed> Finish();
@@ -117,7 +112,8 @@ class SeedLines {
 };
 
 // `count` seeds of kSeedLength characters from kSeedAlphabet, drawn from the
-// operating system's random source; throws BookError when it gives none.
+// operating system's random source; throws a reading error when it gives
+// none.
 std::vector<ListedSeed> RandomSeeds(std::size_t count);
 
 // "argument 2", "line 5 of seeds.txt", "random seed 3".

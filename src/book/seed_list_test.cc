@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "book/book_error.h"
+#include "common/program_error.h"
 
 namespace tamblo {
 namespace {
@@ -81,7 +81,7 @@ TEST(SeedLines, EndsTheReadingAtALineTooLongOrASeedTooMany) {
       try {
         SeedsOf(c.text, piece, c.room);
         ADD_FAILURE() << "no error for " << c.message;
-      } catch (const BookError& error) {
+      } catch (const ProgramError& error) {
         EXPECT_EQ(error.what(), c.message) << "pieces of " << piece;
       }
     }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "common/program_error.h"
+
 #ifndef TAMBLO_VERSION
 #define TAMBLO_VERSION "unknown"
 #endif
@@ -57,27 +59,21 @@ std::optional<Utf8Character> Utf8CharacterAt(std::string_view text) {
   return Utf8Character{code, length};
 }
 
-std::string ShownAsText(std::string_view message) {
-  std::string shown;
-  shown.reserve(message.size());
-  const auto escape = [&](std::string_view bytes) {
-    for (const char c : bytes) {
-      constexpr std::string_view kHex = "0123456789ABCDEF";
-      const auto value = static_cast<unsigned char>(c);
-      shown.append("\\x").append(1, kHex[value >> 4]).append(1, kHex[value & 0xFu]);
-    }
-  };
+void WriteAsText(std::ostream& out, std::string_view message) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
   while (!message.empty()) {
     const std::optional<Utf8Character> character = Utf8CharacterAt(message);
     const std::size_t length = character ? character->length : 1;
     if (character && !IsControlCharacter(character->code)) {
-      shown.append(message.substr(0, length));
+      out << message.substr(0, length);
     } else {
-      escape(message.substr(0, length));
+      for (const char c : message.substr(0, length)) {
+        const auto value = static_cast<unsigned char>(c);
+        out << "\\x" << kHex[value >> 4] << kHex[value & 0xFu];
+      }
     }
     message.remove_prefix(length);
   }
-  return shown;
 }
 
 std::string Lower(std::string_view text) {
@@ -93,10 +89,10 @@ void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::s
   const std::string extension = Lower(std::filesystem::path(path).extension().string());
   for (const NamedFormat& named : kNamedFormats) {
     if (named.extension == extension && named.format != format) {
-      throw UsageError("'" + std::string(path) + "': " + extension + " is for " +
-                       std::string(named.format) + " files, but " + std::string(option) +
-                       " writes " + std::string(format) + ": end the name in " +
-                       std::string(own_extension) + ", or give it no extension");
+      throw ProgramError::Usage("'" + std::string(path) + "': " + extension + " is for " +
+                                std::string(named.format) + " files, but " + std::string(option) +
+                                " writes " + std::string(format) + ": end the name in " +
+                                std::string(own_extension) + ", or give it no extension");
     }
   }
 }
@@ -127,9 +123,9 @@ ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_optio
         line.version = true;
         break;
       case ':':
-        throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+        throw ProgramError::Usage("option '" + std::string(argv[optind - 1]) + "' needs a value");
       case '?':
-        throw UsageError("unrecognised option '" + std::string(argv[optind - 1]) + "'");
+        throw ProgramError::Usage("unrecognised option '" + std::string(argv[optind - 1]) + "'");
       default:
         take(option, optarg);
     }
@@ -146,18 +142,6 @@ bool AnswerHelpOrVersion(const CommandLineProgram& program, bool help, bool vers
     out << program.name << " (tamblo) " << TAMBLO_VERSION << "\n";
   }
   return help || version;
-}
-
-int ReportFailure(const CommandLineProgram& program, std::string_view message, std::ostream& err) {
-  err << program.name << ": " << ShownAsText(message) << "\n";
-  return kExitFailed;
-}
-
-int ReportUsageError(const CommandLineProgram& program, const UsageError& error,
-                     std::ostream& err) {
-  err << program.name << ": " << ShownAsText(error.what()) << "\n"
-      << "Try '" << program.name << " --help' for more information.\n";
-  return kExitUsage;
 }
 
 }  // namespace tamblo

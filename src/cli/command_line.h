@@ -4,9 +4,8 @@
 //   - The exit statuses: kExitDone 0, kExitFailed 1 (a file could not be
 //     read or written, or the run could not be finished), kExitUsage 2 (the
 //     command line is wrong).
-//   - UsageError, the one error of a wrong command line, and its report:
-//     "PROGRAM: MESSAGE" and "Try 'PROGRAM --help' for more information.",
-//     each on a line of its own.
+//   - A wrong command line is a ProgramError of kind kUsage
+//     (common/program_error.h), reported by cli/failure_report.h.
 //   - Whole numbers in a range, as options take them: decimal digits (with a
 //     minus sign where the type has one) and nothing else: no spaces, no
 //     "+", nothing past the type's range.
@@ -28,13 +27,13 @@
 //     echoed in a message can move the cursor or clear the screen.
 //
 // Nothing here exits or touches the standard streams: every text goes to
-// the stream the caller gives, every end is a return value.
+// the stream the caller gives, every end is a return value or a
+// ProgramError.
 #pragma once
 
 #include <getopt.h>
 
 #include <charconv>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -42,7 +41,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 namespace tamblo {
@@ -53,17 +51,9 @@ inline constexpr int kExitUsage = 2;
 
 // A program as its command line shows it.
 struct CommandLineProgram {
-  std::string_view name;   // "tamblo-view"
-  std::string_view usage;  // the whole text of --help
-};
-
-class UsageError : public std::exception {
- public:
-  explicit UsageError(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
+  std::string_view name;           // "tamblo-view"
+  std::string_view usage;          // the whole text of --help
+  std::string_view out_of_memory;  // what it says when memory runs out
 };
 
 // A whole number from `low` to `high`, or nothing.
@@ -93,9 +83,10 @@ constexpr bool IsControlCharacter(char32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
-// `message` with every byte that is not a printable character of UTF-8
-// text shown as \xNN.
-std::string ShownAsText(std::string_view message);
+// Writes `message` to `out` with every byte that is not a printable
+// character of UTF-8 text shown as \xNN; it takes no memory of its own, so
+// it may word a lack of memory too.
+void WriteAsText(std::ostream& out, std::string_view message);
 
 // Called with each option as getopt_long gives it (its short letter or its
 // code) and its value, nullptr for an option without one.
@@ -114,7 +105,7 @@ struct ScannedLine {
 // `short_options` (getopt's letters, without the leading ':') and
 // `long_options` (without the closing zero entry), handing each to `take`,
 // and for --help and --version. A missing value or an unknown option throws
-// UsageError, as does whatever `take` throws.
+// a usage error (ProgramError::Usage); whatever `take` throws goes on up.
 ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
                         std::span<const option> long_options, const OptionTaker& take);
 
@@ -122,7 +113,7 @@ ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_optio
 // alone: no locale is asked).
 std::string Lower(std::string_view text);
 
-// Throws UsageError when `path`, the value of `option`, ends in the
+// Throws a usage error (ProgramError::Usage) when `path`, the value of `option`, ends in the
 // extension of another format than `format` ("PNG", "PDF", "PCL"), saying to
 // end it in `own_extension` (".png") or in none. Extensions no format here
 // claims (".lst", ".out") pass: the name is the user's to choose.
@@ -133,13 +124,5 @@ void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::s
 // and says whether either was asked: the run then ends with kExitDone.
 bool AnswerHelpOrVersion(const CommandLineProgram& program, bool help, bool version,
                          std::ostream& out);
-
-// "PROGRAM: MESSAGE\n" on `err`, the message shown as text; returns
-// kExitFailed.
-int ReportFailure(const CommandLineProgram& program, std::string_view message, std::ostream& err);
-
-// The message, shown as text, and the pointer to --help on `err`; returns
-// kExitUsage.
-int ReportUsageError(const CommandLineProgram& program, const UsageError& error, std::ostream& err);
 
 }  // namespace tamblo

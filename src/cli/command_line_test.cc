@@ -9,10 +9,13 @@
 #include <tuple>
 #include <vector>
 
+#include "common/program_error.h"
+
 namespace tamblo {
 namespace {
 
-constexpr CommandLineProgram kProgram{"tamblo-test", "Usage: tamblo-test [OPTION]...\n"};
+constexpr CommandLineProgram kProgram{"tamblo-test", "Usage: tamblo-test [OPTION]...\n",
+                                      "not enough memory"};
 
 TEST(ParseWholeNumber, TakesDecimalDigitsInTheRangeAndNothingElse) {
   struct Case {
@@ -103,13 +106,14 @@ TEST(ScanOptions, NamesAMissingValueAndAnUnknownOption) {
     try {
       ScanLine(c.arguments);
       ADD_FAILURE() << "no error for " << c.message;
-    } catch (const UsageError& error) {
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.kind(), ProgramError::Kind::kUsage);
       EXPECT_STREQ(error.what(), c.message);
     }
   }
 }
 
-TEST(CommandLineEnds, HelpVersionUsageErrorAndFailure) {
+TEST(CommandLineEnds, HelpOrVersion) {
   std::ostringstream help, version, neither;
   EXPECT_TRUE(AnswerHelpOrVersion(kProgram, true, true, help));
   EXPECT_EQ(help.str(), kProgram.usage);
@@ -117,14 +121,6 @@ TEST(CommandLineEnds, HelpVersionUsageErrorAndFailure) {
   EXPECT_EQ(version.str(), "tamblo-test (tamblo) " TAMBLO_VERSION "\n");
   EXPECT_FALSE(AnswerHelpOrVersion(kProgram, false, false, neither));
   EXPECT_EQ(neither.str(), "");
-
-  std::ostringstream err;
-  EXPECT_EQ(ReportUsageError(kProgram, UsageError("no seeds"), err), kExitUsage);
-  EXPECT_EQ(ReportFailure(kProgram, "x.pdf: cannot write", err), kExitFailed);
-  EXPECT_EQ(err.str(),
-            "tamblo-test: no seeds\n"
-            "Try 'tamblo-test --help' for more information.\n"
-            "tamblo-test: x.pdf: cannot write\n");
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ struct Sheet {
   friend bool operator==(const Sheet&, const Sheet&) = default;
 };
 
+// The sheet tamblo's page is made for: letter in landscape, 11 x 8.5 in.
+// The page's dots keep their size on any sheet (300 dpi), from the sheet's
+// top left corner, as the PCL page places them.
+inline constexpr Sheet kProgramSheet = {Paper::kLetter, Orientation::kLandscape};
+
 inline constexpr std::int32_t kSheetDotsPerInch = 300;
 
 // A size in dots, across then down.

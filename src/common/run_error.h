@@ -104,9 +104,10 @@ class RunErrorReport {
   char text_[kLength];
 };
 
-// A failure in words, for a program that reports it in a sentence after its
-// own name rather than in the program's report line: what went wrong and
-// what failed, then the number and the place as the report gives them,
+// A failure in words, wherever it is told to people rather than in the
+// program's report line (tamblo-book after its name, the browser page): what
+// went wrong and what failed, then the number and the place as the report
+// gives them,
 //
 //     not enough memory for the band rows (run-time error 203 at 0004:0007)
 //     division by zero in the picture's arithmetic (run-time error 200 at 0005:0014)

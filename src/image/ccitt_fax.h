@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 
 namespace tamblo {
 

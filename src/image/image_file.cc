@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "image/image_error.h"
+#include "common/program_error.h"
 
 namespace tamblo {
 namespace {
@@ -26,7 +26,7 @@ std::string SystemReason(const char* what, int error) {
 }
 
 [[noreturn]] void FailToCreate(const std::string& name, int error) {
-  throw ImageError(name, SystemReason("cannot create", error));
+  throw ProgramError::Writing(name, SystemReason("cannot create", error));
 }
 
 FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
@@ -196,7 +196,9 @@ ImageFile::~ImageFile() {
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void ImageFile::Fail(const std::string& reason) const { throw ImageError(target_.name, reason); }
+void ImageFile::Fail(const std::string& reason) const {
+  throw ProgramError::Writing(target_.name, reason);
+}
 
 void ImageFile::Close() {
   if (stream_ == nullptr) return;

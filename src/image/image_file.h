@@ -33,9 +33,9 @@
 //     come: a stream cannot be renamed over. A file behind a descriptor is
 //     emptied first, as the shell's ">" does.
 //
-// Every failure throws an ImageError (image_error.h) naming the file as it
-// was given and the system's reason; an image file destroyed before Commit
-// removes its temporary file.
+// Every failure throws a ProgramError of kind kWriting
+// (common/program_error.h) naming the file as it was given and the system's
+// reason; an image file destroyed before Commit removes its temporary file.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +66,7 @@ struct ImageTarget {
 };
 
 // Follows `name` as described above, without making or opening anything.
-// Throws ImageError ("OUT: cannot create: No such file or directory") for a
+// Throws ProgramError ("OUT: cannot create: No such file or directory") for a
 // name that cannot be written.
 ImageTarget FindImageTarget(const std::string& name);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_error.h"
+#include "common/program_error.h"
 #include "support/temp_directory.h"
 
 namespace tamblo {
@@ -158,7 +158,7 @@ TEST_F(ImageFileTest, SomeoneElsesNamesAreNeverWrittenInto) {
   try {
     ImageFile file("mine.png");
     ADD_FAILURE() << "someone else's link on the way was followed";
-  } catch (const ImageError& error) {
+  } catch (const ProgramError& error) {
     EXPECT_STREQ(error.what(), "mine.png: cannot create: Permission denied");
   }
   EXPECT_EQ(Contents("victim"), "precious");
@@ -185,7 +185,7 @@ TEST_F(ImageFileTest, SomeoneElsesNameInAStickyDirectoryIsRefusedAtOnce) {
     try {
       FindImageTarget("shared/out.png");
       ::_exit(1);
-    } catch (const ImageError& error) {
+    } catch (const ProgramError& error) {
       ::_exit(std::string(error.what()) == "shared/out.png: cannot create: Operation not permitted"
                   ? 0
                   : 2);
@@ -246,7 +246,7 @@ TEST_F(ImageFileTest, AParkedFileIsResumedOnlyWhenStillItsOwn) {
   try {
     file.Resume();
     ADD_FAILURE() << "another file was taken for the temporary file";
-  } catch (const ImageError& error) {
+  } catch (const ProgramError& error) {
     EXPECT_STREQ(error.what(), "other.png: cannot write: Permission denied");
   }
   EXPECT_EQ(Contents(temporary), "planted");

@@ -473,16 +473,16 @@ struct PdfDocument::Surface {
   SurfacePtr pdf;
 };
 
-PdfDocument::PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
+PdfDocument::PdfDocument(const std::string& path, const std::string& title, PointSize paper,
                          const std::string& creator, std::uint64_t most_bytes)
     : PdfDocument(std::make_unique<ImageFile>(path), nullptr, title, paper, creator, most_bytes) {}
 
-PdfDocument::PdfDocument(ImageFile& output, const std::string& title, PaperSize paper,
+PdfDocument::PdfDocument(ImageFile& output, const std::string& title, PointSize paper,
                          const std::string& creator, std::uint64_t most_bytes)
     : PdfDocument(nullptr, &output, title, paper, creator, most_bytes) {}
 
 PdfDocument::PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output,
-                         const std::string& title, PaperSize paper, const std::string& creator,
+                         const std::string& title, PointSize paper, const std::string& creator,
                          std::uint64_t most_bytes)
     : owned_(std::move(owned)),
       output_(output != nullptr ? *output : *owned_),
@@ -539,7 +539,7 @@ void PdfDocument::AddSheet(const SheetPage& sheet, const std::string& outline_ti
   ThrowOnFailure(cairo_status(context.get()));
 }
 
-void PdfDocument::StartPage(const std::string& outline_title, PaperSize paper) {
+void PdfDocument::StartPage(const std::string& outline_title, PointSize paper) {
   cairo_pdf_surface_set_size(surface_->pdf.get(), paper.width, paper.height);
   ++pages_;
   const std::string destination = "page=" + std::to_string(pages_);

@@ -9,7 +9,7 @@
 //     vanishing as they would if dots were merely dropped.
 //   - The PDF document: one page per page, each named in the document
 //     outline. A page bitmap becomes a landscape page of the paper the
-//     caller chooses (paper.h), the bitmap a 1-bit image mask at 300 dpi
+//     caller chooses (common/paper.h), the bitmap a 1-bit image mask at 300 dpi
 //     with its top left corner at the paper's top left, as the PCL page
 //     places it. A sheet laid out for its paper (SheetPage) becomes a page
 //     of that sheet's size, each part where the sheet has it: its pictures
@@ -19,9 +19,9 @@
 //     words can be searched and copied.
 //
 // PNG files are written by libpng, the PDF by cairo, each into an ImageFile
-// (image_file.h): a file that cannot be created or written throws an
-// ImageError naming it and the reason, and never appears half written under
-// its name.
+// (image_file.h): a file that cannot be created or written throws a
+// ProgramError (common/program_error.h) naming it and the reason, and never
+// appears half written under its name.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "common/paper.h"
 #include "image/image_file.h"
-#include "image/page_bitmap.h"
-#include "image/paper.h"
+#include "raster/page_bitmap.h"
+#include "sheet/sheet_font.h"
 
 // cairo's drawing context, as cairo.h names it.
 struct _cairo;
@@ -105,19 +106,11 @@ struct SheetLine {
   double width = 1.0;
   bool black = true;
 };
-// A line of text: UTF-8, its origin's column and its baseline's row, and the
-// size of its font (the em) in dots.
-struct SheetText {
-  std::string text;
-  double left = 0.0;
-  double baseline = 0.0;
-  double size = 0.0;
-};
 // What a sheet shows, drawn in this order: the images, the black boxes
 // (DotBox: every dot from left to right and top to bottom), the lines, the
 // words.
 struct SheetPage {
-  PaperSize paper;  // the sheet's size in points
+  PointSize paper;  // the sheet's size in points
   std::vector<SheetImage> images;
   std::vector<DotBox> boxes;
   std::vector<SheetLine> lines;
@@ -151,11 +144,11 @@ class PdfDocument {
   // `title` and `creator` go into the document's information (for the
   // viewer, the name of the PCL file and its own name). `most_bytes` bounds
   // the document, kMostPdfBytes but for tests.
-  PdfDocument(const std::string& path, const std::string& title, PaperSize paper,
+  PdfDocument(const std::string& path, const std::string& title, PointSize paper,
               const std::string& creator, std::uint64_t most_bytes = kMostPdfBytes);
   // The same, written into `output`, an image file the caller claimed and
   // commits once the document is finished.
-  PdfDocument(ImageFile& output, const std::string& title, PaperSize paper,
+  PdfDocument(ImageFile& output, const std::string& title, PointSize paper,
               const std::string& creator, std::uint64_t most_bytes = kMostPdfBytes);
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
@@ -192,16 +185,16 @@ class PdfDocument {
   struct Surface;
   // Writes into `output`, or into `owned` when `output` is null.
   PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output, const std::string& title,
-              PaperSize paper, const std::string& creator, std::uint64_t most_bytes);
+              PointSize paper, const std::string& creator, std::uint64_t most_bytes);
   void ThrowOnFailure(int cairo_status) const;
   // Names the next page in the outline and sets its size.
-  void StartPage(const std::string& outline_title, PaperSize paper);
+  void StartPage(const std::string& outline_title, PointSize paper);
 
   std::unique_ptr<ImageFile> owned_;  // when made from a path
   ImageFile& output_;
   Stream stream_;
   std::unique_ptr<Surface> surface_;
-  PaperSize paper_;
+  PointSize paper_;
   int pages_ = 0;
   std::set<std::string> names_;  // of the pictures shown so far
 };

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "common/program_error.h"
 #include "image/ccitt_fax.h"
-#include "image/image_error.h"
 #include "support/file_size_limit.h"
 #include "support/program_run.h"
 #include "support/random_page.h"
@@ -203,7 +203,7 @@ void WritePreview(const GreyImage& preview, const std::string& path) {
 }
 
 void WritePdf(const std::vector<PageBitmap>& pages, const std::string& path) {
-  PdfDocument document(path, "TAMBLO.LST", kLetterLandscape, "tamblo-view");
+  PdfDocument document(path, "TAMBLO.LST", SheetPoints(kProgramSheet), "tamblo-view");
   for (const PageBitmap& page : pages) {
     document.AddPage(page, "Page " + std::to_string(document.pages() + 1));
   }
@@ -309,7 +309,7 @@ TEST_F(PageFileTest, PdfEmbedsDotsCompressedInGroup4AsTheyAre) {
   // stencil, and print exactly as the page.
   const std::vector<PageBitmap> pages = {LandmarkPage(), testing::RandomPage(9, 0.3)};
   {
-    PdfDocument document("g4.pdf", "TAMBLO.LST", kLetterLandscape, "tamblo-view");
+    PdfDocument document("g4.pdf", "TAMBLO.LST", SheetPoints(kProgramSheet), "tamblo-view");
     for (const PageBitmap& page : pages) {
       std::vector<std::uint8_t> g4 = CompressCcittG4(page);
       ASSERT_FALSE(g4.empty());
@@ -340,7 +340,7 @@ TEST_F(PageFileTest, PdfSheetPutsEachPartWhereTheSheetHasIt) {
   other.SetBlack(0, 0);
   other.SetBlack(63, 63);
   SheetPage sheet{
-      .paper = PaperSize{595.2756, 841.8898}, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+      .paper = PointSize{595.2756, 841.8898}, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
   sheet.images.push_back({.dots = &picture, .left = 600, .top = 900, .ccitt_g4 = {}});
   sheet.images.back().ccitt_g4 = CompressCcittG4(picture);
   sheet.images.push_back({.dots = &other, .left = 1500, .top = 300, .ccitt_g4 = {}});
@@ -350,7 +350,7 @@ TEST_F(PageFileTest, PdfSheetPutsEachPartWhereTheSheetHasIt) {
   sheet.texts = {{.text = "Maze 3 \u00B7 seed abc", .left = 300, .baseline = 2500, .size = 64},
                  {.text = "Name ________", .left = 300, .baseline = 2700, .size = 48}};
   {
-    PdfDocument document("sheet.pdf", "set", kLetterLandscape, "tamblo-book");
+    PdfDocument document("sheet.pdf", "set", SheetPoints(kProgramSheet), "tamblo-book");
     document.AddPage(PageBitmap(), "Page 1");
     document.AddSheet(sheet, "Maze 3");
     document.AddPage(PageBitmap(), "Page 3");
@@ -426,12 +426,12 @@ TEST_F(PageFileTest, APictureShownAgainIsHeldOnceAndChangedByWhiteAndBlack) {
     std::fill(expected.RowAt(y + 500).begin(), expected.RowAt(y + 500).end(), std::uint8_t{0xFF});
   }
   {
-    PdfDocument document("again.pdf", "set", kLetterLandscape, "test");
-    SheetPage first{.paper = kLetterLandscape, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+    PdfDocument document("again.pdf", "set", SheetPoints(kProgramSheet), "test");
+    SheetPage first{.paper = SheetPoints(kProgramSheet), .images = {}, .boxes = {}, .lines = {}, .texts = {}};
     first.images.push_back({.dots = &picture, .ccitt_g4 = CompressCcittG4(picture), .name = "m1"});
     document.AddSheet(first, "Maze 1");
     SheetPage second{
-        .paper = kLetterLandscape, .images = {}, .boxes = {}, .lines = {}, .texts = {}};
+        .paper = SheetPoints(kProgramSheet), .images = {}, .boxes = {}, .lines = {}, .texts = {}};
     second.images.push_back({.width = kPageWidth, .height = kPageHeight, .same_as = "m1"});
     second.images.push_back({.dots = &whitened, .white = true});
     second.images.push_back({.dots = &blackened});
@@ -479,7 +479,7 @@ TEST_F(PageFileTest, FailuresNameTheFileAndTheReason) {
       try {
         writer.write(page, path);
         ADD_FAILURE() << "no error for " << path;
-      } catch (const ImageError& error) {
+      } catch (const ProgramError& error) {
         EXPECT_EQ(error.file(), path);
         EXPECT_STREQ(error.what(), message);
       }
@@ -498,7 +498,7 @@ TEST_F(PageFileTest, AFileCutShortIsRemoved) {
       try {
         if (path == "page.png") WritePng(page, path);
         if (path == "page.pdf") WritePdf({page}, path);
-      } catch (const ImageError& error) {
+      } catch (const ProgramError& error) {
         messages.push_back(error.what());
       }
     }
@@ -516,7 +516,7 @@ TEST_F(PageFileTest, AFileCutShortIsRemoved) {
 TEST_F(PageFileTest, APdfPastTheMostItMayHoldIsRefused) {
   const PageBitmap page = LandmarkPage();
   const auto write = [&](const std::string& path, std::uint64_t most) {
-    PdfDocument document(path, "set", kLetterLandscape, "test", most);
+    PdfDocument document(path, "set", SheetPoints(kProgramSheet), "test", most);
     document.AddPage(page, "Page 1");
     document.AddPage(page, "Page 2");
     document.Finish();
@@ -530,7 +530,7 @@ TEST_F(PageFileTest, APdfPastTheMostItMayHoldIsRefused) {
     try {
       write("big.pdf", most);
       ADD_FAILURE() << "no error";
-    } catch (const ImageError& error) {
+    } catch (const ProgramError& error) {
       EXPECT_EQ(error.what(), "big.pdf: cannot write: a PDF holds at most " + std::to_string(most) +
                                   " bytes, which this one would pass: give it fewer pages");
     }

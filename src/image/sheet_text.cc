@@ -8,6 +8,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "image/page_image.h"
+
 namespace tamblo {
 namespace {
 
@@ -112,6 +114,26 @@ void LayText(const TextDots& text, PageBitmap& sheet) {
     const std::int32_t row = text.top + y;
     if (row >= 0 && row < sheet.height()) sheet.OrRow(row, text.left, text.dots.RowAt(y));
   }
+}
+
+namespace {
+
+class CairoFace final : public SheetFont {
+ public:
+  FontLine LineAt(double size) const override { return LineOfFace(size); }
+  double Advance(const std::string& text, double size) const override {
+    return TextAdvance(text, size);
+  }
+  TextInk InkOf(const std::string& text, double size) const override {
+    return InkOfText(text, size);
+  }
+};
+
+}  // namespace
+
+const SheetFont& SheetFace() {
+  static const CairoFace face;
+  return face;
 }
 
 }  // namespace tamblo

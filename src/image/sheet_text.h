@@ -1,4 +1,4 @@
-// Words as dots: a line of text (SheetText, page_image.h) set by cairo in
+// Words as dots: a line of text (SheetText, sheet/sheet_font.h) set by cairo in
 // the sheet's face, for the outputs that are all dots (PCL, PNG), where the
 // PDF has the same words as text.
 //
@@ -18,31 +18,15 @@
 #include <cstdint>
 #include <string>
 
-#include "image/page_bitmap.h"
-#include "image/page_image.h"
+#include "raster/page_bitmap.h"
+#include "sheet/sheet_font.h"
 
 namespace tamblo {
 
-// How far the face reaches above its baseline and below it at `size` dots,
-// as the font declares it: the room a line of any words needs.
-struct FontLine {
-  double ascent = 0.0;
-  double descent = 0.0;
-};
+// The face's measures at `size` dots (sheet/sheet_font.h): the line it
+// declares, how far `text` (UTF-8) moves the pen, and its ink.
 FontLine LineOfFace(double size);
-
-// How far `text` (UTF-8) at `size` dots moves the pen: its width as set.
 double TextAdvance(const std::string& text, double size);
-
-// The ink of `text` at `size` dots in whole dots around its origin: the
-// columns from `left`, the rows from `top` (above the baseline, so
-// negative), `width` and `height` of them, each at least 1.
-struct TextInk {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t width = 1;
-  std::int32_t height = 1;
-};
 TextInk InkOfText(const std::string& text, double size);
 
 // The dots of a text: a bitmap that just holds its ink, and the sheet dot
@@ -57,5 +41,9 @@ TextDots SetText(const SheetText& text);
 
 // Lays the text's black dots into `sheet`, dropping what falls off it.
 void LayText(const TextDots& text, PageBitmap& sheet);
+
+// The face as the sheet's layout asks for its measures: the same answers as
+// the functions above, on any thread.
+const SheetFont& SheetFace();
 
 }  // namespace tamblo

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "image/page_image.h"
+#include "raster/dot_boxes.h"
+#include "sheet/sheet_words.h"
 #include "support/program_run.h"
 #include "support/temp_directory.h"
 
@@ -81,6 +85,46 @@ TEST(SheetText, TakesTheRoomThePdfsTextTakes) {
     EXPECT_LE(std::abs(printed->top - set->top), 2);
     EXPECT_LE(std::abs(printed->bottom - set->bottom), 2);
   }
+}
+
+// The face's words where the layout puts them: a mark's word with its ink at
+// its corner, the program's label within its box and nowhere else.
+TEST(SheetFace, SetsPlacedWordsWhereTheyWerePlaced) {
+  const TextInk ink = SheetFace().InkOf(kFinishWord, kTextDots);
+  // Six letters 64 dots high: wider than tall, and a cap height of some 47.
+  EXPECT_GT(ink.width, 3 * ink.height);
+  EXPECT_GT(ink.height, 40);
+  EXPECT_LT(ink.height, 64);
+  PageBitmap page;
+  LayText(SetText(WordWithInkAt(kFinishWord, {1000, 700}, SheetFace())), page);
+  const std::optional<DotBox> box = FindPictureBox(page);
+  ASSERT_TRUE(box.has_value());
+  // The ink fills its box to within the rounding of its extents.
+  EXPECT_NEAR(box->left, 1000, 1);
+  EXPECT_NEAR(box->top, 700, 1);
+  EXPECT_NEAR(box->right, 1000 + ink.width - 1, 2);
+  EXPECT_NEAR(box->bottom, 700 + ink.height - 1, 2);
+
+  const auto black_dots = [](const std::string& text) {
+    PageBitmap label_page;
+    LayText(SetText(ProgramLabel(text)), label_page);
+    const std::optional<DotBox> label_box = FindPictureBox(label_page);
+    EXPECT_TRUE(label_box.has_value());
+    if (!label_box) return std::int64_t{0};
+    EXPECT_GE(label_box->top, kLabelTop);
+    EXPECT_LT(label_box->bottom, kLabelTop + kLabelRows);
+    std::int64_t black = 0;
+    for (std::int32_t y = label_box->top; y <= label_box->bottom; ++y)
+      for (std::int32_t x = label_box->left; x <= label_box->right; ++x)
+        black += label_page.IsBlack(x, y) ? 1 : 0;
+    return black;
+  };
+  // A line of some twenty glyphs 64 dots high: thousands of dots, far from
+  // a filled box; a longer text covers more.
+  const std::int64_t black = black_dots(LabelText(PageKind::kAnswer, 3, "abc"));
+  EXPECT_GT(black, 5000);
+  EXPECT_LT(black, 3296 * kLabelRows / 4);
+  EXPECT_GT(black_dots(LabelText(PageKind::kAnswer, 3, "abcdefgh")), black);
 }
 
 }  // namespace

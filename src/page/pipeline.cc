@@ -29,24 +29,21 @@ class MeshPass final : public BandPass {
 // Paints each band, then writes its rows.
 class WrittenPass final : public BandPass {
  public:
-  WrittenPass(BandPass& painter, RowPlacement placement, ByteSink& sink)
-      : painter_(painter), placement_(placement), sink_(sink) {}
+  WrittenPass(BandPass& painter, ByteSink& sink) : painter_(painter), sink_(sink) {}
 
   void Paint(BandBuffer& band) override {
     painter_.Paint(band);
-    WriteBandRows(sink_, band, placement_);
+    WriteBandRows(sink_, band);
   }
 
  private:
   BandPass& painter_;
-  RowPlacement placement_;
   ByteSink& sink_;
 };
 
 // The spare rows of the last band are cleared too, and never written out.
-void PaintBands(BandBuffer& band, std::int16_t last_row, RowPlacement placement, ByteSink& sink,
-                BandPass& painter) {
-  WrittenPass written(painter, placement, sink);
+void PaintBands(BandBuffer& band, std::int16_t last_row, ByteSink& sink, BandPass& painter) {
+  WrittenPass written(painter, sink);
   PaintBandsOnly(band, last_row, written);
 }
 
@@ -80,13 +77,7 @@ void PaintBandsOnly(BandBuffer& band, std::int16_t last_row, BandPass& painter) 
 
 void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass& painter) {
   WritePageSetup(sink);
-  PaintBands(band, PageMaxY, {}, sink, painter);
-}
-
-void PaintSheetPage(BandBuffer& band, const Sheet& sheet, std::int16_t last_row,
-                    RowPlacement placement, ByteSink& sink, BandPass& painter) {
-  WriteSheetSetup(sink, sheet);
-  PaintBands(band, last_row, placement, sink, painter);
+  PaintBands(band, PageMaxY, sink, painter);
 }
 
 }  // namespace tamblo

@@ -94,10 +94,4 @@ void PaintPage(BandBuffer& band, std::int16_t PageMaxY, ByteSink& sink, BandPass
 // for a picture whose dots go elsewhere than a page's PCL.
 void PaintBandsOnly(BandBuffer& band, std::int16_t last_row, BandPass& painter);
 
-// The same for a page laid out on `sheet`: the sheet's set-up (pcl/pcl_writer.h),
-// then rows 0..last_row painted band by band, each band's rows written moved
-// by `placement`.
-void PaintSheetPage(BandBuffer& band, const Sheet& sheet, std::int16_t last_row,
-                    RowPlacement placement, ByteSink& sink, BandPass& painter);
-
 }  // namespace tamblo

@@ -158,27 +158,6 @@ TEST(PaintPage, WritesTheSetUpThenCoversThePageInBandsOfBandRows) {
   }
 }
 
-TEST(PaintSheetPage, WritesTheSheetsSetUpAndPlacesEveryBandsRows) {
-  // Rows 0..3506 of an A4 sheet in portrait take six bands; each band's
-  // first row inked, each written where the placement puts it.
-  class InkFirstRows final : public BandPass {
-   public:
-    void Paint(BandBuffer& band) override { band.RowOfPage(band.BandStart())[0] = 0x80; }
-  } pass;
-  const Sheet sheet{Paper::kA4, Orientation::kPortrait};
-  BandBuffer band;
-  MemorySink sink;
-  PaintSheetPage(band, sheet, 3506, {.column = 49, .row = 3}, sink, pass);
-  MemorySink expected;
-  WriteSheetSetup(expected, sheet);
-  for (int row = 0; row <= 3506; row += BandRows) {
-    const std::string block =
-        "\x1B*p49X\x1B*p" + std::to_string(row + 3) + "Y\x1B*r1A\x1B*b1W\x80\x1B*rB";
-    expected.Write(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
-  }
-  EXPECT_EQ(sink.bytes(), expected.bytes());
-}
-
 TEST(PaintPage, ClearsEveryRowOfEveryBand) {
   // A band left as the pass before it painted it would repeat its rows.
   class InkFirstBandOnly final : public BandPass {

@@ -21,6 +21,11 @@
 
 namespace tamblo {
 
+// The letters and digits random seeds are drawn from, by the book and the
+// browser's page alike: none that reads as another (no 0, O, 1, l or I).
+inline constexpr std::string_view kSeedAlphabet =
+    "23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+
 // The line being typed, byte by byte, by the rules above, and the echo that
 // shows it on a terminal.
 class LineEditor {

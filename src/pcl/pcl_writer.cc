@@ -174,4 +174,33 @@ void WriteBandRows(ByteSink& output, const BandBuffer& band, RowPlacement placem
   output.Flush();
 }
 
+void WriteProgramPage(ByteSink& output, const PageBitmap& page) {
+  WritePageSetup(output);
+  for (std::int32_t y = 0; y < page.height(); ++y) {
+    WriteRow(output, y, page.RowAt(y).first<static_cast<std::size_t>(RowBytes)>(), 0);
+  }
+  output.Flush();
+}
+
+void WriteSheetPage(ByteSink& output, const Sheet& sheet, const PageBitmap& dots,
+                    std::int32_t first_column) {
+  WriteSheetSetup(output, sheet);
+  const auto first_byte = static_cast<std::size_t>(first_column / 8);
+  const std::int32_t column = first_column - SheetOriginColumn(sheet);
+  std::array<std::uint8_t, RowBytes> row{};
+  for (std::int32_t y = 0; y < dots.height(); ++y) {
+    const PageBitmap::ConstRow dots_row = dots.RowAt(y);
+    const std::size_t count = std::min(dots_row.size() - first_byte, row.size());
+    row.fill(0);
+    std::copy_n(dots_row.begin() + static_cast<std::ptrdiff_t>(first_byte), count, row.begin());
+    WriteRow(output, y, row, column);
+  }
+  output.Flush();
+}
+
+std::span<const std::uint8_t> PclPageBreak() noexcept {
+  static constexpr std::array<std::uint8_t, 3> kPageBreak = {0x0C, kEscape, 'E'};
+  return kPageBreak;
+}
+
 }  // namespace tamblo

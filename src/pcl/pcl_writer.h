@@ -12,7 +12,7 @@
 // out unchanged and unescaped. Nothing precedes the set-up, nothing follows
 // the last row, and nothing resets the printer or ejects the page.
 //
-// A page laid out for its paper (page/sheet_layout.h) begins instead with
+// A page laid out for its paper (sheet/sheet_layout.h) begins instead with
 // the sheet's set-up: its paper size (ESC&l2A letter, ESC&l26A A4), which
 // feeds the right paper, its orientation (ESC&l1O landscape, ESC&l0O
 // portrait), the top margin at the top of the page (ESC&l0E), then the
@@ -29,10 +29,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "common/byte_sink.h"
 #include "common/paper.h"
 #include "raster/band_buffer.h"
+#include "raster/page_bitmap.h"
 
 namespace tamblo {
 
@@ -60,5 +62,21 @@ struct RowPlacement {
 // origin (negative rows) have no place in the output and are not written.
 // REQUIRES: every inked dot lands at a column of 0 or more.
 void WriteBandRows(ByteSink& output, const BandBuffer& band, RowPlacement placement = {});
+
+// Pages held whole as dots, for a set of pages drawn elsewhere:
+//   - the program's page: the page set-up, then every non-blank row, as the
+//     band loop writes the page of the same dots;
+//   - a sheet: the sheet's set-up, then each row's dots from `first_column`
+//     (a whole byte in) for at most a band row's width, placed where they lie
+//     on the sheet.
+// REQUIRES: the program's page is RowBytes bytes a row; first_column is a
+// multiple of 8 within the sheet, at or right of SheetOriginColumn(sheet).
+void WriteProgramPage(ByteSink& output, const PageBitmap& page);
+void WriteSheetPage(ByteSink& output, const Sheet& sheet, const PageBitmap& dots,
+                    std::int32_t first_column);
+
+// What goes between two pages of a set: a form feed ends the page before,
+// and a printer reset starts the next from the printer's defaults (0C 1B 45).
+std::span<const std::uint8_t> PclPageBreak() noexcept;
 
 }  // namespace tamblo

@@ -200,5 +200,41 @@ TEST_F(PclWriterTest, FailedRowLeavesTheRowsBeforeItComplete) {
   }
 }
 
+// Pages held whole: the program's page writes as the band loop writes the
+// same dots, a sheet from its first column on, placed from the sheet's
+// origin, and a page break between two pages of a set.
+TEST(WholePages, ProgramPageSheetAndBreakWriteTheirBytes) {
+  PageBitmap page;
+  page.RowAt(0)[0] = 0x80;
+  page.RowAt(2549)[411] = 0x01;
+  MemorySink program;
+  WriteProgramPage(program, page);
+  MemorySink expected;
+  WritePageSetup(expected);
+  const std::string rows = Block(0, 0, "\x80") + Block(8 * 411, 2549, "\x01");
+  expected.Write(Bytes(rows));
+  EXPECT_EQ(program.bytes(), expected.bytes());
+
+  // An A4 sheet in portrait, inked in its first row just past the margin's
+  // 120 dots and in its last row; what lies left of the first column, and
+  // past a band row's width from it, is no part of the page.
+  const Sheet sheet{Paper::kA4, Orientation::kPortrait};
+  PageBitmap dots(2480, 3507);
+  dots.RowAt(0)[15] = 0x80;
+  dots.RowAt(3506)[20] = 0x81;
+  dots.RowAt(3506)[0] = 0xFF;
+  MemorySink written;
+  WriteSheetPage(written, sheet, dots, 120);
+  MemorySink sheet_expected;
+  WriteSheetSetup(sheet_expected, sheet);
+  const std::int32_t column = 120 - SheetOriginColumn(sheet);
+  sheet_expected.Write(Bytes(Block(column, 0, "\x80") + Block(column + 40, 3506, "\x81")));
+  EXPECT_EQ(written.bytes(), sheet_expected.bytes());
+
+  const std::span<const std::uint8_t> page_break = PclPageBreak();
+  EXPECT_EQ(std::vector<std::uint8_t>(page_break.begin(), page_break.end()),
+            Bytes("\x0C\x1B"s + "E"));
+}
+
 }  // namespace
 }  // namespace tamblo

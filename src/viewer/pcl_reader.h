@@ -63,7 +63,7 @@
 // holds: the bitmap is allocated once, and only the rows that a page inked
 // are cleared for the next, and its black dots and picture box are counted
 // as its rows are drawn, so a stream of empty pages reads as fast as its
-// bytes. Any input either reads to its end or stops with a ViewerError (see
+// bytes. Any input either reads to its end or stops with a ProgramError (see
 // pcl_scanner.h) that names the offending byte or, for a command that cannot
 // be carried out, the ESC that opened it.
 #pragma once
@@ -75,7 +75,7 @@
 #include <string>
 #include <vector>
 
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 #include "viewer/pcl_scanner.h"
 #include "viewer/tamblo_outline.h"
 

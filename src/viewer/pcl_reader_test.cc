@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/program_error.h"
 #include "support/pcl_by_hand.h"
 #include "support/random_page.h"
 #include "support/temp_directory.h"
 #include "support/written_page.h"
-#include "viewer/viewer_error.h"
 
 namespace tamblo {
 namespace {
@@ -218,8 +218,8 @@ TEST(PclReaderTest, RejectsWhatItCannotReadWithThePlaceAndTheReason) {
     try {
       ReadPages(Bytes(c.stream));
       ADD_FAILURE() << "no error";
-    } catch (const ViewerError& error) {
-      EXPECT_EQ(error.kind(), ViewerError::Kind::kFormat);
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.kind(), ProgramError::Kind::kFormat);
       EXPECT_EQ(error.offset(), c.offset);
       EXPECT_EQ(error.message(), c.message);
     }
@@ -242,7 +242,7 @@ TEST(PclReaderTest, KnowsAStreamIsNotPclAtItsFirstByte) {
   try {
     PclPageReader reader(zeros);
     ADD_FAILURE() << "no error";
-  } catch (const ViewerError& error) {
+  } catch (const ProgramError& error) {
     EXPECT_STREQ(error.what(), "byte 0: not a PCL stream: it begins with byte 0x00, not with ESC");
   }
   EXPECT_LE(zeros.delivered, kScanBufferBytes);

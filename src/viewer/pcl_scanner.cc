@@ -71,7 +71,7 @@ std::string PclCommand::Spelled() const {
 PclScanner::PclScanner(ByteSource& source) : source_(source), buffer_(kScanBufferBytes) {}
 
 void PclScanner::Fail(std::uint64_t offset, std::string message) const {
-  throw ViewerError(ViewerError::Kind::kFormat, source_.name(), offset, std::move(message));
+  throw ProgramError::Format(source_.name(), offset, std::move(message));
 }
 
 std::span<const std::uint8_t> PclScanner::PeekBytes(std::size_t count) {

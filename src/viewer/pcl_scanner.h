@@ -29,7 +29,7 @@
 //
 // Guarantees: the scanner reads its source forward once, through a buffer of
 // `kScanBufferBytes`, and holds nothing else that grows with the input. Any
-// input ends either at its end or with a ViewerError of kind kFormat whose
+// input ends either at its end or with a ProgramError of kind kFormat whose
 // offset is the byte at fault (for a command's data, the ESC that opened the
 // command), or of kind kReading when the source fails, so it is safe to feed
 // it anything.
@@ -43,7 +43,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewer/viewer_error.h"
+#include "common/program_error.h"
 
 namespace tamblo {
 
@@ -68,7 +68,7 @@ class ByteSource {
   virtual ~ByteSource() = default;
 
   // Fills the front of `buffer` and says how many bytes it filled; 0 only at
-  // the end of the input. A failing read throws a ViewerError of kind
+  // the end of the input. A failing read throws a ProgramError of kind
   // kReading at `offset`, the count of bytes delivered before it.
   virtual std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) = 0;
 

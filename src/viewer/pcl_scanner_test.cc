@@ -217,8 +217,8 @@ TEST(PclScannerTest, NamesTheByteAtFaultInABrokenStream) {
     try {
       Describe(c.stream);
       ADD_FAILURE() << "no error";
-    } catch (const ViewerError& error) {
-      EXPECT_EQ(error.kind(), ViewerError::Kind::kFormat);
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.kind(), ProgramError::Kind::kFormat);
       EXPECT_EQ(error.offset(), c.offset);
       EXPECT_EQ(error.message(), c.message);
       EXPECT_EQ(error.what(), "byte " + std::to_string(c.offset) + ": " + c.message);
@@ -233,7 +233,7 @@ TEST(PclScannerTest, EveryCutOfAStreamEndsCleanlyOrWithAnErrorWithinIt) {
     SCOPED_TRACE(length);
     try {
       Describe(std::string_view(stream).substr(0, length));
-    } catch (const ViewerError& error) {
+    } catch (const ProgramError& error) {
       EXPECT_LT(error.offset().value_or(length), length);
     }
   }
@@ -243,7 +243,7 @@ TEST(PclScannerTest, LongFieldsAreShortenedInMessages) {
   try {
     Describe("\x1B*p1234567890123456789.5.");
     ADD_FAILURE() << "no error";
-  } catch (const ViewerError& error) {
+  } catch (const ProgramError& error) {
     EXPECT_EQ(error.message(), "malformed number \"123456789012345...\"");
   }
 }
@@ -255,8 +255,7 @@ TEST(PclScannerTest, PassesOnAFailingRead) {
    public:
     std::size_t Read(std::span<std::uint8_t> buffer, std::uint64_t offset) override {
       if (offset > 0) {
-        throw ViewerError(ViewerError::Kind::kReading, name(), offset,
-                          "cannot read: Input/output error");
+        throw ProgramError::Reading(name(), offset, "cannot read: Input/output error");
       }
       buffer[0] = kEscape;
       buffer[1] = 'E';
@@ -268,8 +267,8 @@ TEST(PclScannerTest, PassesOnAFailingRead) {
   try {
     scanner.Next();
     ADD_FAILURE() << "no error";
-  } catch (const ViewerError& error) {
-    EXPECT_EQ(error.kind(), ViewerError::Kind::kReading);
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.kind(), ProgramError::Kind::kReading);
     EXPECT_EQ(error.what(), std::string("byte 2: cannot read: Input/output error"));
   }
 }

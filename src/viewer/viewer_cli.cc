@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <limits>
-#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "image/image_error.h"
-#include "image/page_bitmap.h"
+#include "cli/failure_report.h"
+#include "common/program_error.h"
 #include "image/page_image.h"
+#include "raster/page_bitmap.h"
 #include "viewer/pcl_reader.h"
-#include "viewer/viewer_error.h"
 
 namespace tamblo {
 namespace {
@@ -59,7 +59,7 @@ constexpr std::string_view kUsage =
     "(with --strict, also if content was not drawn), 2 if the command line is\n"
     "wrong.\n";
 
-constexpr CommandLineProgram kProgram{"tamblo-view", kUsage};
+constexpr CommandLineProgram kProgram{"tamblo-view", kUsage, "not enough memory for a page"};
 
 constexpr int kStrictOption = 0x100;
 
@@ -78,7 +78,7 @@ struct Options {
   bool version = false;
 };
 
-[[noreturn]] void FailUsage(std::string message) { throw UsageError(std::move(message)); }
+[[noreturn]] void FailUsage(std::string message) { throw ProgramError::Usage(std::move(message)); }
 
 std::int32_t ParseWidth(std::string_view text) {
   const std::optional<std::int32_t> width =
@@ -189,8 +189,7 @@ class InputFile {
 
  private:
   [[noreturn]] void Fail(const char* what, int error) const {
-    throw ViewerError(ViewerError::Kind::kReading, name_,
-                      std::string(what) + ": " + std::strerror(error));
+    throw ProgramError::Reading(name_, std::string(what) + ": " + std::strerror(error));
   }
 
   std::string name_;
@@ -210,8 +209,8 @@ class FileSource : public ByteSource {
       const ssize_t got = ::read(input_.descriptor(), buffer.data(), buffer.size());
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) {
-        throw ViewerError(ViewerError::Kind::kReading, name(), offset,
-                          std::string("cannot read: ") + std::strerror(errno));
+        throw ProgramError::Reading(name(), offset,
+                                    std::string("cannot read: ") + std::strerror(errno));
       }
     }
   }
@@ -231,8 +230,7 @@ struct Outputs {
   Outputs(const Options& options, const InputFile& input) {
     for (const std::optional<std::string>& path : {options.png, options.preview, options.pdf}) {
       if (path && input.IsFileAt(*path)) {
-        throw ViewerError(ViewerError::Kind::kWriting, *path,
-                          "is the file being read: give the picture another name");
+        throw ProgramError::Writing(*path, "is the file being read: give the picture another name");
       }
     }
     if (options.png) png.emplace(*options.png);
@@ -241,7 +239,7 @@ struct Outputs {
       const std::string title = options.input == "-"
                                     ? std::string(kDefaultInput)
                                     : std::filesystem::path(options.input).filename().string();
-      pdf.emplace(*options.pdf, title, kLetterLandscape, std::string(kProgram.name));
+      pdf.emplace(*options.pdf, title, SheetPoints(kProgramSheet), std::string(kProgram.name));
     }
   }
 
@@ -344,8 +342,8 @@ class PagesReport {
   }
 
   [[noreturn]] static void Fail(const char* what) {
-    throw ViewerError(ViewerError::Kind::kWriting, "the report's temporary file",
-                      std::string(what) + ": " + std::strerror(errno));
+    throw ProgramError::Writing("the report's temporary file",
+                                std::string(what) + ": " + std::strerror(errno));
   }
 
   std::string held_;
@@ -368,9 +366,9 @@ bool View(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.info) pages_report.Add(*page);
   }
   if ((outputs.png || outputs.preview) && !outputs.page_shown) {
-    throw ViewerError(ViewerError::Kind::kReading, input.name(),
-                      "there is no page " + std::to_string(options.page) + ": the file holds " +
-                          std::to_string(pages) + (pages == 1 ? " page" : " pages"));
+    throw ProgramError::Reading(input.name(), "there is no page " + std::to_string(options.page) +
+                                                  ": the file holds " + std::to_string(pages) +
+                                                  (pages == 1 ? " page" : " pages"));
   }
   for (const UndrawnContent& content : reader.undrawn()) {
     err << kProgram.name << ": " << input.name() << ": " << AtByte(content.offset)
@@ -399,15 +397,8 @@ int RunViewer(std::span<char*> arguments, std::ostream& out, std::ostream& err) 
     if (AnswerHelpOrVersion(kProgram, options.help, options.version, out)) return kExitDone;
     const bool undrawn = View(options, out, err);
     return undrawn && options.strict ? kExitFailed : kExitDone;
-  } catch (const UsageError& error) {
-    return ReportUsageError(kProgram, error, err);
-  } catch (const ViewerError& error) {
-    return ReportFailure(kProgram, error.what(), err);
-  } catch (const ImageError& error) {
-    return ReportFailure(kProgram, error.what(), err);
-  } catch (const std::bad_alloc&) {
-    // Not the viewer's own fault: the system has no room for a page.
-    return ReportFailure(kProgram, "not enough memory for a page", err);
+  } catch (...) {
+    return ReportFailure(kProgram, std::current_exception(), err);
   }
 }
 

@@ -17,10 +17,10 @@
 #include <span>
 #include <vector>
 
+#include "common/program_error.h"
 #include "fuzz/fuzz_target.h"
 #include "support/written_page.h"
 #include "viewer/pcl_reader.h"
-#include "viewer/viewer_error.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     Check(reader.offset() == size);
-  } catch (const tamblo::ViewerError& error) {
-    Check(error.kind() == tamblo::ViewerError::Kind::kFormat);
+  } catch (const tamblo::ProgramError& error) {
+    Check(error.kind() == tamblo::ProgramError::Kind::kFormat);
     Check(error.offset() && *error.offset() <= size);
   }
   return 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 
 namespace tamblo::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
-#include "image/page_bitmap.h"
+#include "raster/page_bitmap.h"
 #include "page/pipeline.h"
 #include "raster/band_buffer.h"
 

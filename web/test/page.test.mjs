@@ -386,9 +386,12 @@ test('printed: one landscape sheet, letter or A4, the picture laid out for it as
       for (const [side, dots] of Object.entries(margins)) {
         assert.ok(dots >= 119, `${format} ${side} margin: ${dots}`);
       }
-      assert.ok(Math.abs(margins.left - margins.right) <= 3,
+      // Centred as the book centres a page's ink, to a dot, then moved to
+      // the next whole CSS pixel (1/96 in, 3.125 dots) by the browser: the
+      // two sides differ by at most a pixel and the dot.
+      assert.ok(Math.abs(margins.left - margins.right) <= 5,
                 `${format} across: ${JSON.stringify(margins)}`);
-      assert.ok(Math.abs(margins.top - margins.bottom) <= 3,
+      assert.ok(Math.abs(margins.top - margins.bottom) <= 5,
                 `${format} down: ${JSON.stringify(margins)}`);
       assert.ok(box.right - box.left + 1 >= 2774, `${format} width: ${box.right - box.left + 1}`);
     } finally {

@@ -1,0 +1,135 @@
+#include "sheet/door_marks.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+
+#include "raster/brush_line.h"
+#include "scene/height_field.h"
+
+namespace tamblo {
+namespace {
+
+// How far back along the rows the direction of an arrow is measured, in
+// sample units: four positions, long enough on the page at every size for
+// the direction to be true to a degree or two.
+constexpr int kAimUnits = 8;
+
+// a / b rounded to the nearest integer, halves away from zero. REQUIRES: b > 0.
+std::int64_t RoundedQuotient(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b));
+}
+
+// The largest integer whose square is at most `n`.
+std::int64_t IntegerSquareRoot(std::int64_t n) {
+  auto root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+  while (root * root > n) --root;
+  while ((root + 1) * (root + 1) <= n) ++root;
+  return root;
+}
+
+// Steps along a direction by whole dots. The direction is scaled up before
+// its length is taken, so that the length's rounding to a whole number is
+// lost in the step's own.
+class DotStep {
+ public:
+  explicit DotStep(PageDot direction)
+      : dx_(std::int64_t{direction.column} * kScale),
+        dy_(std::int64_t{direction.row} * kScale),
+        length_(IntegerSquareRoot(dx_ * dx_ + dy_ * dy_)) {
+    assert(length_ > 0);
+  }
+
+  // `from` moved `along` dots along the direction and `across` dots to its
+  // left (counterclockwise on the page, whose rows run down).
+  PageDot Move(PageDot from, std::int64_t along, std::int64_t across) const {
+    const std::int64_t column = from.column + RoundedQuotient(dx_ * along + dy_ * across, length_);
+    const std::int64_t row = from.row + RoundedQuotient(dy_ * along - dx_ * across, length_);
+    return {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
+  }
+
+ private:
+  static constexpr std::int64_t kScale = 1024;
+
+  std::int64_t dx_;
+  std::int64_t dy_;
+  std::int64_t length_;
+};
+
+// Whether the stroke around `dot` lies in the room.
+bool IsInRoom(PageDot dot, const MarkRoom& room) {
+  constexpr int kReach = kDoorStrokeDots / 2;
+  return dot.column - kReach >= room.left && dot.column + kReach <= room.right &&
+         dot.row - kReach >= room.top && dot.row + kReach <= room.bottom;
+}
+
+PageDot Difference(PageDot to, PageDot from) {
+  return {static_cast<std::int16_t>(to.column - from.column),
+          static_cast<std::int16_t>(to.row - from.row)};
+}
+
+}  // namespace
+
+PageDot WordTopLeft(const DoorMark& mark, int width, int height) {
+  const int column = mark.word_left ? mark.word_corner.column - width + 1 : mark.word_corner.column;
+  const int row = mark.word_above ? mark.word_corner.row - height + 1 : mark.word_corner.row;
+  return {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
+}
+
+DoorArrow ArrowAt(PageDot point, PageDot direction, bool points_at, const MarkRoom& room) {
+  const DotStep step(direction);
+  // The end at the point, then the far end, as far out as the room allows.
+  const PageDot near_end = step.Move(point, points_at ? -kDoorGapDots : kDoorGapDots, 0);
+  const int outward = points_at ? -1 : 1;
+  int length = kDoorArrowDots;
+  while (length > kDoorArrowLeast && !IsInRoom(step.Move(near_end, outward * length, 0), room))
+    --length;
+  const PageDot far_end = step.Move(near_end, outward * length, 0);
+  DoorArrow arrow{};
+  arrow.tail = points_at ? far_end : near_end;
+  arrow.tip = points_at ? near_end : far_end;
+  arrow.head_left = step.Move(arrow.tip, -kDoorHeadDots, kDoorHeadHalfDots);
+  arrow.head_right = step.Move(arrow.tip, -kDoorHeadDots, -kDoorHeadHalfDots);
+  return arrow;
+}
+
+DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room) {
+  const SceneView& view = scene.view;
+  const MazeGrid& maze = scene.maze;
+  // The centres of the positions outside the entrance and the exit, and the
+  // points the rows' direction is measured to from them.
+  const Real48 in_X = PositionCentre(kMazeEntrance.row - 1);
+  const Real48 in_Y = PositionCentre(kMazeEntrance.column);
+  const Real48 out_X = PositionCentre(maze.Exit().row + 1);
+  const Real48 out_Y = PositionCentre(maze.Exit().column);
+  const Real48 aim = Real48::FromInt(kAimUnits);
+
+  const PageDot lead_in = view.PageDotOf(in_X, in_Y, WallHeight);
+  const PageDot behind_lead_in = view.PageDotOf(in_X - aim, in_Y, WallHeight);
+  const PageDot lead_out = view.PageDotOf(out_X, out_Y, Real48());
+  const PageDot beyond_lead_out = view.PageDotOf(out_X + aim, out_Y, Real48());
+
+  DoorMarks marks;
+  marks.start.arrow = ArrowAt(lead_in, Difference(lead_in, behind_lead_in), true, room);
+  marks.start.word_corner = {static_cast<std::int16_t>(marks.start.arrow.tip.column - kDoorGapDots),
+                             static_cast<std::int16_t>(marks.start.arrow.tip.row - kDoorGapDots)};
+  marks.start.word_left = true;
+  marks.start.word_above = true;
+  marks.finish.arrow = ArrowAt(lead_out, Difference(beyond_lead_out, lead_out), false, room);
+  marks.finish.word_corner = {
+      static_cast<std::int16_t>(marks.finish.arrow.tail.column + kDoorGapDots),
+      static_cast<std::int16_t>(marks.finish.arrow.tail.row + kDoorGapDots)};
+  return marks;
+}
+
+void PaintDoorArrows(BandBuffer& band, const DoorMarks& marks) {
+  const RoundBrush brush(kDoorStrokeDots, true);
+  for (const DoorArrow& arrow : {marks.start.arrow, marks.finish.arrow}) {
+    const PageDot shaft[] = {arrow.tail, arrow.tip};
+    const PageDot head[] = {arrow.head_left, arrow.tip, arrow.head_right};
+    DrawBrushPath(band, brush, shaft);
+    DrawBrushPath(band, brush, head);
+  }
+}
+
+}  // namespace tamblo

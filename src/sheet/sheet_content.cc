@@ -1,0 +1,337 @@
+#include "sheet/sheet_content.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/dot_boxes.h"
+#include "sheet/sheet_words.h"
+
+namespace tamblo {
+namespace {
+
+// A line of words above a picture, and the size it is set in.
+struct Line {
+  std::string text;
+  double size;
+};
+
+std::int32_t LineHeight(double size, const SheetFont& font) {
+  const FontLine face = font.LineAt(size);
+  return static_cast<std::int32_t>(std::ceil(face.ascent + face.descent + 0.25 * size));
+}
+
+std::vector<std::int32_t> HeightsOf(const std::vector<Line>& lines, const SheetFont& font) {
+  std::vector<std::int32_t> heights;
+  for (const Line& line : lines) heights.push_back(LineHeight(line.size, font));
+  return heights;
+}
+
+// The line's words centred in its box, across and down; words wider than
+// the box are set smaller, to its width.
+SheetText CentredIn(const DotRect& box, const Line& line, const SheetFont& font) {
+  double size = line.size;
+  double advance = font.Advance(line.text, size);
+  if (advance > box.width) {
+    size = std::floor(size * box.width / advance);
+    advance = font.Advance(line.text, size);
+  }
+  const FontLine face = font.LineAt(size);
+  return {.text = line.text,
+          .left = std::round(box.left + (box.width - advance) / 2.0),
+          .baseline =
+              std::round(box.top + (box.height - (face.ascent + face.descent)) / 2.0 + face.ascent),
+          .size = size};
+}
+
+// The lines above a puzzle's picture: the title, the name line, the label.
+std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label) {
+  const SetLook& look = request.look;
+  std::vector<Line> lines;
+  if (!look.title.empty()) lines.push_back({look.title, kTitleDots});
+  if (look.name_line) lines.push_back({kNameLine, kTextDots});
+  if (request.label) lines.push_back({label, kTextDots});
+  return lines;
+}
+
+// The lines above an answer: "Answers" where the set has a title, and the
+// label of a page of one answer.
+std::vector<Line> AnswerLines(const PageRequest& request, const std::string& label) {
+  std::vector<Line> lines;
+  if (!request.look.title.empty()) lines.push_back({kAnswersTitle, kTitleDots});
+  if (request.label && !label.empty()) lines.push_back({label, kTextDots});
+  return lines;
+}
+
+DotSize InkSize(const char* word, const SheetFont& font) {
+  const TextInk ink = font.InkOf(word, kTextDots);
+  return {ink.width, ink.height};
+}
+
+DoorWordSizes WordSizes(const PageRequest& request, const SheetFont& font) {
+  if (!request.doors) return {};
+  return {InkSize(kStartWord, font), InkSize(kFinishWord, font)};
+}
+
+PictureChoice ChoiceOf(const PageRequest& request) {
+  return PictureOfKind(request.kind, request.scene, request.doors);
+}
+
+// The sheet less its margins, and less the look's inset within them.
+DotRect AreaOf(const Sheet& sheet, const SetLook& look) {
+  const DotRect printable = PrintableArea(sheet);
+  return {printable.left + look.inset, printable.top + look.inset, printable.width - 2 * look.inset,
+          printable.height - 2 * look.inset};
+}
+
+// Copies each finished band into a picture's dots.
+class Capture final : public BandPass {
+ public:
+  explicit Capture(PageBitmap& dots) : dots_(dots) {}
+
+  void Paint(BandBuffer& band) override {
+    const std::int32_t last = std::min<std::int32_t>(band.BandEnd(), dots_.height() - 1);
+    for (std::int32_t y = std::max<std::int32_t>(band.BandStart(), 0); y <= last; ++y) {
+      const BandBuffer::ConstRow row = band.RowOfPage(y);
+      const PageBitmap::Row out = dots_.RowAt(y);
+      std::copy_n(row.begin(), std::min(row.size(), out.size()), out.begin());
+    }
+  }
+
+ private:
+  PageBitmap& dots_;
+};
+
+std::unique_ptr<PageBitmap> DotsOf(const PicturePage& picture, bool answer) {
+  auto dots = std::make_unique<PageBitmap>(picture.size().width, picture.size().height);
+  Capture capture(*dots);
+  picture.Paint(answer, capture);
+  return dots;
+}
+
+// Where the picture's black dots lie on the sheet: its box, less what it
+// holds room for and left blank (the answer's line on a puzzle).
+DotRect InkOf(const SheetPicture& picture) {
+  const std::optional<DotBox> ink = FindPictureBox(*picture.dots);
+  if (!ink) return picture.box;
+  return {picture.box.left + ink->left, picture.box.top + ink->top, ink->right - ink->left + 1,
+          ink->bottom - ink->top + 1};
+}
+
+// Start's and Finish's words beside a picture placed at `box`.
+void AddDoorWords(const PicturePage& picture, const DotRect& box, const SheetFont& font,
+                  std::vector<SheetText>& texts) {
+  for (const auto& [word, mark] : {std::pair{kStartWord, picture.doors().start},
+                                   std::pair{kFinishWord, picture.doors().finish}}) {
+    SheetText text = WordAtMark(word, mark, font);
+    text.left += box.left;
+    text.baseline += box.top;
+    texts.push_back(std::move(text));
+  }
+}
+
+// Moves the words and the pictures together so that their ink is centred
+// in `area`: a line's box reaches higher than its letters, and what a
+// sheet's cells hold need not fill them.
+void CentreInk(const DotRect& area, const SheetFont& font, SheetContent& content) {
+  std::int32_t left = area.right();
+  std::int32_t top = area.bottom();
+  std::int32_t right = area.left;
+  std::int32_t bottom = area.top;
+  const auto take = [&](const DotRect& box) {
+    left = std::min(left, box.left);
+    top = std::min(top, box.top);
+    right = std::max(right, box.right());
+    bottom = std::max(bottom, box.bottom());
+  };
+  for (const SheetText& text : content.texts) {
+    const TextInk ink = font.InkOf(text.text, text.size);
+    take({static_cast<std::int32_t>(text.left) + ink.left,
+          static_cast<std::int32_t>(text.baseline) + ink.top, ink.width, ink.height});
+  }
+  for (const SheetPicture& picture : content.pictures) take(InkOf(picture));
+  if (right < left) return;
+  const std::int32_t across = (area.left + area.right() - left - right) / 2;
+  const std::int32_t down = (area.top + area.bottom() - top - bottom) / 2;
+  for (SheetText& text : content.texts) {
+    text.left += across;
+    text.baseline += down;
+  }
+  for (SheetPicture& picture : content.pictures) {
+    picture.box.left += across;
+    picture.box.top += down;
+  }
+}
+
+// A page of one picture laid out for its paper.
+SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& picture,
+                           const SheetFont& font) {
+  const SeedCell& cell = request.cells.front();
+  SheetContent content;
+  content.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
+  content.sheet = SheetFor(request.kind, request.scene, request.look);
+  const DotRect area = AreaOf(content.sheet, request.look);
+  const std::vector<Line> lines = IsAnswerKind(request.kind) ? AnswerLines(request, content.title)
+                                                             : PuzzleLines(request, content.title);
+  const BlockPlacement block = PlaceBlock(area, HeightsOf(lines, font), picture.size());
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    content.texts.push_back(CentredIn(block.lines[k], lines[k], font));
+  if (request.doors) AddDoorWords(picture, block.picture, font, content.texts);
+  content.pictures.push_back(
+      {DotsOf(picture, IsAnswerKind(request.kind)), block.picture, picture.plan()});
+  CentreInk(area, font, content);
+  return content;
+}
+
+// The room every page of one picture leaves it: what the puzzle's lines
+// leave, so that a puzzle and its answer are the same size.
+DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
+  const std::vector<Line> lines = PuzzleLines(request, "Maze");
+  return PictureRoom(AreaOf(SheetFor(request.kind, request.scene, request.look), request.look),
+                     HeightsOf(lines, font));
+}
+
+std::string SheetTitle(const PageRequest& request) {
+  const std::string kind = IsPlanKind(request.kind) ? "Plan answers " : "Answers ";
+  return kind + std::to_string(request.cells.front().number) + " to " +
+         std::to_string(request.cells.back().number);
+}
+
+// An answer sheet: its answers in the cells of a grid, each with its
+// caption.
+SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font) {
+  SheetContent content;
+  content.title = SheetTitle(request);
+  content.sheet = SheetFor(request.kind, request.scene, request.look);
+  const DotRect area = AreaOf(content.sheet, request.look);
+  const std::vector<Line> lines = AnswerLines(request, "");
+  const std::vector<std::int32_t> heights = HeightsOf(lines, font);
+  const BlockPlacement block = PlaceBlock(area, heights, PictureRoom(area, heights));
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    content.texts.push_back(CentredIn(block.lines[k], lines[k], font));
+
+  const std::int32_t caption_height = request.label ? LineHeight(kCaptionDots, font) : 0;
+  const CellGrid grid =
+      AnswerGrid(block.picture, request.per_sheet, caption_height,
+                 request.shape == DotSize{} ? AnswerShape(request, font) : request.shape);
+  for (std::size_t k = 0; k < request.cells.size(); ++k) {
+    const SeedCell& cell = request.cells[k];
+    std::vector<Line> caption;
+    if (request.label) {
+      caption.push_back(
+          {LabelText(request.kind, cell.number, cell.seed, request.scene), kCaptionDots});
+    }
+    const std::vector<std::int32_t> caption_heights = HeightsOf(caption, font);
+    const PicturePage picture(cell.seed, ChoiceOf(request),
+                              PictureRoom(grid.cells[k], caption_heights),
+                              WordSizes(request, font));
+    const BlockPlacement in_cell = PlaceBlock(grid.cells[k], caption_heights, picture.size());
+    if (request.label)
+      content.texts.push_back(CentredIn(in_cell.lines.front(), caption.front(), font));
+    if (request.doors) AddDoorWords(picture, in_cell.picture, font, content.texts);
+    content.pictures.push_back({DotsOf(picture, true), in_cell.picture, picture.plan()});
+  }
+  CentreInk(area, font, content);
+  return content;
+}
+
+// A page as the program places it.
+SheetContent LayOutProgramPage(const PageRequest& request, const PicturePage& picture,
+                               const SheetFont& font) {
+  const SeedCell& cell = request.cells.front();
+  SheetContent content;
+  content.sheet = {request.look.paper, Orientation::kLandscape};
+  content.program_placement = true;
+  content.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
+  content.pictures.push_back({DotsOf(picture, IsAnswerKind(request.kind)),
+                              DotRect{0, 0, picture.size().width, picture.size().height},
+                              picture.plan()});
+  if (request.doors) {
+    content.texts.push_back(WordAtMark(kStartWord, picture.doors().start, font));
+    content.texts.push_back(WordAtMark(kFinishWord, picture.doors().finish, font));
+  }
+  if (request.label) content.texts.push_back(ProgramLabel(content.title));
+  return content;
+}
+
+bool IsOnePicture(const PageRequest& request) { return request.per_sheet == 1; }
+
+std::unique_ptr<PicturePage> PictureFor(const PageRequest& request, const SheetFont& font) {
+  const SeedCell& cell = request.cells.front();
+  const PictureChoice choice = ChoiceOf(request);
+  if (request.look.layout == BookLayout::kProgram) {
+    return std::make_unique<PicturePage>(cell.seed, choice);
+  }
+  return std::make_unique<PicturePage>(cell.seed, choice, RoomOfOnePicture(request, font),
+                                       WordSizes(request, font));
+}
+
+SheetContent LayOutWithPicture(const PageRequest& request, const PicturePage& picture,
+                               const SheetFont& font) {
+  return request.look.layout == BookLayout::kProgram ? LayOutProgramPage(request, picture, font)
+                                                     : LayOutFitPage(request, picture, font);
+}
+
+// Whether two looks lay a picture out the same way.
+bool SameLook(const SetLook& a, const SetLook& b) {
+  return a.layout == b.layout && a.paper == b.paper && a.orientation == b.orientation &&
+         a.title == b.title && a.name_line == b.name_line && a.inset == b.inset;
+}
+
+// Whether two pages show one picture of one seed, with and without its
+// answer: the same maze seen the same way, with the same marks, in the same
+// room.
+bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
+  return IsOnePicture(a) && IsOnePicture(b) && a.cells.front().seed == b.cells.front().seed &&
+         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.scene == b.scene &&
+         a.doors == b.doors && a.label == b.label && SameLook(a.look, b.look);
+}
+
+}  // namespace
+
+Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
+  if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};
+  if (look.orientation) return {look.paper, *look.orientation};
+  const bool tall = IsPlanKind(kind) && scene.size.rows > scene.size.columns;
+  return {look.paper, tall ? Orientation::kPortrait : Orientation::kLandscape};
+}
+
+DotSize AnswerShape(const PageRequest& request, const SheetFont& font) {
+  const MazeSize size = request.scene.size;
+  if (IsPlanKind(request.kind)) return {2 * size.columns + 1, 2 * size.rows + 1};
+  const PicturePage picture("", ChoiceOf(request), {3000, 3000}, WordSizes(request, font));
+  return picture.size();
+}
+
+SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {
+  if (!IsOnePicture(request)) return LayOutAnswerSheet(request, font);
+  return LayOutWithPicture(request, *PictureFor(request, font), font);
+}
+
+std::vector<SheetContent> LayOutSheets(const std::vector<const PageRequest*>& requests,
+                                       const SheetFont& font) {
+  std::vector<SheetContent> sheets;
+  std::unique_ptr<PicturePage> shared;
+  std::size_t shared_by = 0;  // the sheet the shared picture was made for
+  for (std::size_t k = 0; k < requests.size(); ++k) {
+    const PageRequest& request = *requests[k];
+    if (!IsOnePicture(request)) {
+      sheets.push_back(LayOutAnswerSheet(request, font));
+      continue;
+    }
+    const bool shares = shared != nullptr && ShareAPicture(*requests[shared_by], request);
+    if (!shares) {
+      shared = PictureFor(request, font);
+      shared->KeepMesh();
+      shared_by = k;
+    }
+    sheets.push_back(LayOutWithPicture(request, *shared, font));
+    const PageRequest& first = *requests[shared_by];
+    if (shares && IsAnswerKind(request.kind) && !IsAnswerKind(first.kind) &&
+        !IsPlanKind(request.kind)) {
+      sheets.back().answer_over = shared_by;
+    }
+  }
+  return sheets;
+}
+
+}  // namespace tamblo

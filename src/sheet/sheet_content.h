@@ -1,0 +1,122 @@
+// The sheets of a set, laid out: what each page shows and where, its
+// pictures drawn and its words placed, before any output makes it into
+// bytes. Every program that makes sheets (the book, the browser's page)
+// lays them out here, so a sheet is the same in every output and every
+// program; the outputs only set down what a SheetContent holds (PCL,
+// pcl/pcl_writer.h; PNG and PDF, image/sheet_forms.h).
+//
+// A puzzle page is the program's page of the seed, at the chosen size and
+// elevation (page/page_scene.h); an answer page is the same picture with the
+// answer line laid over the finished mesh; a plan page shows the maze from
+// above (sheet/plan_page.h), as a puzzle or with its solution. A page with
+// labels has its label; a page with doors has Start and Finish at the maze's
+// doors (sheet/door_marks.h).
+//
+// Two layouts (BookLayout):
+//   - kFit: the page laid out for its paper (sheet/sheet_layout.h): the
+//     title, the name line and the label in lines above the picture, the
+//     picture drawn for the room they leave (sheet/picture_page.h), the ink
+//     of the whole centred within the margins. An answer sheet holds several
+//     answers, each with its caption (its label) in a cell of a grid, in the
+//     order of the puzzles. The sheet is landscape, or portrait when asked
+//     or, by default, for the plan of a maze with more rows than columns.
+//   - kProgram: the program's placement, a page of 3296 x 2550 dots from the
+//     top left of a landscape sheet, the label in the top margin; without
+//     labels a puzzle page's dots are those the program's pipeline draws for
+//     the seed with the chosen scene constants.
+// The words are placed by the measures of the caller's font (sheet_font.h)
+// and kept as text, for the outputs to set in that face.
+//
+// A puzzle and its answer of the same picture may be laid out as one job
+// (LayOutSheets): the mesh is then painted once and the answer drawn over a
+// copy of it. Nothing is shared between two jobs, so sheets can be laid out
+// on any thread in any order and come out the same.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/paper.h"
+#include "page/page_scene.h"
+#include "raster/page_bitmap.h"
+#include "sheet/picture_page.h"
+#include "sheet/sheet_font.h"
+#include "sheet/sheet_layout.h"
+
+namespace tamblo {
+
+enum class BookLayout : std::uint8_t { kFit, kProgram };
+
+// How every page of a set looks.
+struct SetLook {
+  BookLayout layout = BookLayout::kFit;
+  Paper paper = Paper::kLetter;
+  std::optional<Orientation> orientation{};  // none: landscape, but see above
+  std::string title{};                       // none when empty
+  bool name_line = false;
+  // Dots kept free inside the margins on every side, for an output that
+  // places the sheet on coarser units than dots (a screen's pixels).
+  std::int32_t inset = 0;
+};
+
+// A seed on a page: its number in the set, from 1, and its text as the
+// program takes it (at most kSeedLength characters).
+struct SeedCell {
+  int number = 1;
+  std::string seed{};
+};
+
+struct PageRequest {
+  PageKind kind = PageKind::kPuzzle;
+  std::vector<SeedCell> cells{};  // the page's seed, or the seeds of an answer sheet
+  int per_sheet = 1;              // the answers a sheet is laid out for; 1: a page
+  DotSize shape{};                // a sheet's: AnswerShape, or 0 x 0 to work it out
+  SceneChoice scene{};
+  bool label = true;  // the label and the captions
+  bool doors = true;  // Start and Finish
+  SetLook look{};
+};
+
+// A picture placed on a sheet: its dots, and where they lie.
+struct SheetPicture {
+  std::unique_ptr<PageBitmap> dots;
+  DotRect box;
+  bool plan = false;
+};
+
+// What a sheet shows: its pictures, then its words over them.
+struct SheetContent {
+  Sheet sheet{};
+  bool program_placement = false;  // a page of the program's, from the sheet's top left
+  std::string title{};             // what the label says, or names the sheet
+  std::vector<SheetPicture> pictures{};
+  std::vector<SheetText> texts{};
+  // Of a job's sheets, the one whose only picture this sheet's is, with the
+  // answer's line drawn over it; none for every other sheet.
+  std::optional<std::size_t> answer_over{};
+};
+
+// The sheet a page of `kind` of a maze of `scene` is laid on.
+Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
+
+// The proportions of a picture of the request's scene and kind, for
+// choosing an answer sheet's grid: the plan's grid, or the bounds of the
+// turned surface of a maze. The same for every sheet of a set, so a set
+// works it out once, as it costs a picture's making.
+DotSize AnswerShape(const PageRequest& request, const SheetFont& font);
+
+// REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet of an
+// answer kind.
+SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font);
+
+// Several sheets as one job: a puzzle and its answer of the same seed and
+// the same picture share its mesh. Each comes out as LayOutSheet would lay
+// it out.
+std::vector<SheetContent> LayOutSheets(const std::vector<const PageRequest*>& requests,
+                                       const SheetFont& font);
+
+}  // namespace tamblo

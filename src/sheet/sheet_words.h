@@ -1,0 +1,68 @@
+// The words a sheet prints, and where the program's placement puts them: the
+// label, so that puzzles, answers and plans can be matched and any maze
+// printed again, the words Start and Finish beside their arrows
+// (sheet/door_marks.h), the headings and the name line. Every program that
+// lays out sheets (the book, the browser's page) takes its words from here,
+// so they read the same everywhere.
+//
+// Label texts: "Maze 3 · seed abc", "Answer 3 · ...", "Plan maze 3 · ...",
+// "Plan answer 3 · ...", and after the seed the size where it is not the
+// program's, and for a perspective picture the elevation where it is not
+// the program's (a plan is seen from straight above, whatever the set's
+// view): "Maze 3 · seed abc · 12 x 9 · 60°". The seed appears as typed: in
+// quotes only where they are needed to show where it begins and ends (an
+// empty seed, a seed with a space), every printable ASCII character as
+// itself, and every other byte as \xNN, which the README tells how to type.
+//
+// In the program's placement the label's box is page rows kLabelTop to
+// kLabelTop + kLabelRows - 1, well above the program's picture (no maze
+// reaches row 700 there); a word's ink is placed at its mark.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "sheet/door_marks.h"
+#include "sheet/picture_page.h"
+#include "sheet/sheet_font.h"
+
+namespace tamblo {
+
+// "abc" -> "abc", "a b" -> "\"a b\"", "" -> "\"\"", "a\xE9" -> "a\\xE9".
+std::string ShownSeed(std::string_view seed);
+// The seed as messages quote it, every byte unambiguous: "abc" ->
+// "\"abc\"", "a\"\xE9" -> "\"a\\\"\\xE9\"".
+std::string QuotedSeed(std::string_view seed);
+// "Answer 3 · seed abc · 12 x 9 · 60°" (the dot is U+00B7 and the degree
+// sign U+00B0, in UTF-8).
+std::string LabelText(PageKind kind, int number, std::string_view seed,
+                      const SceneChoice& choice = {});
+
+inline constexpr const char* kStartWord = "Start";
+inline constexpr const char* kFinishWord = "Finish";
+// "Answers" over answer sheets when the set has a title, and the name line
+// under the title of every puzzle.
+inline constexpr const char* kAnswersTitle = "Answers";
+inline constexpr const char* kNameLine = "Name ________  Date ________";
+
+// The sizes words are set in: a page's words about 15 points at 300 dpi, a
+// title 24 points, a caption in a cell of a sheet under 12.
+inline constexpr double kTextDots = 64.0;
+inline constexpr double kTitleDots = 100.0;
+inline constexpr double kCaptionDots = 48.0;
+
+inline constexpr std::int32_t kLabelTop = 60;
+inline constexpr std::int32_t kLabelRows = 160;
+
+// The label of a page in the program's placement, in its box in the top
+// margin.
+SheetText ProgramLabel(const std::string& text);
+
+// A word at kTextDots with its ink's top-left corner at `corner`.
+SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont& font);
+
+// A mark's word, beside its arrow, its ink placed as the mark says.
+SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font);
+
+}  // namespace tamblo
