@@ -728,6 +728,18 @@ TEST(BookCli, ASetWaitsForAnotherWritingItsOutputs) {
   }
 }
 
+// A lock file that cannot be made (a directory under its name) ends the set
+// naming it, before anything is made.
+TEST(BookCli, ALockThatCannotBeTakenEndsTheSetNamingIt) {
+  const testing::ScopedTempDirectory directory;
+  const std::string lock = ".tamblo-book." + std::to_string(::geteuid()) + ".lock";
+  fs::create_directory(lock);
+  const BookRun run = RunBook({"--pdf=set.pdf", "abc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tamblo-book: " + lock + ": cannot lock: Permission denied\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{lock, "stderr.txt", "stdin.txt"}));
+}
+
 // Sets started together on the same outputs leave a PDF and a PCL stream of
 // one set, whichever it is.
 TEST(BookCli, SetsWritingTheSameOutputsAtOnceLeaveThemAllOfOneSet) {
