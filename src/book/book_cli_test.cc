@@ -750,7 +750,7 @@ TEST(BookCli, SetsWritingTheSameOutputsAtOnceLeaveThemAllOfOneSet) {
     const int no_input = ::open("/dev/null", O_RDONLY);
     books.push_back(std::make_unique<StartedBook>(
         std::vector<std::string>{"--jobs=2", "--no-labels", "--layout=program", "--pdf=same.pdf",
-                                 "--pcl=same.lst", "s" + std::to_string(k), "t"},
+                                 "--pcl=same.lst", std::string("s").append(std::to_string(k)), "t"},
         no_input));
     ::close(no_input);
   }
@@ -758,7 +758,7 @@ TEST(BookCli, SetsWritingTheSameOutputsAtOnceLeaveThemAllOfOneSet) {
   const std::vector<std::uint8_t> pcl = testing::ReadFileBytes("same.lst");
   int from = -1;
   for (int k = 0; k < kSets && from < 0; ++k) {
-    const std::string seed = "s" + std::to_string(k);
+    const std::string seed = std::string("s").append(std::to_string(k));
     ASSERT_EQ(
         RunBook({"--no-labels", "--layout=program", "--pdf=one.pdf", "--pcl=one.lst", seed, "t"})
             .status,
