@@ -11,7 +11,9 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,7 +112,7 @@ struct SheetOptions {
   int columns = kProgramMazeSize.columns;
   int rows = kProgramMazeSize.rows;
   int elevation = kProgramElevation;
-  std::string paper;  // "letter" or "a4"
+  std::string paper;  // as kPaperNames names it
   int start_width = 0;
   int start_height = 0;
   int finish_width = 0;
@@ -139,14 +141,46 @@ val RunFailure(const RunError& failure) {
   return Failure(std::string(RunErrorDescription(failure).text()));
 }
 
+// A set is held whole in the page's memory until it is saved: at most this
+// many pages (a page of the largest maze takes up to a megabyte or so), and
+// the book's words for the memory running out all the same.
+constexpr std::size_t kMostSetPages = 400;
+constexpr const char* kNoMemoryForTheSet = "not enough memory for the set";
+
+std::string TooManyPages(std::size_t pages) {
+  return "a set drawn here holds at most " + std::to_string(kMostSetPages) + " pages, not " +
+         std::to_string(pages) + ": draw it in parts, or with tamblo-book";
+}
+
+// The book's limits in words, for the page's messages and the module's own:
+// "4 to 64 columns and 3 to 48 rows", "whole degrees from 10 to 80".
+std::string SizeLimits() {
+  return std::to_string(kSmallestMazeSize.columns) + " to " +
+         std::to_string(kLargestMazeSize.columns) + " columns and " +
+         std::to_string(kSmallestMazeSize.rows) + " to " + std::to_string(kLargestMazeSize.rows) +
+         " rows";
+}
+
+std::string ElevationLimits() {
+  return "whole degrees from " + std::to_string(kLowestElevation) + " to " +
+         std::to_string(kHighestElevation);
+}
+
 // What a page says of a size or view outside the book's limits; the page's
 // own controls say it better before they ask.
 std::string OutsideTheLimits() {
-  return "a maze has " + std::to_string(kSmallestMazeSize.columns) + " to " +
-         std::to_string(kLargestMazeSize.columns) + " columns and " +
-         std::to_string(kSmallestMazeSize.rows) + " to " + std::to_string(kLargestMazeSize.rows) +
-         " rows, seen from " + std::to_string(kLowestElevation) + " to " +
+  return "a maze has " + SizeLimits() + ", seen from " + std::to_string(kLowestElevation) + " to " +
          std::to_string(kHighestElevation) + " degrees up";
+}
+
+// "letter or a4"
+std::string PaperNames() {
+  std::string names;
+  for (std::size_t k = 0; k < kPaperNames.size(); ++k) {
+    names += k == 0 ? "" : k + 1 == kPaperNames.size() ? " or " : ", ";
+    names += kPaperNames[k].first;
+  }
+  return names;
 }
 
 val SizeObject(MazeSize size) {
@@ -178,6 +212,37 @@ val TakeSeed(const std::string& line) {
   return result;
 }
 
+// The page's size in dots and their size on paper: the page's dots are its
+// PNG's and its canvases', whatever the maze's size and view.
+val PageSize() {
+  val size = val::object();
+  size.set("width", kDotsAcross);
+  size.set("height", kDotsDown);
+  size.set("dotsPerInch", kSheetDotsPerInch);
+  return size;
+}
+
+// The papers a sheet is printed on, in the book's order, each in landscape:
+// its name, its whole dots and its size in points of 1/72 in.
+val Papers() {
+  val papers = val::array();
+  for (const auto& [name, paper] : kPaperNames) {
+    const Sheet sheet{paper, Orientation::kLandscape};
+    val dots = val::object();
+    dots.set("width", SheetDots(sheet).width);
+    dots.set("height", SheetDots(sheet).height);
+    val points = val::object();
+    points.set("width", SheetPoints(sheet).width);
+    points.set("height", SheetPoints(sheet).height);
+    val entry = val::object();
+    entry.set("name", std::string(name));
+    entry.set("dots", dots);
+    entry.set("points", points);
+    papers.call<void>("push", entry);
+  }
+  return papers;
+}
+
 // The sizes, views and levels a page may choose, as the book offers them.
 val MazeChoices() {
   val levels = val::array();
@@ -193,6 +258,8 @@ val MazeChoices() {
   choices.set("largest", SizeObject(kLargestMazeSize));
   choices.set("lowestElevation", kLowestElevation);
   choices.set("highestElevation", kHighestElevation);
+  choices.set("sizeLimits", SizeLimits());
+  choices.set("elevationLimits", ElevationLimits());
   val program = SizeObject(kProgramMazeSize);
   program.set("elevation", kProgramElevation);
   choices.set("program", program);
@@ -259,9 +326,11 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
       .labels = false};
   if (!IsSceneChoice(layout.scene)) return Failure(OutsideTheLimits());
   const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(seeds);
+  const std::vector<SetPage> pages = SetPages(texts.size(), layout);
+  if (pages.size() > kMostSetPages) return Failure(TooManyPages(pages.size()));
   set_pcl.clear();
   try {
-    for (const SetPage& page : SetPages(texts.size(), layout)) {
+    for (const SetPage& page : pages) {
       if (!set_pcl.empty())
         set_pcl.insert(set_pcl.end(), PclPageBreak().begin(), PclPageBreak().end());
       const std::vector<std::uint8_t> pcl =
@@ -270,6 +339,9 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
     }
   } catch (const RunError& failure) {
     return RunFailure(failure);
+  } catch (const std::bad_alloc&) {
+    set_pcl = {};
+    return Failure(kNoMemoryForTheSet);
   }
   val result = val::object();
   result.set("pcl", BytesView(set_pcl));
@@ -303,15 +375,37 @@ class MeasuredWords final : public SheetFont {
   DotSize finish_;
 };
 
-PageKind KindOf(const SheetOptions& options) {
+template <typename Options>
+PageKind KindOf(const Options& options) {
   if (options.plan) return options.answer ? PageKind::kPlan : PageKind::kPlanPuzzle;
   return options.answer ? PageKind::kAnswer : PageKind::kPuzzle;
 }
 
-std::optional<Paper> PaperOf(const std::string& name) {
-  if (name == "letter") return Paper::kLetter;
-  if (name == "a4") return Paper::kA4;
-  return std::nullopt;
+// The seed as the book's messages quote it, every byte unambiguous.
+std::string QuoteSeed(const std::string& seed) { return QuotedSeed(seed); }
+
+// The label of the page of `options` on the screen: its text as tamblo-book
+// labels the page in a set of that seed alone, and its place in the top
+// margin, {text, left, baseline, size} in page dots.
+val PageLabel(const PageOptions& options) {
+  const SheetText label =
+      ProgramLabel(LabelText(KindOf(options), 1, options.seed, SceneOfOptions(options)));
+  val result = val::object();
+  result.set("text", label.text);
+  result.set("left", label.left);
+  result.set("baseline", label.baseline);
+  result.set("size", label.size);
+  return result;
+}
+
+// The words beside Start's and Finish's arrows, and the size the page sets
+// them in, in dots: the page measures them in its own face.
+val DoorWords() {
+  val words = val::object();
+  words.set("start", std::string(kStartWord));
+  words.set("finish", std::string(kFinishWord));
+  words.set("size", kTextDots);
+  return words;
 }
 
 // The printed sheet of `options`, laid out by the sheet library as the book
@@ -322,8 +416,8 @@ std::optional<Paper> PaperOf(const std::string& name) {
 val DrawSheetView(const SheetOptions& options) {
   const SceneChoice scene = SceneOfOptions(options);
   if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
-  const std::optional<Paper> paper = PaperOf(options.paper);
-  if (!paper) return Failure("the paper is letter or a4, not " + options.paper);
+  const std::optional<Paper> paper = PaperNamed(options.paper);
+  if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
   // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
   // browser, which places the picture on whole pixels.
   constexpr std::int32_t kPixelDots = 4;
@@ -413,6 +507,12 @@ EMSCRIPTEN_BINDINGS(tamblo) {
       .field("finishWidth", &SheetOptions::finish_width)
       .field("finishHeight", &SheetOptions::finish_height);
   emscripten::function("drawSheet", &tamblo::DrawSheetView);
+  emscripten::function("pageSize", &tamblo::PageSize);
+  emscripten::function("papers", &tamblo::Papers);
+  emscripten::function("quotedSeed", &tamblo::QuoteSeed);
+  emscripten::function("pageLabel", &tamblo::PageLabel);
+  emscripten::function("doorWords", &tamblo::DoorWords);
   emscripten::constant("seedLength", tamblo::kSeedLength);
   emscripten::constant("seedAlphabet", std::string(tamblo::kSeedAlphabet));
+  emscripten::constant("setPageLimit", static_cast<int>(tamblo::kMostSetPages));
 }

@@ -42,6 +42,10 @@ export interface MazeChoices {
   largest: {columns: number; rows: number};
   lowestElevation: number;
   highestElevation: number;
+  /** The limits in words, for messages: "4 to 64 columns and 3 to 48 rows". */
+  sizeLimits: string;
+  /** "whole degrees from 10 to 80" */
+  elevationLimits: string;
   /** tamblo's own: 32 x 24 from 30 degrees. */
   program: SceneFields;
   /** easy, medium, hard. */
@@ -87,7 +91,8 @@ export interface SheetOptions extends SceneFields {
   answer: boolean;
   plan: boolean;
   doors: boolean;
-  paper: 'letter' | 'a4';
+  /** One of papers()' names. */
+  paper: string;
   startWidth: number;
   startHeight: number;
   finishWidth: number;
@@ -105,16 +110,48 @@ export interface DrawnSheet {
   /** Where the picture's top left dot lies on the sheet. */
   left: number;
   top: number;
-  /** The sheet's size: 3300 x 2550 for letter, 3507 x 2480 for A4. */
+  /** The sheet's size, its paper's dots in papers(). */
   sheetWidth: number;
   sheetHeight: number;
   /** With doors, the top left of each word's ink within the picture. */
   words: {start?: {column: number; row: number}; finish?: {column: number; row: number}};
 }
 
+/** The page's size, in dots, whatever the maze's size and view. */
+export interface PageSize {
+  width: 3296;
+  height: 2550;
+  dotsPerInch: 300;
+}
+
+/** A paper the printed sheet may be, in landscape, as tamblo-book's --paper names it. */
+export interface Paper {
+  /** "letter", "a4" */
+  name: string;
+  /** The whole dots that fit on the sheet at PageSize's dots per inch. */
+  dots: {width: number; height: number};
+  /** Its exact size in points of 1/72 in. */
+  points: {width: number; height: number};
+}
+
+/** A line of words on the page: its text's origin (left, baseline) and its size, in page dots. */
+export interface PlacedText {
+  text: string;
+  left: number;
+  baseline: number;
+  size: number;
+}
+
+/** The words beside Start's and Finish's arrows, and their size in dots. */
+export interface DoorWords {
+  start: string;
+  finish: string;
+  size: number;
+}
+
 export interface Failure {
   /** The run-time error's report, "Runtime error NNN at UUUU:OOOO.", or what is wrong with the
-      size or view asked for. */
+      size, view or paper asked for. */
   error: string;
 }
 
@@ -122,16 +159,28 @@ export interface TambloModule {
   /** The seed of a line of bytes, edited and cut as the program's prompt does. */
   takeSeed(line: Uint8Array | string): TakenSeed;
   mazeChoices(): MazeChoices;
+  pageSize(): PageSize;
+  /** letter first, the default. */
+  papers(): Paper[];
+  /** The seed as the book's messages quote it, every byte unambiguous: "abc" -> "\"abc\"". */
+  quotedSeed(seed: Uint8Array | string): string;
+  /** The page's label as tamblo-book labels the page in a set of its seed alone
+   *  ("Maze 1 · seed abc · 12 x 9"), where the book places it in the top margin. */
+  pageLabel(options: PageOptions): PlacedText;
+  doorWords(): DoorWords;
   drawPage(options: PageOptions): DrawnPage | Failure;
   /** The top-left dot of a word's ink, width x height dots, at its place, as the book places it. */
   wordTopLeft(place: WordPlace, width: number, height: number): {column: number; row: number};
-  /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */
+  /** The page's picture laid out on a sheet of paper, to print. */
   drawSheet(options: SheetOptions): DrawnSheet | Failure;
+  /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */
   drawSet(seeds: (Uint8Array | string)[], options: SetOptions): DrawnSet | Failure;
   /** How many characters of a line count: 8. */
   readonly seedLength: number;
   /** The letters and digits the book draws random seeds from. */
   readonly seedAlphabet: string;
+  /** The most pages drawSet draws: a larger set is refused before any is drawn. */
+  readonly setPageLimit: number;
 }
 
 /** Loads the module; in node, hand over the .wasm's bytes as wasmBinary. */

@@ -10,8 +10,10 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "book/book_output.h"
@@ -137,7 +139,7 @@ int ParseCount(std::string_view value, int most, std::string_view option, int ex
 // 'TEXT': give A, B or C".
 template <typename Value>
 Value ParseWord(std::string_view text, std::string_view what,
-                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+                std::span<const std::pair<std::string_view, Value>> choices) {
   const std::string word = Lower(text);
   std::string listed;
   std::size_t k = 0;
@@ -151,15 +153,19 @@ Value ParseWord(std::string_view text, std::string_view what,
                             listed);
 }
 
+template <typename Value>
+Value ParseWord(std::string_view text, std::string_view what,
+                std::initializer_list<std::pair<std::string_view, Value>> choices) {
+  return ParseWord<Value>(text, what, std::span(choices.begin(), choices.size()));
+}
+
 PageOrder ParseOrder(std::string_view text) {
   return ParseWord<PageOrder>(
       text, "page order",
       {{"puzzles-first", PageOrder::kPuzzlesFirst}, {"interleaved", PageOrder::kInterleaved}});
 }
 
-Paper ParsePaper(std::string_view text) {
-  return ParseWord<Paper>(text, "paper", {{"letter", Paper::kLetter}, {"a4", Paper::kA4}});
-}
+Paper ParsePaper(std::string_view text) { return ParseWord<Paper>(text, "paper", kPaperNames); }
 
 BookLayout ParseLayout(std::string_view text) {
   return ParseWord<BookLayout>(text, "layout",

@@ -9,14 +9,42 @@
 //   - in PDF points of 1/72 inch, exactly (A4 841.89 x 595.28 rounded).
 // Everything that places ink on a sheet counts in its dots from the sheet's
 // top left corner, across then down.
+//
+// Each paper has one name, as command lines and the browser page spell it:
+// "letter", "a4".
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace tamblo {
 
 enum class Paper : std::uint8_t { kLetter, kA4 };
 enum class Orientation : std::uint8_t { kLandscape, kPortrait };
+
+// Every paper by its name, letter (the default) first.
+inline constexpr std::array<std::pair<std::string_view, Paper>, 2> kPaperNames = {{
+    {"letter", Paper::kLetter},
+    {"a4", Paper::kA4},
+}};
+
+constexpr std::string_view NameOf(Paper paper) {
+  for (const auto& [name, named] : kPaperNames) {
+    if (named == paper) return name;
+  }
+  return {};
+}
+
+// The paper of that name, exactly as kPaperNames spells it, or nothing.
+constexpr std::optional<Paper> PaperNamed(std::string_view name) {
+  for (const auto& [known, paper] : kPaperNames) {
+    if (known == name) return paper;
+  }
+  return std::nullopt;
+}
 
 struct Sheet {
   Paper paper = Paper::kLetter;

@@ -10,7 +10,9 @@
 // the solution's floor each view leaves visible, a third at 45 degrees and
 // a quarter at 40 against a tenth at 30 (README, "Sizes, levels and
 // views"); steeper views show more, but fill the page's height and leave
-// Start and Finish no room in the program's placement.
+// Start and Finish no room in the program's placement. Every easy maze
+// scores below every medium one, and every medium one below every hard one,
+// by the figures of their difficulty (sheet/maze_figures.h).
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,10 @@ function physicalSizeChunk() {
 
 // `page`: {width, height, rowBytes, dots}, rows of rowBytes bytes, the most
 // significant bit the leftmost dot, a set bit black.
+/**
+ * @param {{width: number, height: number, rowBytes: number, dots: Uint8Array}} page
+ * @returns {Uint8Array<ArrayBuffer>}
+ */
 export function encodePagePng({width, height, rowBytes, dots}) {
   // In PNG greyscale 0 is black: every bit is the dot's opposite.
   const grey = new Uint8Array(rowBytes * height);

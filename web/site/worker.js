@@ -1,27 +1,33 @@
 // The worker that draws: it loads the page module once, behind one cached
 // promise, and answers the page's requests one at a time, so that the page
 // itself never waits on the drawing. Each answer carries the request's id.
-//
-//   {id, type: "constants"}             -> {seedLength, seedAlphabet, choices}
-//   {id, type: "take", line}            -> {seed, cut}
-//   {id, type: "draw", options, factor, words}
-//                                       -> {pcl, sha256, dots, reduced, words, drawMs}
-//   {id, type: "reduce", factor}        -> {reduced}  (the page drawn last)
-//   {id, type: "pcl", options}          -> {pcl}
-//   {id, type: "png", options}          -> {png}
-//   {id, type: "set", seeds, options}   -> {pcl}
-//   {id, type: "sheet", options}        -> {dots, width, height, rowBytes, left, top,
-//                                           sheetWidth, sheetHeight, words}  (to print)
-//
-// `options` are the module's page options (tamblo_web.d.ts); `words`, the
-// ink boxes of the words beside Start and Finish, which the module places.
+// The requests and their answers are worker_protocol.d.ts's; `options` are
+// the module's (tamblo_web.d.ts); the words' ink boxes of a drawing are the
+// page's, and the module places them.
 //
 // A failure answers {id, error} with a message for the page to show.
-/* global importScripts, createTamblo, TambloPng */
+// @ts-check
 'use strict';
+
+/** @typedef {import('../tamblo_web').TambloModule} TambloModule */
+/** @typedef {import('../tamblo_web').PageOptions} PageOptions */
+/** @typedef {import('../tamblo_web').DrawnPage} DrawnPage */
+/** @typedef {import('../tamblo_web').Failure} Failure */
+/** @typedef {import('./worker_protocol').Requests} Requests */
+/** @typedef {import('./worker_protocol').Answers} Answers */
+/** @typedef {import('./worker_protocol').PageRequest} PageRequest */
+/** @typedef {import('./worker_protocol').RequestType} RequestType */
+/** @typedef {import('./worker_protocol').InkSize} InkSize */
+/** @typedef {import('./worker_protocol').Reply} Reply */
+/**
+ * @template Answer
+ * @typedef {import('./worker_protocol').Handed<Answer>} Handed
+ */
+/** @typedef {{width: number, height: number, rowBytes: number, dots: Uint8Array}} PageDots */
 
 importScripts('tamblo.js', 'png.js');
 
+/** @type {Promise<TambloModule> | null} */
 let modulePromise = null;
 
 function loadModule() {
@@ -31,7 +37,9 @@ function loadModule() {
 
 // The last page drawn, kept for the screen and its PNG: its options and a
 // copy of its dots.
+/** @type {PageOptions | null} */
 let lastOptions = null;
+/** @type {PageDots | null} */
 let lastDots = null;
 
 // The page made smaller by a factor of 1, 2, 4 or 8 for the screen: each
@@ -39,6 +47,7 @@ let lastDots = null;
 // opaque grey, so thin lines fade to grey instead of vanishing. The page
 // scales it the rest of the way to the window. A byte of a row holds 8 /
 // factor blocks' columns; most bytes are white and cost one test.
+/** @param {number} factor */
 function blackCountsOfBytes(factor) {
   const blocks = 8 / factor;
   const counts = new Uint8Array(256 * blocks);
@@ -50,6 +59,10 @@ function blackCountsOfBytes(factor) {
   return counts;
 }
 
+/**
+ * @param {PageDots} page
+ * @param {number} factor
+ */
 function reducedImage({width, height, rowBytes, dots}, factor) {
   const blocks = 8 / factor;
   const counts = blackCountsOfBytes(factor);
@@ -82,110 +95,173 @@ function reducedImage({width, height, rowBytes, dots}, factor) {
 // The page's SHA-256, to compare with the program's file; browsers give
 // their digests to secure pages only (https, or this machine's own address),
 // and elsewhere the page goes without.
+/** @param {Uint8Array<ArrayBuffer>} bytes */
 async function sha256Hex(bytes) {
   if (!crypto.subtle) return null;
   const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
   return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
-function drawn(tamblo, options) {
-  const page = tamblo.drawPage(options);
-  if (page.error !== undefined) throw new Error(page.error);
-  return page;
+/**
+ * The page of `options`, or the module's failure thrown.
+ * @template {object} Result
+ * @param {Result | Failure} result
+ * @returns {Result}
+ */
+function succeeded(result) {
+  if ('error' in result) throw new Error(result.error);
+  return result;
 }
 
+/**
+ * @param {TambloModule} tamblo
+ * @param {PageOptions} options
+ */
+const drawn = (tamblo, options) => succeeded(tamblo.drawPage(options));
+
+/**
+ * @param {DrawnPage} page
+ * @returns {PageDots}
+ */
 const dotsOf = (page) =>
   ({width: page.width, height: page.height, rowBytes: page.rowBytes, dots: page.dots.slice()});
 
 // Where the words beside Start and Finish go, {start, finish}: each word's
 // ink's top left, for `words`, the size of each word's ink.
+/**
+ * @param {TambloModule} tamblo
+ * @param {DrawnPage} page
+ * @param {{start: InkSize, finish: InkSize}} words
+ */
 function wordPlaces(tamblo, page, words) {
-  const places = {};
-  for (const mark of ['start', 'finish']) {
-    places[mark] = tamblo.wordTopLeft(page.words[mark], words[mark].width, words[mark].height);
-  }
-  return places;
+  /** @param {'start' | 'finish'} mark */
+  const place = (mark) =>
+    tamblo.wordTopLeft(page.words[mark], words[mark].width, words[mark].height);
+  return {start: place('start'), finish: place('finish')};
 }
 
-async function draw(tamblo, options, factor, words) {
+/**
+ * @param {TambloModule} tamblo
+ * @param {Requests['draw']} request
+ * @returns {Promise<Handed<Answers['draw']>>}
+ */
+async function draw(tamblo, {options, factor, words}) {
   const started = performance.now();
   const page = drawn(tamblo, options);
   const pcl = page.pcl.slice();
+  const pageDots = dotsOf(page);
   lastOptions = options;
-  lastDots = dotsOf(page);
+  lastDots = pageDots;
   const places = wordPlaces(tamblo, page, words);
+  const label = tamblo.pageLabel(options);
   const drawMs = performance.now() - started;
-  const [reduced, sha256] = await Promise.all([reducedImage(lastDots, factor), sha256Hex(pcl)]);
-  const dots = lastDots.dots.slice();
-  return {answer: {pcl, sha256, reduced, dots, words: places, drawMs},
+  const [reduced, sha256] = await Promise.all([reducedImage(pageDots, factor), sha256Hex(pcl)]);
+  const dots = pageDots.dots.slice();
+  return {answer: {pcl, sha256, reduced, dots, words: places, label, drawMs},
           transfer: [pcl.buffer, reduced, dots.buffer]};
 }
 
-const sameBytes = (one, other) => one.length === other.length && one.every((b, n) => b === other[n]);
-const sameOptions = (one, other) => other !== null && Object.keys(one).every((key) =>
-  key === 'seed' ? sameBytes(one.seed, other.seed) : one[key] === other[key]);
+/**
+ * @param {Uint8Array} one
+ * @param {Uint8Array} other
+ */
+const sameBytes = (one, other) =>
+  one.length === other.length && one.every((b, n) => b === other[n]);
+/**
+ * @param {Uint8Array | string} one
+ * @param {Uint8Array | string} other
+ */
+const sameSeed = (one, other) =>
+  typeof one === 'string' || typeof other === 'string' ? one === other : sameBytes(one, other);
 
-// The dots of the page of `options`: the last page's when it is that page.
+/**
+ * @param {PageOptions} one
+ * @param {PageOptions | null} other
+ */
+const sameOptions = (one, other) => other !== null &&
+  /** @type {(keyof PageOptions)[]} */ (Object.keys(one)).every((key) =>
+    key === 'seed' ? sameSeed(one.seed, other.seed) : one[key] === other[key]);
+
+/**
+ * The dots of the page of `options`: the last page's when it is that page.
+ * @param {TambloModule} tamblo
+ * @param {PageOptions} options
+ */
 const pageDots = (tamblo, options) =>
-  sameOptions(options, lastOptions) ? lastDots : dotsOf(drawn(tamblo, options));
+  lastDots !== null && sameOptions(options, lastOptions) ? lastDots
+      : dotsOf(drawn(tamblo, options));
 
-function drawSet(tamblo, {seeds, options}) {
-  const set = tamblo.drawSet(seeds, options);
-  if (set.error !== undefined) throw new Error(set.error);
-  const pcl = set.pcl.slice();
-  return {answer: {pcl}, transfer: [pcl.buffer]};
-}
+/**
+ * How each request is answered.
+ * @type {{[Type in RequestType]:
+ *     (tamblo: TambloModule, request: Requests[Type]) =>
+ *         Handed<Answers[Type]> | Promise<Handed<Answers[Type]>>}}
+ */
+const answerers = {
+  constants: (tamblo) => ({
+    answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet,
+             choices: tamblo.mazeChoices(), page: tamblo.pageSize(), papers: tamblo.papers(),
+             words: tamblo.doorWords()},
+    transfer: []}),
+  take: (tamblo, {line}) => {
+    const taken = tamblo.takeSeed(line);
+    const seed = taken.seed.slice();
+    return {answer: {seed, cut: taken.cut, quoted: tamblo.quotedSeed(seed)}, transfer: []};
+  },
+  quote: (tamblo, {seed}) => ({answer: {quoted: tamblo.quotedSeed(seed)}, transfer: []}),
+  draw,
+  reduce: async (_tamblo, {factor}) => {
+    if (lastDots === null) throw new Error('no page has been drawn to make smaller');
+    const reduced = await reducedImage(lastDots, factor);
+    return {answer: {reduced}, transfer: [reduced]};
+  },
+  pcl: (tamblo, {options}) => {
+    const pcl = drawn(tamblo, options).pcl.slice();
+    return {answer: {pcl}, transfer: [pcl.buffer]};
+  },
+  png: (tamblo, {options}) => {
+    const png = TambloPng.encodePagePng(pageDots(tamblo, options));
+    return {answer: {png}, transfer: [png.buffer]};
+  },
+  sheet: (tamblo, {options}) => {
+    const sheet = succeeded(tamblo.drawSheet(options));
+    const dots = sheet.dots.slice();
+    const {width, height, rowBytes, left, top, sheetWidth, sheetHeight, words} = sheet;
+    return {answer: {dots, width, height, rowBytes, left, top, sheetWidth, sheetHeight, words},
+            transfer: [dots.buffer]};
+  },
+  set: (tamblo, {seeds, options}) => {
+    const pcl = succeeded(tamblo.drawSet(seeds, options)).pcl.slice();
+    return {answer: {pcl}, transfer: [pcl.buffer]};
+  },
+};
 
+/** @param {PageRequest} request */
 async function answer(request) {
   const tamblo = await loadModule();
-  switch (request.type) {
-    case 'constants':
-      return {answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet,
-                       choices: tamblo.mazeChoices()},
-              transfer: []};
-    case 'take': {
-      const taken = tamblo.takeSeed(request.line);
-      return {answer: {seed: taken.seed.slice(), cut: taken.cut}, transfer: []};
-    }
-    case 'draw':
-      return draw(tamblo, request.options, request.factor, request.words);
-    case 'reduce': {
-      const reduced = await reducedImage(lastDots, request.factor);
-      return {answer: {reduced}, transfer: [reduced]};
-    }
-    case 'pcl': {
-      const pcl = drawn(tamblo, request.options).pcl.slice();
-      return {answer: {pcl}, transfer: [pcl.buffer]};
-    }
-    case 'png': {
-      const png = TambloPng.encodePagePng(pageDots(tamblo, request.options));
-      return {answer: {png}, transfer: [png.buffer]};
-    }
-    case 'sheet': {
-      const sheet = tamblo.drawSheet(request.options);
-      if (sheet.error !== undefined) throw new Error(sheet.error);
-      const dots = sheet.dots.slice();
-      const {width, height, rowBytes, left, top, sheetWidth, sheetHeight, words} = sheet;
-      return {answer: {dots, width, height, rowBytes, left, top, sheetWidth, sheetHeight, words},
-              transfer: [dots.buffer]};
-    }
-    case 'set':
-      return drawSet(tamblo, request);
-    default:
-      throw new Error(`unknown request ${request.type}`);
-  }
+  if (!Object.hasOwn(answerers, request.type)) throw new Error(`unknown request ${request.type}`);
+  // Each request's type picks its own answerer, which TypeScript cannot see
+  // through the union.
+  const answerer = /** @type {(tamblo: TambloModule, request: PageRequest) =>
+      Handed<object> | Promise<Handed<object>>} */ (answerers[request.type]);
+  return answerer(tamblo, request);
 }
 
 // One request at a time, in the order they came.
 let queue = Promise.resolve();
 self.onmessage = (event) => {
-  const request = event.data;
+  const request = /** @type {PageRequest} */ (event.data);
   queue = queue.then(async () => {
     try {
       const {answer: result, transfer} = await answer(request);
-      self.postMessage({id: request.id, ...result}, transfer);
+      /** @type {Reply} */
+      const reply = {id: request.id, ...result};
+      self.postMessage(reply, transfer);
     } catch (failure) {
-      self.postMessage({id: request.id, error: String(failure && failure.message || failure)});
+      /** @type {Reply} */
+      const reply = {id: request.id,
+                     error: failure instanceof Error ? failure.message : String(failure)};
+      self.postMessage(reply);
     }
   });
 };

@@ -7,8 +7,10 @@
 // component updates and sync are turned off, its proxy is a port on
 // 127.0.0.1 that nothing listens on, and only the server's own address
 // bypasses it (the implicit bypass of every loopback address removed first),
-// so nothing can leave the machine. Each page also fails any request that
-// is not for the server, and records it for the test to fail on.
+// so nothing can leave the machine. Each page also records any request that
+// is not for the server, for the test to fail on. It only watches: a page
+// that intercepts requests stalls its worker's now and then (the module's
+// .wasm asked for and never answered), more often the busier the machine.
 import {spawn} from 'node:child_process';
 import {mkdtemp, rm} from 'node:fs/promises';
 import {createServer} from 'node:net';
@@ -92,21 +94,18 @@ export async function launchBrowser(origin, downloads) {
   };
 }
 
-// A page that lets only the server's requests through and notes the rest,
-// with every console error and uncaught exception, the worker's included.
+// A page that notes every request but the server's (the browser's proxy
+// keeps them from leaving), with every console error and uncaught
+// exception, the worker's included.
 export async function guardedPage(browser, origin) {
   const page = await browser.newPage();
   const strayRequests = [];
   const errors = [];
-  await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
-    if (url.startsWith(origin + '/') || url.startsWith('blob:' + origin + '/') ||
-        url.startsWith('data:')) {
-      request.continue();
-    } else {
+    if (!url.startsWith(origin + '/') && !url.startsWith('blob:' + origin + '/') &&
+        !url.startsWith('data:')) {
       strayRequests.push(url);
-      request.abort('blockedbyclient');
     }
   });
   const noteConsole = (message) => {

@@ -120,6 +120,56 @@ test('a size or view outside the book\'s limits is refused', () => {
   }
 });
 
+test('a set past what the page holds is refused before anything is drawn', () => {
+  const pages = tamblo.setPageLimit;
+  assert.ok(pages >= 100, `${pages}`);
+  const options = {...kProgramScene, puzzles: '3d', answers: true, plans: false,
+                   interleaved: false};
+  // Two pages a seed: one seed more than half the limit is a page too many.
+  const seeds = Array.from({length: pages / 2 + 1}, (_, k) => seedOf(`s${k}`));
+  const set = tamblo.drawSet(seeds, options);
+  assert.equal(set.error, `a set drawn here holds at most ${pages} pages, not ${pages + 2}: ` +
+                          'draw it in parts, or with tamblo-book');
+  assert.ok(!('pcl' in set));
+});
+
+test('the page\'s size, and the sheet on each paper the book prints on and no other', () => {
+  const {width, height, dotsPerInch} = tamblo.pageSize();
+  const page = pageOf('abc');
+  assert.deepEqual([width, height, dotsPerInch], [page.width, page.height, 300]);
+  assert.equal(page.dots.length, page.rowBytes * height);
+  const papers = tamblo.papers();
+  assert.deepEqual(papers.map(({name, dots, points}) => [name, dots.width, dots.height,
+                                                         Math.round(points.width * 100)]),
+                   [['letter', 3300, 2550, 79200], ['a4', 3507, 2480, 84189]]);
+  const options = {seed: seedOf('abc'), answer: false, plan: false, doors: false, ...kProgramScene,
+                   startWidth: 0, startHeight: 0, finishWidth: 0, finishHeight: 0};
+  for (const {name, dots} of papers) {
+    const sheet = tamblo.drawSheet({...options, paper: name});
+    assert.deepEqual([sheet.sheetWidth, sheet.sheetHeight], [dots.width, dots.height], name);
+  }
+  assert.equal(tamblo.drawSheet({...options, paper: 'legal'}).error,
+               'the paper is letter or a4, not legal');
+});
+
+test('the label of each kind of page, and the seed quoted, as the book words them', () => {
+  const options = {seed: seedOf('a b'), answer: false, plan: false, doors: false, ...kProgramScene};
+  const cases = [
+    [{}, 'Maze 1 · seed "a b"'],
+    [{answer: true}, 'Answer 1 · seed "a b"'],
+    [{plan: true, columns: 12, rows: 9}, 'Plan maze 1 · seed "a b" · 12 x 9'],
+    [{plan: true, answer: true, elevation: 60}, 'Plan answer 1 · seed "a b"'],
+    [{answer: true, elevation: 60}, 'Answer 1 · seed "a b" · 60°'],
+  ];
+  for (const [choices, text] of cases) {
+    const label = tamblo.pageLabel({...options, ...choices});
+    assert.equal(label.text, text);
+    assert.deepEqual([label.left, label.baseline, label.size], [150, 170, 64], text);
+  }
+  assert.equal(tamblo.quotedSeed(Buffer.from('a"\\\xe9', 'latin1')), '"a\\"\\\\\\xE9"');
+  assert.deepEqual(tamblo.doorWords(), {start: 'Start', finish: 'Finish', size: 64});
+});
+
 // What tamblo-book writes in `folder` for `args`, its pages placed as the
 // program places its page, as `file`.
 function bookFile(folder, args, file) {

@@ -49,13 +49,35 @@ afterEach(async () => {
   assert.deepEqual(guarded.errors, [], 'errors in the console');
 });
 
-// The count of pages drawn so far, and the digest of the last one.
+// The count of pages drawn so far.
 const drawnCount = (page) => page.evaluate(() => Number(document.body.dataset.drawn || 0));
+
+// Waits until `condition` holds in the page; if it never does, the failure
+// says what the page showed instead.
+async function until(page, condition, ...args) {
+  try {
+    await page.waitForFunction(condition, {}, ...args);
+  } catch (failure) {
+    const seen = await page.evaluate(() => JSON.stringify({
+      ...document.body.dataset, address: location.search,
+      message: document.getElementById('message').textContent}));
+    throw new Error(`${failure.message}: the page shows ${seen}`);
+  }
+}
+
+// Waits until the page shown is the one its address names: once loaded,
+// whatever the address asked for that could not be drawn.
+const settled = (page) => until(page, () =>
+  document.body.dataset.shown !== undefined && document.body.dataset.shown === location.search);
+
+// Waits until the page shown is the one of `address`.
+const showing = (page, address) =>
+  until(page, (expected) => document.body.dataset.shown === expected, address);
 
 async function open(query = '') {
   const {page} = guarded;
   await page.goto(`${server.origin}/${query}`);
-  await page.waitForFunction(() => document.body.dataset.drawn === '1');
+  await settled(page);
   return page;
 }
 
@@ -117,10 +139,9 @@ test('a seed typed and Enter: the page digest and the downloaded TAMBLO.LST', as
   await page.$eval('#seed', (box) => box.select());
   await page.keyboard.type('Maze1234');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.body.dataset.drawn === '2');
+  await showing(page, '?seed=Maze1234');
   const shown = await page.evaluate(() => document.body.dataset.sha256);
   assert.equal(shown, kSha256OfMaze1234);
-  assert.equal(await page.evaluate(() => location.search), '?seed=Maze1234');
   await page.click('#save-pcl');
   assert.equal(sha256(await downloaded('TAMBLO.LST')), kSha256OfMaze1234);
 });
@@ -133,9 +154,18 @@ test('the address draws its seed, and a seed cut inside a character comes back w
   assert.equal(address, '?seed=a%C3%A9%C3%A9%C3%A9%C3');
   const again = await enterSeed(page, 'aéééé');
   await page.goto(`${server.origin}/${address}`);
-  await page.waitForFunction(() => document.body.dataset.drawn === '1');
+  await settled(page);
   assert.equal(await page.evaluate(() => document.body.dataset.sha256), again.sha256);
   if (native) assert.equal(again.sha256, sha256(programPage('aéééé')));
+  // The address's seed is a line as the program takes one: up to its first
+  // line end, its control codes edited out.
+  for (const [query, shown] of [['?seed=abc%0Adef', '?seed=abc'], ['?seed=ab%08bc', '?seed=abc'],
+                                ['?seed=abc%0D%0Adef', '?seed=abc']]) {
+    await page.goto(`${server.origin}/${query}`);
+    await settled(page);
+    assert.equal(await page.evaluate(() => location.search), shown, query);
+    assert.equal(await shownSha256(page), kSha256OfAbc, query);
+  }
 });
 
 test('long, control and empty seed lines as the program takes them', async () => {
@@ -161,8 +191,8 @@ test('the keyboard alone: a new seed from the book\'s alphabet, drawn and in the
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'new-seed');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.body.dataset.drawn === '2');
-  const address = await page.evaluate(() => location.search);
+  await until(page, () => document.body.dataset.shown !== '?seed=abc');
+  const address = await page.evaluate(() => document.body.dataset.shown);
   assert.match(address, /^\?seed=[2-9A-HJ-NP-Za-km-z]{8}$/);
   const seed = address.slice('?seed='.length);
   assert.equal(await page.$eval('#seed', (box) => box.value), seed);
@@ -193,8 +223,7 @@ test('the answer line changes dots only within its brush, and the PNG is that pa
   const width = 3296;
   const puzzle = new Set(await blackDots(page));
   await page.click('#answer');
-  await page.waitForFunction(() => document.body.dataset.drawn === '2');
-  assert.equal(await page.evaluate(() => location.search), '?seed=abc&answer=1');
+  await showing(page, '?seed=abc&answer=1');
   const answer = new Set(await blackDots(page));
   const isBlack = (x, y) => answer.has(y * width + x);
   // A dot on the line's path has its whole 7-dot disc black; no outline of
@@ -256,7 +285,7 @@ test('the set: each page the program\'s, joined by a form feed and a printer res
 
   // At a level, the set is the level's: its size, its view and its puzzles.
   await page.goto(`${server.origin}/?seed=abc&level=easy`);
-  await page.waitForFunction(() => document.body.dataset.drawn === '1');
+  await settled(page);
   assert.equal(await page.$eval('#set-puzzles', (box) => box.value), 'both');
   await page.click('#set summary');
   await page.$eval('#set-seeds', (box) => { box.value = 'abc\nMaze1234'; });
@@ -276,10 +305,6 @@ test('the maze\'s size, level and view from the keyboard, in the address and bac
     await page.keyboard.up('Control');
     await page.keyboard.type(text);
   };
-  const drawnAfter = async (count) => {
-    await page.waitForFunction((n) => Number(document.body.dataset.drawn) === n, {}, count);
-    return page.evaluate(() => location.search);
-  };
   // A size the book does not draw is refused with its limits, and not drawn.
   await page.focus('#columns');
   await retype('100');
@@ -290,19 +315,19 @@ test('the maze\'s size, level and view from the keyboard, in the address and bac
   await page.keyboard.press('Tab');
   await retype('9');
   await page.keyboard.press('Enter');
-  assert.equal(await drawnAfter(2), '?seed=abc&size=12x9');
+  await showing(page, '?seed=abc&size=12x9');
   assert.equal(await note(), '');
   await page.focus('#elevation');
   await page.keyboard.press('ArrowUp');
-  assert.equal(await drawnAfter(3), '?seed=abc&size=12x9&elevation=31');
+  await showing(page, '?seed=abc&size=12x9&elevation=31');
   await page.focus('#level');
   await page.keyboard.press('e');
-  assert.equal(await drawnAfter(4), '?seed=abc&level=easy');
+  await showing(page, '?seed=abc&level=easy');
   assert.deepEqual(await page.$$eval('#columns, #rows, #elevation', (boxes) =>
       boxes.map((box) => box.value)), ['8', '6', '45']);
   const easy = await shownSha256(page);
   await page.reload();
-  await drawnAfter(1);
+  await settled(page);
   assert.equal(await page.$eval('#level', (box) => box.value), 'easy');
   assert.equal(await shownSha256(page), easy);
 
@@ -311,10 +336,15 @@ test('the maze\'s size, level and view from the keyboard, in the address and bac
   const pcl = await downloaded('tamblo-abc-8x6-45deg.lst');
   assert.equal(sha256(pcl), easy);
   await page.click('#plan');
-  assert.equal(await drawnAfter(2), '?seed=abc&level=easy&view=plan');
+  await showing(page, '?seed=abc&level=easy&view=plan');
   await page.click('#save-pcl');
   const plan = await downloaded('tamblo-abc-8x6-45deg-plan.lst');
   assert.equal(sha256(plan), await shownSha256(page));
+  // The view's name in any case, as tamblo-book takes --puzzle.
+  await page.goto(`${server.origin}/?seed=abc&level=easy&view=PLAN`);
+  await settled(page);
+  assert.equal(await page.evaluate(() => location.search), '?seed=abc&level=easy&view=plan');
+  assert.equal(await shownSha256(page), sha256(plan));
   if (native) {
     assert.ok(pcl.equals(bookPcl('--level=easy', '--puzzle=3d', 'abc')));
     assert.ok(plan.equals(bookPcl('--level=easy', '--puzzle=plan', 'abc')));
@@ -322,7 +352,7 @@ test('the maze\'s size, level and view from the keyboard, in the address and bac
 
   // An address the book would refuse says so and shows the program's maze.
   await page.goto(`${server.origin}/?seed=abc&level=odd&size=100x9&elevation=5`);
-  await drawnAfter(1);
+  await settled(page);
   assert.equal(await note(), 'The address\'s level "odd" is not one of the book\'s: give easy, ' +
                'medium or hard. The address\'s size "100x9" cannot be drawn: a maze has 4 to 64 ' +
                'columns and 3 to 48 rows. The address\'s elevation "5" cannot be drawn: give ' +
@@ -339,32 +369,36 @@ test('Start and Finish on the screen and the print, the files without them', asy
   const inked = await page.evaluate(() => {
     document.getElementById('zoom').click();
     const context = document.getElementById('dots').getContext('2d');
-    return Object.entries(shown.words).map(([mark, {column, row}]) => {
-      const {width, height} = doorWords[mark];
+    const words = JSON.parse(document.body.dataset.words);
+    return Object.values(words).map(({column, row, width, height}) => {
       const {data} = context.getImageData(column, row, width, height);
       return data.filter((value, n) => n % 4 === 0 && value < 128).length;
     });
   });
+  assert.equal(inked.length, 2);
   for (const dots of inked) assert.ok(dots > 300, `only ${dots} dots of a word`);
   await page.click('#save-pcl');
   assert.equal(sha256(await downloaded('TAMBLO.LST')), kSha256OfAbc);
   await page.click('#save-png');
   const png = decode(await downloaded('tamblo-abc.png'));
   await page.click('#marks');
-  await page.waitForFunction(() => document.body.dataset.drawn === '2');
-  assert.equal(await page.evaluate(() => location.search), '?seed=abc');
-  const plainDots = Buffer.from(await page.evaluate(() => Array.from(shown.dots)));
-  assert.ok(Buffer.from(png.data.map((byte) => ~byte & 0xff)).equals(plainDots));
+  await showing(page, '?seed=abc');
+  // The PNG's black dots are those of the page without the marks, on the 1:1 view.
+  const plain = await blackDots(page);
+  const pngBlack = [];
+  for (let y = 0; y < png.height; y++) {
+    for (let x = 0; x < png.width; x++) {
+      if (!((png.data[y * 412 + (x >> 3)] >> (7 - (x & 7))) & 1)) pngBlack.push(y * png.width + x);
+    }
+  }
+  assert.deepEqual(pngBlack, plain);
 });
 
 test('printed: one landscape sheet, letter or A4, the picture laid out for it as the book lays out its pages', async () => {
   const page = await open('?seed=abc');
   for (const [format, points] of [['letter', [792, 612]], ['a4', [841.89, 595.28]]]) {
-    const before = await page.evaluate(() => Number(document.body.dataset.sheet || 0));
     await page.select('#paper', format);
-    if (format !== 'letter' || before === 0) {
-      await page.waitForFunction((n) => Number(document.body.dataset.sheet || 0) > n, {}, before);
-    }
+    await page.waitForFunction((paper) => document.body.dataset.sheet === paper, {}, format);
     const pdf = await page.pdf({format, preferCSSPageSize: true, printBackground: false});
     const folder = mkdtempSync(join(tmpdir(), 'tamblo-print-'));
     try {

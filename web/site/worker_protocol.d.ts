@@ -1,0 +1,83 @@
+// What the page and its worker say to each other: each request by its type,
+// and the answer it gets. The page's worker client (worker_client.js) and
+// the worker (worker.js) are both checked against these, and the module's
+// own types come from tamblo_web.d.ts, so that neither side can ask for or
+// hand over what the other does not know.
+import type {
+  DoorWords, DrawnSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
+  SheetOptions,
+} from '../tamblo_web';
+
+/** Bytes the worker hands over: its own copies, the page's to keep. */
+export type Bytes = Uint8Array<ArrayBuffer>;
+
+/** The size of a word's ink, in page dots. */
+export interface InkSize {
+  width: number;
+  height: number;
+}
+
+/** A dot of the page or the sheet. */
+export interface Corner {
+  column: number;
+  row: number;
+}
+
+/** What the page needs of the module before it draws anything. */
+export interface Constants {
+  seedLength: number;
+  seedAlphabet: string;
+  choices: MazeChoices;
+  page: PageSize;
+  papers: Paper[];
+  words: DoorWords;
+}
+
+/** Each request's fields, by its type. */
+export interface Requests {
+  constants: {};
+  /** A line of bytes, taken as the program takes a seed line. */
+  take: {line: Uint8Array};
+  /** A seed's bytes, to show. */
+  quote: {seed: Uint8Array};
+  /** `words`: the ink of the words beside Start and Finish, which the module places. */
+  draw: {options: PageOptions; factor: number; words: {start: InkSize; finish: InkSize}};
+  /** The page drawn last, made smaller by `factor` for the screen. */
+  reduce: {factor: number};
+  pcl: {options: PageOptions};
+  png: {options: PageOptions};
+  set: {seeds: Uint8Array[]; options: SetOptions};
+  sheet: {options: SheetOptions};
+}
+
+/** Each request's answer, by its type. */
+export interface Answers {
+  constants: Constants;
+  /** quoted: the seed as the book's messages quote it. */
+  take: {seed: Bytes; cut: boolean; quoted: string};
+  quote: {quoted: string};
+  /** sha256: the PCL stream's, or null where the browser gives no digests. */
+  draw: {pcl: Bytes; sha256: string | null; reduced: ImageBitmap; dots: Bytes;
+         words: {start: Corner; finish: Corner}; label: PlacedText; drawMs: number};
+  reduce: {reduced: ImageBitmap};
+  pcl: {pcl: Bytes};
+  png: {png: Bytes};
+  set: {pcl: Bytes};
+  sheet: Omit<DrawnSheet, 'dots' | 'rowBytes'> & {dots: Bytes; rowBytes: number};
+}
+
+export type RequestType = keyof Requests;
+
+/** A request as it is posted: its id, its type and its fields. */
+export type PageRequest =
+    {[Type in RequestType]: {id: number; type: Type} & Requests[Type]}[RequestType];
+
+/** An answer as it is posted: the request's id, and its answer or what went wrong. */
+export type Reply = {id: number; error: string} |
+                    ({id: number; error?: undefined} & Record<string, unknown>);
+
+/** An answer and the buffers it hands over instead of copying. */
+export interface Handed<Answer> {
+  answer: Answer;
+  transfer: Transferable[];
+}
