@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -503,6 +504,17 @@ class Progress {
   std::chrono::steady_clock::time_point shown_at_;
 };
 
+// "tamblo-book: " and `words`, then `text` written as text, on a line of its
+// own, in one write: sets started together share standard error, and their
+// lines must not run into each other.
+void SayOnALine(std::ostream& err, std::string_view words, std::string_view text) {
+  std::ostringstream line;
+  line << kProgram.name << ": " << words;
+  WriteAsText(line, text);
+  line << "\n";
+  err << line.str() << std::flush;
+}
+
 // Warnings on standard error, or with --strict the first of them as the
 // error that ends the set before anything is drawn.
 class Warnings {
@@ -511,9 +523,7 @@ class Warnings {
 
   void Warn(const std::string& message) {
     if (strict_) throw ProgramError::Warning(message + " (--strict)");
-    err_ << kProgram.name << ": warning: ";
-    WriteAsText(err_, message);
-    err_ << "\n";
+    SayOnALine(err_, "warning: ", message);
   }
 
  private:
@@ -601,9 +611,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
       LayOutSet(SeedTexts(seeds), options.layout, options.look);
   if (options.outputs.png) WarnOfEarlierPngPages(*options.outputs.png, requests.size(), warnings);
   const auto waiting = [&err](const std::string& output) {
-    err << kProgram.name << ": waiting for another tamblo-book writing ";
-    WriteAsText(err, output);
-    err << "\n" << std::flush;
+    SayOnALine(err, "waiting for another tamblo-book writing ", output);
   };
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
