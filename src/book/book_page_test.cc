@@ -436,7 +436,7 @@ TEST(FitPage, AnswerSheetsOfEveryShapeKeepEachAnswerToItsCell) {
     std::vector<std::string> seeds(nine.begin(), nine.begin() + c.per_sheet);
     if (c.first_seed != 0) {
       for (std::size_t k = 0; k < seeds.size(); ++k) {
-        seeds[k] = "s" + std::to_string(c.first_seed + static_cast<int>(k));
+        seeds[k] = std::string("s").append(std::to_string(c.first_seed + static_cast<int>(k)));
       }
     }
     PageRequest request = FitRequest(c.kind, seeds, look, c.per_sheet);
