@@ -42,7 +42,9 @@ SheetContent LayOutBookSheet(const PageRequest& request) {
   return LayOutSheet(request, SheetFace());
 }
 
-DotSize BookAnswerShape(const PageRequest& request) { return AnswerShape(request, SheetFace()); }
+PictureShape BookAnswerShape(const PageRequest& request) {
+  return AnswerShape(request, SheetFace());
+}
 
 int BookIndexLinesPerSheet(const SetLook& look) { return IndexLinesPerSheet(look, SheetFace()); }
 

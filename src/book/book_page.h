@@ -48,7 +48,7 @@ SheetContent LayOutBookSheet(const PageRequest& request);
 
 // The proportions of an answer of the request's scene and kind in the book's
 // face (sheet/sheet_content.h, AnswerShape).
-DotSize BookAnswerShape(const PageRequest& request);
+PictureShape BookAnswerShape(const PageRequest& request);
 
 // How many mazes an index sheet of `look` lists in the book's face
 // (sheet/index_sheet.h).

@@ -65,14 +65,27 @@ std::string NameOfPage(const PageRequest& request, const SeedCell& cell) {
   return LabelText(request.kind, cell.number, cell.seed, request.scene, WordsOfPage(request));
 }
 
-// The lines above a puzzle's picture: the title, the instructions, the
-// name line, the label.
+// The lines above a puzzle's picture in `area`: the title (in as many lines
+// as it takes, at most kTitleLines of them), the instructions (likewise, at
+// the size of a page's words), the name line, the label.
 std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label,
-                              const SheetFont& font) {
+                              const DotRect& area, const SheetFont& font) {
   const SetLook& look = request.look;
   std::vector<Line> lines;
-  if (!look.title.empty()) lines.push_back({look.title, kTitleDots});
-  if (!look.instructions.empty()) lines.push_back({look.instructions, kTextDots});
+  if (!look.title.empty()) {
+    const TitleLines title = WrapTitle(look.title, area.width, font);
+    const std::size_t count = std::min(title.lines.size(), static_cast<std::size_t>(kTitleLines));
+    // A title of one line keeps the height of a line at the title's size,
+    // and is set to its width where it must be, to the size WrapTitle gives.
+    const double size = count == 1 ? kTitleDots : title.size;
+    for (std::size_t k = 0; k < count; ++k) lines.push_back({title.lines[k], size});
+  }
+  if (!look.instructions.empty()) {
+    const TitleLines instructions = WrapInstructions(look.instructions, area.width, font);
+    const std::size_t count =
+        std::min(instructions.lines.size(), static_cast<std::size_t>(kTitleLines));
+    for (std::size_t k = 0; k < count; ++k) lines.push_back({instructions.lines[k], kTextDots});
+  }
   if (look.name_line) lines.push_back({NameLineText(WordsOfPage(request), font), kTextDots});
   if (request.label && !label.empty()) lines.push_back({label, kTextDots});
   return lines;
@@ -113,6 +126,12 @@ DotRect InsetArea(const Sheet& sheet, const SetLook& look) {
 
 // A page's number is set as small as a caption.
 constexpr double kFootDots = kCaptionDots;
+
+// The narrowest area the look lays a page in: on the sheet it asks for,
+// else on the paper upright, as a tall maze's plan is laid out.
+DotRect NarrowestArea(const SetLook& look) {
+  return InsetArea({look.paper, look.orientation.value_or(Orientation::kPortrait)}, look);
+}
 
 // Copies each finished band into a picture's dots.
 class Capture final : public BandPass {
@@ -202,8 +221,9 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
   content.title = NameOfPage(request, cell);
   content.sheet = SheetFor(request.kind, request.scene, request.look);
   const DotRect area = BodyArea(content.sheet, request.look, font);
-  const std::vector<Line> lines =
-      IsAnswerKind(request.kind) ? AnswerLines(request, label) : PuzzleLines(request, label, font);
+  const std::vector<Line> lines = IsAnswerKind(request.kind)
+                                      ? AnswerLines(request, label)
+                                      : PuzzleLines(request, label, area, font);
   const BlockPlacement block = PlaceBlock(area, HeightsOf(lines, font), picture.size());
   for (std::size_t k = 0; k < lines.size(); ++k)
     content.texts.push_back(CentredIn(block.lines[k], lines[k], font));
@@ -220,10 +240,9 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
 // leave, so that a puzzle and its answer are the same size.
 DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
   // Room for a label on every page, whether a puzzle prints one or not.
-  const std::vector<Line> lines = PuzzleLines(request, "Maze", font);
-  return PictureRoom(
-      BodyArea(SheetFor(request.kind, request.scene, request.look), request.look, font),
-      HeightsOf(lines, font));
+  const DotRect area =
+      BodyArea(SheetFor(request.kind, request.scene, request.look), request.look, font);
+  return PictureRoom(area, HeightsOf(PuzzleLines(request, "Maze", area, font), font));
 }
 
 std::string SheetTitle(const PageRequest& request) {
@@ -249,7 +268,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
   const std::int32_t caption_height = request.label ? LineHeight(kCaptionDots, font) : 0;
   const CellGrid grid =
       AnswerGrid(block.picture, request.per_sheet, caption_height,
-                 request.shape == DotSize{} ? AnswerShape(request, font) : request.shape);
+                 request.shape == PictureShape{} ? AnswerShape(request, font) : request.shape);
   for (std::size_t k = 0; k < request.cells.size(); ++k) {
     const SeedCell& cell = request.cells[k];
     std::vector<Line> caption;
@@ -346,6 +365,14 @@ void AddPageNumber(const PageRequest& request, const SheetFont& font, SheetConte
       font));
 }
 
+bool TitleFits(const SetLook& look, const SheetFont& font) {
+  return WrapTitle(look.title, NarrowestArea(look).width, font).fits;
+}
+
+bool InstructionsFit(const SetLook& look, const SheetFont& font) {
+  return WrapInstructions(look.instructions, NarrowestArea(look).width, font).fits;
+}
+
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};
   if (look.orientation) return {look.paper, *look.orientation};
@@ -353,11 +380,21 @@ Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   return {look.paper, tall ? Orientation::kPortrait : Orientation::kLandscape};
 }
 
-DotSize AnswerShape(const PageRequest& request, const SheetFont& font) {
-  const MazeSize size = request.scene.size;
-  if (IsPlanKind(request.kind)) return {2 * size.columns + 1, 2 * size.rows + 1};
-  const PicturePage picture("", ChoiceOf(request), {3000, 3000}, WordSizes(request, font));
-  return picture.size();
+PictureShape AnswerShape(const PageRequest& request, const SheetFont& font) {
+  // The maze's proportions where it is large and its marks take little of
+  // the picture; the marks' room where the maze is as small as it gets, a
+  // dot or two: their room beside the maze only grows as the maze shrinks,
+  // since the arrows keep their length while the doors they start from move
+  // toward the maze's middle.
+  constexpr DotSize kLargeRoom = {3000, 3000};
+  constexpr DotSize kLeastRoom = {1, 1};
+  const DoorWordSizes words = WordSizes(request, font);
+  const PicturePage large("", ChoiceOf(request), kLargeRoom, words);
+  const PicturePage least("", ChoiceOf(request), kLeastRoom, words);
+  const DotSize size = large.size();
+  const DotSize marks = large.MarksRoom();
+  return {.maze = {std::max(size.width - marks.width, 1), std::max(size.height - marks.height, 1)},
+          .marks = least.MarksRoom()};
 }
 
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {
