@@ -178,7 +178,8 @@ std::optional<std::string> UnknownLabelField(std::string_view label_template) {
   for (std::size_t at = label_template.find('{'); at != std::string_view::npos;
        at = label_template.find('{', at + 1)) {
     const std::string_view field = FieldAt(label_template.substr(at));
-    if (std::ranges::find(kLabelFields, field) == kLabelFields.end()) return std::string(field);
+    if (std::find(kLabelFields.begin(), kLabelFields.end(), field) == kLabelFields.end())
+      return std::string(field);
   }
   return std::nullopt;
 }
