@@ -550,7 +550,13 @@ Options ParseOptions(std::span<char*> arguments) {
                   .dots = options.outputs.png.has_value(),
                   .pdf = options.outputs.pdf.has_value()};
   // Answers share sheets only on pages laid out for their paper.
-  if (options.look.layout == BookLayout::kProgram) options.layout.answers_per_sheet = 1;
+  // Answers share sheets, and pages carry numbers, only on pages laid out
+  // for their paper; the index, which is laid out so in every layout, has
+  // no number either then, as the pages around it have none.
+  if (options.look.layout == BookLayout::kProgram) {
+    options.layout.answers_per_sheet = 1;
+    options.look.page_numbers = false;
+  }
   if (options.look.layout == BookLayout::kFit && !options.look.title.empty() &&
       !TitleFits(options.look, SheetFace())) {
     throw ProgramError::Usage("--title is too long to print: it must fit " +
