@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/paper.h"
@@ -459,6 +460,98 @@ val DrawSheetView(const SheetOptions& options) {
   return result;
 }
 
+// The sheet's face as the page measures it: an object of the page's with
+// line(size) -> {ascent, descent}, advance(text, size) -> number and
+// ink(text, size) -> {left, top, width, height} (sheet_font.h's measures, in
+// dots), called as the layout asks. The page measures the same face it sets
+// the words in, so that they take the room the layout gave them.
+class PageFace final : public SheetFont {
+ public:
+  explicit PageFace(val face) : face_(std::move(face)) {}
+
+  FontLine LineAt(double size) const override {
+    const val line = face_.call<val>("line", size);
+    return {line["ascent"].as<double>(), line["descent"].as<double>()};
+  }
+  double Advance(const std::string& text, double size) const override {
+    return face_.call<double>("advance", text, size);
+  }
+  TextInk InkOf(const std::string& text, double size) const override {
+    const val ink = face_.call<val>("ink", text, size);
+    return {.left = ink["left"].as<std::int32_t>(),
+            .top = ink["top"].as<std::int32_t>(),
+            .width = std::max(1, ink["width"].as<std::int32_t>()),
+            .height = std::max(1, ink["height"].as<std::int32_t>())};
+  }
+
+ private:
+  val face_;
+};
+
+// The sheets laid out last, which the views handed out point into.
+std::vector<SheetContent> laid_sheets;
+
+// A laid-out sheet as the page draws it: {sheetWidth, sheetHeight,
+// pictures: [{dots, width, height, rowBytes, left, top}], texts: [{text,
+// left, baseline, size}]}, every length in sheet dots from its top left.
+val SheetObject(const SheetContent& content) {
+  val pictures = val::array();
+  for (const SheetPicture& picture : content.pictures) {
+    const PageBitmap& dots = *picture.dots;
+    val entry = val::object();
+    entry.set("dots", val(emscripten::typed_memory_view(dots.Bytes().size(),
+                                                        dots.Bytes().data())));
+    entry.set("width", dots.width());
+    entry.set("height", dots.height());
+    entry.set("rowBytes", static_cast<int>(dots.row_bytes()));
+    entry.set("left", picture.box.left);
+    entry.set("top", picture.box.top);
+    pictures.call<void>("push", entry);
+  }
+  val texts = val::array();
+  for (const SheetText& text : content.texts) {
+    val entry = val::object();
+    entry.set("text", text.text);
+    entry.set("left", text.left);
+    entry.set("baseline", text.baseline);
+    entry.set("size", text.size);
+    texts.call<void>("push", entry);
+  }
+  const DotSize sheet = SheetDots(content.sheet);
+  val result = val::object();
+  result.set("sheetWidth", sheet.width);
+  result.set("sheetHeight", sheet.height);
+  result.set("pictures", pictures);
+  result.set("texts", texts);
+  return result;
+}
+
+// The page of `options` laid out on its sheet as the book lays out a page of
+// one picture, its label and Start's and Finish's words with it where
+// `label` and the options' doors ask, in the page's face: what the screen
+// shows, for the print, the PNG and the PDF.
+val LayOutPageSheet(const SheetOptions& options, bool label, val face) {
+  const SceneChoice scene = SceneOfOptions(options);
+  if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
+  const std::optional<Paper> paper = PaperNamed(options.paper);
+  if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
+  const PageRequest request = {
+      .kind = KindOf(options),
+      .cells = {{.number = 1, .seed = options.seed}},
+      .scene = scene,
+      .label = label,
+      .doors = options.doors,
+      .look = {.paper = *paper, .orientation = Orientation::kLandscape}};
+  const PageFace font(std::move(face));
+  try {
+    laid_sheets.clear();
+    laid_sheets.push_back(LayOutSheet(request, font));
+  } catch (const RunError& failure) {
+    return RunFailure(failure);
+  }
+  return SheetObject(laid_sheets.front());
+}
+
 }  // namespace
 }  // namespace tamblo
 
@@ -507,6 +600,7 @@ EMSCRIPTEN_BINDINGS(tamblo) {
       .field("finishWidth", &SheetOptions::finish_width)
       .field("finishHeight", &SheetOptions::finish_height);
   emscripten::function("drawSheet", &tamblo::DrawSheetView);
+  emscripten::function("layOutSheet", &tamblo::LayOutPageSheet);
   emscripten::function("pageSize", &tamblo::PageSize);
   emscripten::function("papers", &tamblo::Papers);
   emscripten::function("quotedSeed", &tamblo::QuoteSeed);

@@ -117,6 +117,26 @@ export interface DrawnSheet {
   words: {start?: {column: number; row: number}; finish?: {column: number; row: number}};
 }
 
+/** The measures of the face a sheet's words are set in, as the page measures it, in dots. */
+export interface SheetFace {
+  /** How far the face reaches above its baseline and below it at `size`. */
+  line(size: number): {ascent: number; descent: number};
+  /** How far `text` at `size` moves the pen. */
+  advance(text: string, size: number): number;
+  /** The text's ink in whole dots round its origin: `top` above the baseline, so negative. */
+  ink(text: string, size: number): {left: number; top: number; width: number; height: number};
+}
+
+/** A sheet as the book lays it out: its pictures and its words, every length in dots at
+ *  300 dpi from the sheet's top left. */
+export interface LaidSheet {
+  sheetWidth: number;
+  sheetHeight: number;
+  pictures: {dots: Uint8Array; width: number; height: number; rowBytes: number; left: number;
+             top: number}[];
+  texts: PlacedText[];
+}
+
 /** The page's size, in dots, whatever the maze's size and view. */
 export interface PageSize {
   width: 3296;
@@ -173,6 +193,10 @@ export interface TambloModule {
   wordTopLeft(place: WordPlace, width: number, height: number): {column: number; row: number};
   /** The page's picture laid out on a sheet of paper, to print. */
   drawSheet(options: SheetOptions): DrawnSheet | Failure;
+  /** The page laid out on its sheet as the book lays out a page, with its label where `label`
+   *  and Start's and Finish's words where the options' doors, in the page's face (the options'
+   *  word sizes are not used). */
+  layOutSheet(options: SheetOptions, label: boolean, face: SheetFace): LaidSheet | Failure;
   /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */
   drawSet(seeds: (Uint8Array | string)[], options: SetOptions): DrawnSet | Failure;
   /** How many characters of a line count: 8. */

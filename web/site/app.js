@@ -8,8 +8,8 @@
 // share (choices.js, seed_bytes.js, dom.js).
 import {readAddress} from './address.js';
 import {setConstants, state} from './choices.js';
-import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip, newSeed,
-        syncControls} from './controls.js';
+import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip, moveTilt,
+        newSeed, syncControls} from './controls.js';
 import {anyElement, formOf, inputBox, selectBox, showFailure} from './dom.js';
 import {savePcl, savePng, saveSet} from './downloads.js';
 import {utf8} from './seed_bytes.js';
@@ -28,6 +28,7 @@ function wire() {
   for (const id of ['columns', 'rows', 'elevation']) {
     inputBox(id).addEventListener('change', applyMaze);
   }
+  inputBox('elevation').addEventListener('input', moveTilt);
   for (const toggle of /** @type {const} */ (['answer', 'plan', 'marks'])) {
     inputBox(toggle).addEventListener('change', () => flip(toggle));
   }

@@ -7,7 +7,7 @@ import {choices, constants, countProblem, elevationProblem, levelOf, sceneText, 
     './choices.js';
 import {anyElement, element, formOf, inputBox, selectBox} from './dom.js';
 import {sameSeed, seedAsText, utf8} from './seed_bytes.js';
-import {drawState} from './view.js';
+import {drawState, tiltTo} from './view.js';
 import {ask} from './worker_client.js';
 
 /** @typedef {import('../tamblo_web').SceneFields} SceneFields */
@@ -135,6 +135,21 @@ function showMaze() {
     inputBox(id).value = String(state[id]);
     inputBox(id).setAttribute('aria-invalid', 'false');
   }
+  showTilt();
+}
+
+// The tilt's degrees beside its slider, and in words for a screen reader.
+function showTilt() {
+  const degrees = inputBox('elevation').value;
+  anyElement('elevation-shown').textContent = `${degrees}°`;
+  inputBox('elevation').setAttribute('aria-valuetext', `${degrees} degrees up`);
+}
+
+// The slider moving: the picture follows it; the page is drawn exactly,
+// and named in the address, when it stops (its change, applyMaze).
+export function moveTilt() {
+  showTilt();
+  tiltTo(Number(inputBox('elevation').value));
 }
 
 /** @type {Record<typeof kSceneBoxes[number], (text: string) => string | null>} */

@@ -1,11 +1,12 @@
 // @ts-check
-// The files: the book's pages without labels, exactly as tamblo-book
-// --layout=program --no-labels writes them for the size and view shown (no
-// label, no Start and Finish), and the book's sets.
+// The files: the PCL file, the book's page without labels exactly as
+// tamblo-book --layout=program --no-labels writes it for the size and view
+// shown (no label, no Start and Finish); the PNG and the PDF, the sheet as it
+// prints; and the book's sets.
 import {choices, isProgramPage, state} from './choices.js';
 import {clearFailure, element, inputBox, selectBox, showFailure} from './dom.js';
 import {utf8} from './seed_bytes.js';
-import {shownPage} from './view.js';
+import {prepareSheet, sheetDots, shownPage} from './view.js';
 import {ask} from './worker_client.js';
 
 /** @typedef {import('../tamblo_web').PageOptions} PageOptions */
@@ -70,7 +71,7 @@ export async function savePcl() {
   const options = shownOptions({answer: false, doors: false});
   if (shown === null || options === null) return;
   try {
-    const {pcl} = shown.answer || shown.doors ? await ask('pcl', {options}) : shown;
+    const {pcl} = shown.answer ? await ask('pcl', {options}) : shown;
     save(pcl, isProgramPage(options) ? 'TAMBLO.LST' : `${fileStem(options)}.lst`,
          'application/vnd.hp-pcl');
   } catch (failure) {
@@ -78,12 +79,14 @@ export async function savePcl() {
   }
 }
 
-/** The page shown, answer and all, without Start and Finish. */
+/** The sheet of the page shown, as it prints: label, marks, answer and all. */
 export async function savePng() {
-  const options = shownOptions({doors: false});
+  const options = shownOptions({});
   if (options === null) return;
   try {
-    const {png} = await ask('png', {options});
+    if ((await prepareSheet()) === null) return;
+    const image = sheetDots();
+    const {png} = await ask('png', {image}, [image.dots.buffer]);
     save(png, `${fileStem(options)}.png`, 'image/png');
   } catch (failure) {
     showFailure('The PNG could not be made: ' + messageOf(failure));

@@ -130,8 +130,8 @@ function countDrawn() {
  * @param {Answers['draw']} page
  */
 function showDigest(options, page) {
-  const file = isProgramPage(options) ? 'TAMBLO.LST' : 'the PCL page';
-  anyElement('digest').textContent = options.answer || options.doors || page.sha256 === null ? ''
+  const file = isProgramPage({...options, doors: false}) ? 'TAMBLO.LST' : 'the PCL file';
+  anyElement('digest').textContent = options.answer || page.sha256 === null ? ''
       : `SHA-256 of ${file}: ${page.sha256}`;
   document.body.dataset.sha256 = page.sha256 ?? '';
   const words = measuredWords();
@@ -152,6 +152,7 @@ export async function drawState(newMaze, asked = performance.now()) {
   const {factor} = fittedSize();
   const request = ask('draw', {options, factor, words: measuredWords()});
   drawing = request;
+  tiltGeneration++;
   /** @type {Answers['draw']} */
   let page;
   try {
@@ -182,13 +183,16 @@ export async function drawState(newMaze, asked = performance.now()) {
 
 // --- The printed sheet -------------------------------------------------------
 
-// The sheet: the picture laid out for the paper as the book lays out its
-// pages, placed on the sheet by the layout's own numbers, with Start's and
-// Finish's words where the page shows them.
+// The sheet: the page laid out for the paper as the book lays out its pages,
+// its label and Start's and Finish's words with it, every word where the
+// book's layout put it in the face the worker measured. The print, the PNG
+// and the PDF are this sheet.
 /** @type {SheetChoice | null} */
 let sheetOf = null;  // the choices the printed sheet was drawn for
 /** @type {Promise<unknown> | null} */
 let sheetDrawing = null;
+/** @type {import('./worker_protocol').HandedSheet | null} */
+let laidSheet = null;
 
 /** @returns {SheetChoice} */
 function sheetChoices() {
@@ -207,64 +211,99 @@ const sameSheet = (one, other) => other !== null &&
     key === 'seed' ? sameSeed(one.seed, other.seed) : one[key] === other[key]);
 
 /**
- * The paper of that name, as the module lists them.
- * @param {string} name
+ * The sheet's size for the print, in the style sheet's @page rule: its
+ * whole dots, the paper's size to under a dot, so that the browser's page is
+ * the canvas and never scales it to fit.
+ * @param {{sheetWidth: number, sheetHeight: number}} sheet
  */
-function paperNamed(name) {
-  const paper = constants().papers.find((known) => known.name === name);
-  if (paper === undefined) throw new Error(`the page offers no paper "${name}"`);
-  return paper;
-}
-
-/**
- * The sheet's size for the print, in the style sheet's @page rule: the
- * paper's own size in points, in landscape.
- * @param {string} name
- */
-function setPageSize(name) {
-  const {points} = paperNamed(name);
+function setPageSize({sheetWidth, sheetHeight}) {
+  const {dotsPerInch} = pageDots();
   for (const sheet of document.styleSheets) {
     for (const rule of sheet.cssRules) {
       if (rule instanceof CSSPageRule) {
-        rule.style.setProperty('size', `${points.width}pt ${points.height}pt`);
+        rule.style.setProperty('size', `${sheetWidth / dotsPerInch}in ${sheetHeight / dotsPerInch}in`);
       }
     }
   }
 }
 
+/**
+ * The sheet's pictures and words on `canvas`, a pixel a dot.
+ * @param {HTMLCanvasElement} canvas
+ * @param {import('./worker_protocol').HandedSheet} sheet
+ */
+function paintSheet(canvas, sheet) {
+  canvas.width = sheet.sheetWidth;
+  canvas.height = sheet.sheetHeight;
+  const context = contextOf(canvas);
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  for (const picture of sheet.pictures) {
+    const image = document.createElement('canvas');
+    image.width = picture.width;
+    image.height = picture.height;
+    paintDots(contextOf(image), picture.width, picture.height, picture.rowBytes, picture.dots);
+    context.drawImage(image, picture.left, picture.top);
+  }
+  // The book sets each line from its origin rounded to the nearest dot.
+  for (const text of sheet.texts) {
+    setText(context, 1, {...text, left: Math.round(text.left), baseline: Math.round(text.baseline)});
+  }
+}
+
+/**
+ * The sheet of the page shown, drawn and ready to print, and handed back.
+ * @returns {Promise<import('./worker_protocol').HandedSheet | null>}
+ */
 export async function prepareSheet() {
   const options = sheetChoices();
-  if (sameSheet(options, sheetOf)) return;
-  const request = ask('sheet', {options});
+  if (sameSheet(options, sheetOf)) return laidSheet;
+  const request = ask('laidSheet', {options});
   sheetDrawing = request;
-  /** @type {Answers['sheet']} */
+  /** @type {Answers['laidSheet']} */
   let sheet;
   try {
     sheet = await request;
   } catch (failure) {
     showFailure('The sheet to print could not be drawn: ' +
                 /** @type {Error} */ (failure).message);
-    return;
+    return null;
   }
-  if (sheetDrawing !== request) return;
+  if (sheetDrawing !== request) return null;
   const canvas = canvasOf('printed');
-  canvas.width = sheet.width;
-  canvas.height = sheet.height;
-  const context = contextOf(canvas);
-  paintDots(context, sheet.width, sheet.height, sheet.rowBytes, sheet.dots);
-  if (options.doors) setDoorWords(context, 1, sheet.words);
-  // The browser places boxes on whole pixels of 1/96 in: the picture's
-  // corner goes to the next, which the layout keeps room for.
+  paintSheet(canvas, sheet);
   const {dotsPerInch} = pageDots();
-  /** @param {number} dots */
-  const inches = (dots) => `${dots / dotsPerInch}in`;
-  /** @param {number} dots */
-  const pixels96 = (dots) => `${Math.ceil(dots * 96 / dotsPerInch)}px`;
-  Object.assign(canvas.style, {left: pixels96(sheet.left), top: pixels96(sheet.top),
-                               width: inches(sheet.width), height: inches(sheet.height)});
-  setPageSize(options.paper);
+  Object.assign(canvas.style, {left: '0', top: '0',
+                               width: `${sheet.sheetWidth / dotsPerInch}in`,
+                               height: `${sheet.sheetHeight / dotsPerInch}in`});
+  setPageSize(sheet);
   sheetOf = options;
+  laidSheet = sheet;
+  const [picture] = sheet.pictures;
   document.body.dataset.sheet = options.paper;
+  document.body.dataset.sheetLayout = JSON.stringify({
+    picture: {left: picture.left, top: picture.top, width: picture.width, height: picture.height},
+    texts: sheet.texts.map((text) => text.text)});
+  return sheet;
+}
+
+/**
+ * The printed sheet's dots, a dot black where the canvas is darker than
+ * mid-grey: what the PNG holds.
+ * @returns {{width: number, height: number, rowBytes: number, dots: Uint8Array<ArrayBuffer>}}
+ */
+export function sheetDots() {
+  const canvas = canvasOf('printed');
+  const {width, height} = canvas;
+  const {data} = contextOf(canvas).getImageData(0, 0, width, height);
+  const rowBytes = Math.ceil(width / 8);
+  const dots = new Uint8Array(rowBytes * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      if (data[4 * (y * width + x)] < 128) dots[y * rowBytes + (x >> 3)] |= 0x80 >> (x & 7);
+    }
+  }
+  return {width, height, rowBytes, dots};
 }
 
 // --- The screen --------------------------------------------------------------
@@ -286,6 +325,18 @@ async function drawFitted(page) {
     page.reduced.close();
     Object.assign(page, {reduced, factor: size.factor});
   }
+  paintFitted(page, page.doors);
+}
+
+/**
+ * The fitted canvas: a reduced page stretched to the window's size, its
+ * label, and Start's and Finish's words where `doors`. The picture's text
+ * alternative is the label.
+ * @param {{reduced: ImageBitmap, label: PlacedText, words: {start: Corner, finish: Corner}}} page
+ * @param {boolean} doors
+ */
+function paintFitted({reduced, label, words}, doors) {
+  const size = fittedSize();
   const {width: across, height: down} = pageDots();
   const canvas = canvasOf('fitted');
   canvas.style.width = `${size.cssWidth}px`;
@@ -295,10 +346,57 @@ async function drawFitted(page) {
   const context = contextOf(canvas);
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = 'high';
-  context.drawImage(page.reduced, 0, 0, canvas.width, canvas.height);
+  context.drawImage(reduced, 0, 0, canvas.width, canvas.height);
   const dot = canvas.width / across;
-  setText(context, dot, page.label);
-  if (page.doors) setDoorWords(context, dot, page.words);
+  setText(context, dot, label);
+  if (doors) setDoorWords(context, dot, words);
+  anyElement('view').setAttribute('aria-label', label.text);
+}
+
+// --- The tilt, live ----------------------------------------------------------
+
+// While the tilt's slider moves, the page at its newest elevation is drawn
+// for the screen alone: one drawing at a time in the worker, and when it
+// comes back the newest elevation asked for since, so that no stale frame
+// waits its turn. The exact page, with its address and files, is drawn when
+// the slider stops (drawState), and no preview painted after it.
+/** @type {number | null} */
+let tiltWanted = null;
+let tilting = false;
+let tiltGeneration = 0;
+
+/**
+ * The picture at `elevation`, for the screen, as soon as the worker is free.
+ * @param {number} elevation
+ */
+export function tiltTo(elevation) {
+  tiltWanted = elevation;
+  if (!tilting) drawTilts();
+}
+
+async function drawTilts() {
+  tilting = true;
+  try {
+    while (tiltWanted !== null) {
+      const options = {...pageOptions(), elevation: tiltWanted};
+      tiltWanted = null;
+      const generation = tiltGeneration;
+      const frame = await ask('tilt', {options, factor: fittedSize().factor,
+                                       words: measuredWords()});
+      if (generation !== tiltGeneration) {
+        frame.reduced.close();
+        continue;
+      }
+      paintFitted(frame, options.doors);
+      frame.reduced.close();
+      performance.measure('tamblo:tilt', {start: 0, duration: frame.drawMs});
+      document.body.dataset.tilted = String(options.elevation);
+    }
+  } catch (failure) {
+    showFailure('The tilted page could not be drawn: ' + /** @type {Error} */ (failure).message);
+  } finally {
+    tilting = false;
+  }
 }
 
 /** The fitted view again, for the window's new size. */

@@ -35,10 +35,8 @@ function loadModule() {
   return modulePromise;
 }
 
-// The last page drawn, kept for the screen and its PNG: its options and a
-// copy of its dots.
-/** @type {PageOptions | null} */
-let lastOptions = null;
+// A copy of the last page's dots, kept to make it smaller for the screen
+// again when the window's size changes.
 /** @type {PageDots | null} */
 let lastDots = null;
 
@@ -148,11 +146,12 @@ function wordPlaces(tamblo, page, words) {
 async function draw(tamblo, {options, factor, words}) {
   const started = performance.now();
   const page = drawn(tamblo, options);
-  const pcl = page.pcl.slice();
   const pageDots = dotsOf(page);
-  lastOptions = options;
-  lastDots = pageDots;
   const places = wordPlaces(tamblo, page, words);
+  lastDots = pageDots;
+  // The file's stream is the page without Start and Finish, as the book
+  // writes it unlabelled: drawn again when the screen shows them.
+  const pcl = (options.doors ? drawn(tamblo, {...options, doors: false}) : page).pcl.slice();
   const label = tamblo.pageLabel(options);
   const drawMs = performance.now() - started;
   const [reduced, sha256] = await Promise.all([reducedImage(pageDots, factor), sha256Hex(pcl)]);
@@ -162,34 +161,73 @@ async function draw(tamblo, {options, factor, words}) {
 }
 
 /**
- * @param {Uint8Array} one
- * @param {Uint8Array} other
- */
-const sameBytes = (one, other) =>
-  one.length === other.length && one.every((b, n) => b === other[n]);
-/**
- * @param {Uint8Array | string} one
- * @param {Uint8Array | string} other
- */
-const sameSeed = (one, other) =>
-  typeof one === 'string' || typeof other === 'string' ? one === other : sameBytes(one, other);
-
-/**
- * @param {PageOptions} one
- * @param {PageOptions | null} other
- */
-const sameOptions = (one, other) => other !== null &&
-  /** @type {(keyof PageOptions)[]} */ (Object.keys(one)).every((key) =>
-    key === 'seed' ? sameSeed(one.seed, other.seed) : one[key] === other[key]);
-
-/**
- * The dots of the page of `options`: the last page's when it is that page.
+ * The page at another elevation, for the screen alone while the tilt moves:
+ * its reduced image, its words and label, and the time its drawing took;
+ * no file, no digest, and the page kept for the PNG stays the last exact one.
  * @param {TambloModule} tamblo
- * @param {PageOptions} options
+ * @param {Requests['tilt']} request
+ * @returns {Promise<Handed<Answers['tilt']>>}
  */
-const pageDots = (tamblo, options) =>
-  lastDots !== null && sameOptions(options, lastOptions) ? lastDots
-      : dotsOf(drawn(tamblo, options));
+async function tilt(tamblo, {options, factor, words}) {
+  const started = performance.now();
+  const page = drawn(tamblo, options);
+  // Reduced first: the page's dots are the module's memory, until its next call.
+  const reducing = reducedImage(page, factor);
+  const places = wordPlaces(tamblo, page, words);
+  const label = tamblo.pageLabel(options);
+  const reduced = await reducing;
+  const drawMs = performance.now() - started;
+  return {answer: {reduced, words: places, label, drawMs}, transfer: [reduced]};
+}
+
+// The sheet's face as the page sets its words: DejaVu Sans, the book's,
+// where the browser has it, measured on a canvas of the worker's own. The
+// ink's box is whole dots round the origin, as the book's is.
+const kTextFace = '"DejaVu Sans", sans-serif';
+/** @type {OffscreenCanvasRenderingContext2D | null} */
+let measurer = null;
+
+/**
+ * @param {string} text
+ * @param {number} size
+ */
+function measured(text, size) {
+  if (measurer === null) {
+    const context = new OffscreenCanvas(1, 1).getContext('2d');
+    if (context === null) throw new Error('the worker has no canvas to measure words on');
+    measurer = context;
+  }
+  measurer.font = `${size}px ${kTextFace}`;
+  return measurer.measureText(text);
+}
+
+/** @type {import('../tamblo_web').SheetFace} */
+const pageFace = {
+  line: (size) => {
+    const metrics = measured('Hg', size);
+    return {ascent: metrics.fontBoundingBoxAscent, descent: metrics.fontBoundingBoxDescent};
+  },
+  advance: (text, size) => measured(text, size).width,
+  ink: (text, size) => {
+    const ink = measured(text, size);
+    const left = Math.floor(-ink.actualBoundingBoxLeft);
+    const top = Math.floor(-ink.actualBoundingBoxAscent);
+    return {left, top, width: Math.ceil(ink.actualBoundingBoxRight) - left,
+            height: Math.ceil(ink.actualBoundingBoxDescent) - top};
+  },
+};
+
+/**
+ * A laid-out sheet with its pictures' dots copied out of the module.
+ * @param {import('../tamblo_web').LaidSheet} sheet
+ * @returns {Handed<Answers['laidSheet']>}
+ */
+function handedSheet(sheet) {
+  const pictures = sheet.pictures.map((picture) => ({...picture, dots: picture.dots.slice()}));
+  return {answer: {sheetWidth: sheet.sheetWidth, sheetHeight: sheet.sheetHeight, pictures,
+                   texts: sheet.texts},
+          transfer: pictures.map((picture) => picture.dots.buffer)};
+}
 
 /**
  * How each request is answered.
@@ -210,6 +248,7 @@ const answerers = {
   },
   quote: (tamblo, {seed}) => ({answer: {quoted: tamblo.quotedSeed(seed)}, transfer: []}),
   draw,
+  tilt,
   reduce: async (_tamblo, {factor}) => {
     if (lastDots === null) throw new Error('no page has been drawn to make smaller');
     const reduced = await reducedImage(lastDots, factor);
@@ -219,17 +258,12 @@ const answerers = {
     const pcl = drawn(tamblo, options).pcl.slice();
     return {answer: {pcl}, transfer: [pcl.buffer]};
   },
-  png: (tamblo, {options}) => {
-    const png = TambloPng.encodePagePng(pageDots(tamblo, options));
+  png: (_tamblo, {image}) => {
+    const png = TambloPng.encodePagePng(image);
     return {answer: {png}, transfer: [png.buffer]};
   },
-  sheet: (tamblo, {options}) => {
-    const sheet = succeeded(tamblo.drawSheet(options));
-    const dots = sheet.dots.slice();
-    const {width, height, rowBytes, left, top, sheetWidth, sheetHeight, words} = sheet;
-    return {answer: {dots, width, height, rowBytes, left, top, sheetWidth, sheetHeight, words},
-            transfer: [dots.buffer]};
-  },
+  laidSheet: (tamblo, {options}) =>
+    handedSheet(succeeded(tamblo.layOutSheet(options, true, pageFace))),
   set: (tamblo, {seeds, options}) => {
     const pcl = succeeded(tamblo.drawSet(seeds, options)).pcl.slice();
     return {answer: {pcl}, transfer: [pcl.buffer]};

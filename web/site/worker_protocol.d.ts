@@ -4,7 +4,7 @@
 // own types come from tamblo_web.d.ts, so that neither side can ask for or
 // hand over what the other does not know.
 import type {
-  DoorWords, DrawnSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
+  DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
   SheetOptions,
 } from '../tamblo_web';
 
@@ -42,12 +42,16 @@ export interface Requests {
   quote: {seed: Uint8Array};
   /** `words`: the ink of the words beside Start and Finish, which the module places. */
   draw: {options: PageOptions; factor: number; words: {start: InkSize; finish: InkSize}};
+  /** The page of `options` for the screen alone, while the tilt moves. */
+  tilt: {options: PageOptions; factor: number; words: {start: InkSize; finish: InkSize}};
   /** The page drawn last, made smaller by `factor` for the screen. */
   reduce: {factor: number};
   pcl: {options: PageOptions};
-  png: {options: PageOptions};
+  /** Dots to encode as a 1-bit PNG at 300 dpi. */
+  png: {image: {width: number; height: number; rowBytes: number; dots: Uint8Array}};
   set: {seeds: Uint8Array[]; options: SetOptions};
-  sheet: {options: SheetOptions};
+  /** The page laid out on its sheet with its label and words, as the book lays it out. */
+  laidSheet: {options: SheetOptions};
 }
 
 /** Each request's answer, by its type. */
@@ -56,15 +60,22 @@ export interface Answers {
   /** quoted: the seed as the book's messages quote it. */
   take: {seed: Bytes; cut: boolean; quoted: string};
   quote: {quoted: string};
-  /** sha256: the PCL stream's, or null where the browser gives no digests. */
+  /** pcl: the page's file, without Start and Finish; sha256: its digest, or null where the
+   *  browser gives no digests. drawMs: the module's time for the page. */
   draw: {pcl: Bytes; sha256: string | null; reduced: ImageBitmap; dots: Bytes;
          words: {start: Corner; finish: Corner}; label: PlacedText; drawMs: number};
+  tilt: {reduced: ImageBitmap; words: {start: Corner; finish: Corner}; label: PlacedText;
+         drawMs: number};
   reduce: {reduced: ImageBitmap};
   pcl: {pcl: Bytes};
   png: {png: Bytes};
   set: {pcl: Bytes};
-  sheet: Omit<DrawnSheet, 'dots' | 'rowBytes'> & {dots: Bytes; rowBytes: number};
+  laidSheet: HandedSheet;
 }
+
+/** A laid-out sheet, its pictures' dots the page's own. */
+export type HandedSheet = Omit<LaidSheet, 'pictures'> &
+    {pictures: (Omit<LaidSheet['pictures'][number], 'dots'> & {dots: Bytes})[]};
 
 export type RequestType = keyof Requests;
 
