@@ -11,7 +11,7 @@ import {setConstants, state} from './choices.js';
 import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip, moveTilt,
         newSeed, syncControls} from './controls.js';
 import {anyElement, formOf, inputBox, selectBox, showFailure} from './dom.js';
-import {savePcl, savePng, saveSet} from './downloads.js';
+import {savePcl, savePdf, savePng, saveSet} from './downloads.js';
 import {utf8} from './seed_bytes.js';
 import {drawState, measureDoorWords, prepareSheet, refit, toggleZoom} from './view.js';
 import {ask, startWorker} from './worker_client.js';
@@ -35,6 +35,7 @@ function wire() {
   anyElement('zoom').addEventListener('click', toggleZoom);
   anyElement('save-pcl').addEventListener('click', savePcl);
   anyElement('save-png').addEventListener('click', savePng);
+  anyElement('save-pdf').addEventListener('click', savePdf);
   anyElement('print').addEventListener('click', async () => {
     await prepareSheet();
     window.print();

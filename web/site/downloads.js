@@ -3,7 +3,7 @@
 // tamblo-book --layout=program --no-labels writes it for the size and view
 // shown (no label, no Start and Finish); the PNG and the PDF, the sheet as it
 // prints; and the book's sets.
-import {choices, isProgramPage, state} from './choices.js';
+import {choices, constants, isProgramPage, state} from './choices.js';
 import {clearFailure, element, inputBox, selectBox, showFailure} from './dom.js';
 import {utf8} from './seed_bytes.js';
 import {prepareSheet, sheetDots, shownPage} from './view.js';
@@ -90,6 +90,55 @@ export async function savePng() {
     save(png, `${fileStem(options)}.png`, 'image/png');
   } catch (failure) {
     showFailure('The PNG could not be made: ' + messageOf(failure));
+  }
+}
+
+// The PDF writer (pdf.js, pdf-lib and its fontkit bundled) and the face its
+// words are set in, DejaVu Sans as the book sets them, fetched the first
+// time a PDF is asked for: the page's first load goes without both.
+/** @typedef {typeof import('../pdf/sheet_pdf.js')} PdfWriter */
+/** @type {Promise<[PdfWriter, ArrayBuffer]> | null} */
+let pdfParts = null;
+
+function loadPdfParts() {
+  if (pdfParts === null) {
+    const script = new URL('pdf.js', import.meta.url).href;
+    pdfParts = Promise.all([
+      /** @type {Promise<PdfWriter>} */ (import(script)),
+      fetch('DejaVuSans.ttf').then((answer) => {
+        if (!answer.ok) throw new Error(`the face did not load (${answer.status})`);
+        return answer.arrayBuffer();
+      }),
+    ]);
+    pdfParts.catch(() => { pdfParts = null; });
+  }
+  return pdfParts;
+}
+
+/**
+ * The paper's size in points, as the module lists it.
+ * @param {string} name
+ */
+function paperPoints(name) {
+  const paper = constants().papers.find((known) => known.name === name);
+  if (paper === undefined) throw new Error(`the page offers no paper "${name}"`);
+  return paper.points;
+}
+
+/** The sheet of the page shown as a PDF, as it prints. */
+export async function savePdf() {
+  const options = shownOptions({});
+  if (options === null) return;
+  try {
+    const sheet = await prepareSheet();
+    if (sheet === null) return;
+    const [{sheetsPdf}, face] = await loadPdfParts();
+    const points = paperPoints(selectBox('paper').value);
+    const title = sheet.texts[0]?.text ?? 'tamblo';
+    const pdf = await sheetsPdf([{...sheet, points}], face, constants().page.dotsPerInch, title);
+    save(new Uint8Array(pdf), `${fileStem(options)}.pdf`, 'application/pdf');
+  } catch (failure) {
+    showFailure('The PDF could not be made: ' + messageOf(failure));
   }
 }
 

@@ -504,6 +504,86 @@ function pictureBox(image) {
   return box;
 }
 
+// A PDF's words with their boxes in points, its images as pdfimages lists
+// them, and its fonts as pdffonts does, through poppler.
+function pdfContents(pdf) {
+  const folder = mkdtempSync(join(tmpdir(), 'tamblo-pdf-'));
+  try {
+    const file = join(folder, 'sheet.pdf');
+    execFileSync('sh', ['-c', 'cat > "$1"', 'sh', file], {input: pdf});
+    const words = [...execFileSync('pdftotext', ['-bbox', file, '-'], {encoding: 'utf8'})
+        .matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</g)]
+        .map(([, left, top, right, bottom, text]) =>
+          ({text, box: [left, top, right, bottom].map(Number)}));
+    const images = execFileSync('pdfimages', ['-list', file], {encoding: 'utf8'})
+        .split('\n').slice(2).filter((line) => line.trim() !== '')
+        .map((line) => line.trim().split(/\s+/))
+        .map((fields) => ({width: Number(fields[3]), height: Number(fields[4]),
+                           bits: Number(fields[7]), ppi: [Number(fields[12]), Number(fields[13])]}));
+    const fonts = execFileSync('pdffonts', [file], {encoding: 'utf8'}).split('\n').slice(2)
+        .filter((line) => line.trim() !== '');
+    const size = /^Page size:\s+([\d.]+) x ([\d.]+)/m.exec(
+        execFileSync('pdfinfo', [file], {encoding: 'utf8'})).slice(1).map(Number);
+    return {words, images, fonts, size};
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// tamblo-book's PDF for `args`, when the native build is at hand.
+function bookPdf(...args) {
+  const folder = mkdtempSync(join(tmpdir(), 'tamblo-book-'));
+  try {
+    execFileSync(join(native, 'tamblo-book'), [...args, '--pdf=set.pdf'], {cwd: folder, stdio: 'ignore'});
+    return readFileSync(join(folder, 'set.pdf'));
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// Each word of one PDF within a point of the same word of the other.
+function assertSameWords(ours, theirs) {
+  assert.deepEqual(ours.map((word) => word.text), theirs.map((word) => word.text));
+  ours.forEach((word, n) => {
+    const off = Math.max(...word.box.map((edge, k) => Math.abs(edge - theirs[n].box[k])));
+    assert.ok(off <= 1, `"${word.text}" ${off} pt from the book's`);
+  });
+}
+
+test('Download PDF: the sheet shown, its words as text in DejaVu Sans, its picture 1-bit at 300 dpi', async () => {
+  const page = await open('?seed=abc&size=12x9&elevation=60');
+  await sheetReady(page);
+  await page.click('#save-pdf');
+  const pdf = pdfContents(await downloaded('tamblo-abc-12x9-60deg.pdf'));
+  assert.deepEqual(pdf.size, [792, 612]);
+  const text = pdf.words.map((word) => word.text).join(' ');
+  assert.equal(text, 'Maze 1 · seed abc · 12 x 9 · 60° Start Finish');
+  assert.deepEqual(pdf.images.map(({bits, ppi}) => ({bits, ppi})), [{bits: 1, ppi: [300, 300]}]);
+  assert.equal(pdf.fonts.length, 1);
+  assert.match(pdf.fonts[0], /DejaVuSans.*\byes\b/);
+  if (native) {
+    const book = pdfContents(bookPdf('--size=12x9', '--elevation=60', 'abc'));
+    assertSameWords(pdf.words, book.words);
+    const [ours, theirs] = [pdf.images[0], book.images[0]];
+    assert.ok(Math.abs(ours.width - theirs.width) <= 4 && Math.abs(ours.height - theirs.height) <= 4,
+              `the picture ${ours.width} x ${ours.height}, the book's ${theirs.width} x ${theirs.height}`);
+  }
+  // A4 and the answer: the PDF follows the page shown.
+  await page.select('#paper', 'a4');
+  await page.click('#answer');
+  await showing(page, '?seed=abc&size=12x9&elevation=60&answer=1');
+  await sheetReady(page, 'a4');
+  await page.click('#save-pdf');
+  const answer = pdfContents(await downloaded('tamblo-abc-12x9-60deg-answer.pdf'));
+  assert.ok(Math.abs(answer.size[0] - 841.89) < 0.01 && Math.abs(answer.size[1] - 595.28) < 0.01);
+  assert.match(answer.words.map((word) => word.text).join(' '), /^Answer/);
+  if (native) {
+    assertSameWords(answer.words,
+                    pdfContents(bookPdf('--size=12x9', '--elevation=60', '--paper=a4', '--answers',
+                                        'abc')).words.filter((w, n, all) => n >= all.length / 2));
+  }
+});
+
 // The picture on the first screen of a desktop's window and of a phone's,
 // and no finding of axe-core's that is serious or critical on either.
 const kAxe = readFileSync(join(import.meta.dirname, '..', 'node_modules', 'axe-core', 'axe.min.js'),
