@@ -68,6 +68,18 @@ async function start() {
   wire();
   await drawState(false);
   inputBox('seed').focus();
+  keepOffline();
+}
+
+// The site kept for use offline by its service worker (sw.js), where the
+// browser has them and the page is served securely (or from this machine).
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').then(() => {
+    document.body.dataset.offline = 'registered';
+  }, (failure) => {
+    document.body.dataset.offline = `not kept: ${failure}`;
+  });
 }
 
 start().catch((failure) => {

@@ -10,10 +10,11 @@ import {createHash} from 'node:crypto';
 import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {gzipSync} from 'node:zlib';
 import {after, afterEach, before, beforeEach, test} from 'node:test';
 import {decode} from 'fast-png';
 
-import {guardedPage, launchBrowser, startServer} from './chromium.mjs';
+import {guardedPage, kSite, launchBrowser, startServer} from './chromium.mjs';
 
 const native = process.env.TAMBLO_NATIVE;
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -621,6 +622,26 @@ test('the picture is the page on a desktop and a phone, and axe-core finds nothi
                'Maze 1 · seed abc');
 });
 
+test('the first load, the service worker\'s files with it, is at most 150 KB gzipped; the PDF writer is not in it', async () => {
+  const {page} = guarded;
+  const asked = new Set();
+  page.on('request', (request) => asked.add(new URL(request.url()).pathname));
+  await open('?seed=abc');
+  await until(page, () => navigator.serviceWorker.controller !== null);
+  // What the page asks for, and what its service worker fetches to keep,
+  // which the page's requests do not show.
+  const kept = JSON.parse(/const kFiles = (\[.*\]);/.exec(readFileSync(join(kSite, 'sw.js'), 'utf8'))[1]);
+  const files = [...asked, ...kept, 'sw.js'].map((path) => path.replace(/^\.?\//, ''))
+      .map((file) => file || 'index.html');
+  for (const needed of ['index.html', 'app.js', 'worker.js', 'tamblo.wasm', 'icon-192.png']) {
+    assert.ok(files.includes(needed), `${needed} not among ${files}`);
+  }
+  assert.ok(!files.includes('pdf.js') && !files.includes('DejaVuSans.ttf'), files.join(' '));
+  const bytes = [...new Set(files)].reduce((sum, file) =>
+    sum + gzipSync(readFileSync(join(kSite, file)), {level: 9}).length, 0);
+  assert.ok(bytes <= 150 * 1000, `${bytes} bytes gzipped`);
+});
+
 test('the tilt redraws as the slider moves, the newest position winning, then the exact page', async () => {
   const page = await open('?seed=abc');
   // The slider moved a degree a frame, down to 10 and up to 80 and back to 60.
@@ -676,8 +697,24 @@ test('a browser without WebAssembly is told so', async () => {
 });
 
 // Last, since it stops the server.
-test('once loaded it needs no server: a new page, its files and the print', async () => {
+test('installable and offline: the manifest and its icons, and with no server a reload draws a new seed', async () => {
   const page = await open('?seed=abc');
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return (await fetch(link.href)).json();
+  });
+  assert.equal(manifest.display, 'standalone');
+  assert.match(manifest.name, /tamblo/);
+  assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+  for (const size of [192, 512]) {
+    const {src} = manifest.icons.find((icon) => icon.sizes === `${size}x${size}`);
+    const bytes = await page.evaluate(async (url) =>
+      Array.from(new Uint8Array(await (await fetch(url)).arrayBuffer())), src);
+    const png = decode(Uint8Array.from(bytes));
+    assert.deepEqual([png.width, png.height], [size, size], src);
+  }
+  await until(page, () => navigator.serviceWorker.controller !== null);
+
   await server.stop();
   const {sha256: drawn} = await enterSeed(page, 'Maze1234');
   assert.equal(drawn, kSha256OfMaze1234);
@@ -687,4 +724,10 @@ test('once loaded it needs no server: a new page, its files and the print', asyn
   assert.equal(decode(await downloaded('tamblo-Maze1234.png')).width, 3300);
   const pdf = await page.pdf({format: 'a4', preferCSSPageSize: true});
   assert.ok(pdf.length > 10000);
+  // Reloaded with nothing to answer it, the page comes from the service
+  // worker's cache and draws a new seed.
+  await page.reload();
+  await settled(page);
+  await page.click('#new-seed');
+  await until(page, () => /^\?seed=[2-9A-HJ-NP-Za-km-z]{8}$/.test(document.body.dataset.shown));
 });
