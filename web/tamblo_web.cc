@@ -29,6 +29,7 @@
 #include "sheet/picture_page.h"
 #include "sheet/set_layout.h"
 #include "sheet/sheet_content.h"
+#include "sheet/sheet_layout.h"
 #include "sheet/sheet_words.h"
 
 namespace tamblo {
@@ -491,8 +492,8 @@ class PageFace final : public SheetFont {
 // The sheets laid out last, which the views handed out point into.
 std::vector<SheetContent> laid_sheets;
 
-// A laid-out sheet as the page draws it: {sheetWidth, sheetHeight,
-// pictures: [{dots, width, height, rowBytes, left, top}], texts: [{text,
+// A laid-out sheet as the page draws it: {sheetWidth, sheetHeight, points
+// (its paper's size in points of 1/72 in), pictures: [{dots, width, height, rowBytes, left, top}], texts: [{text,
 // left, baseline, size}]}, every length in sheet dots from its top left.
 val SheetObject(const SheetContent& content) {
   val pictures = val::array();
@@ -518,9 +519,13 @@ val SheetObject(const SheetContent& content) {
     texts.call<void>("push", entry);
   }
   const DotSize sheet = SheetDots(content.sheet);
+  val points = val::object();
+  points.set("width", SheetPoints(content.sheet).width);
+  points.set("height", SheetPoints(content.sheet).height);
   val result = val::object();
   result.set("sheetWidth", sheet.width);
   result.set("sheetHeight", sheet.height);
+  result.set("points", points);
   result.set("pictures", pictures);
   result.set("texts", texts);
   return result;
@@ -548,6 +553,105 @@ val LayOutPageSheet(const SheetOptions& options, bool label, val face) {
     laid_sheets.push_back(LayOutSheet(request, font));
   } catch (const RunError& failure) {
     return RunFailure(failure);
+  }
+  return SheetObject(laid_sheets.front());
+}
+
+// How the book's set of sheets is asked for: tamblo-book's choices of a set
+// with its labels, laid out to fit the paper.
+struct BookOptions {
+  int columns = kProgramMazeSize.columns;
+  int rows = kProgramMazeSize.rows;
+  int elevation = kProgramElevation;
+  std::string puzzles = "3d";
+  bool answers = false;
+  bool plans = false;
+  bool interleaved = false;
+  int answers_per_sheet = 1;
+  std::string title;  // none when empty
+  bool name_line = false;
+  std::string paper;
+};
+
+// The sheets of the book's set last planned, laid out one at a time.
+std::vector<PageRequest> book_requests;
+
+// The book's set of `seeds` as tamblo-book lays it out for the same
+// choices, its sheets numbered in the order of the seeds: {sheets}, their
+// count, or {error} for a choice the book refuses or a set past what the
+// page holds, before any is drawn. An answer sheet's shape is the face's
+// and the scene's, worked out once for each kind of picture, as the book
+// does.
+val PlanBookSet(const val& seeds, const BookOptions& options, val face) {
+  const std::optional<PuzzleView> puzzles = PuzzlesNamed(options.puzzles);
+  if (!puzzles) return Failure("the puzzles are 3d, plan or both, not " + options.puzzles);
+  const std::optional<Paper> paper = PaperNamed(options.paper);
+  if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
+  if (!IsAnswersPerSheet(options.answers_per_sheet)) {
+    return Failure("a sheet holds 1, 2, 4, 6 or 9 answers, not " +
+                   std::to_string(options.answers_per_sheet));
+  }
+  const SetLayout layout = {
+      .scene = SceneOfOptions(options),
+      .puzzles = *puzzles,
+      .answers = options.answers,
+      .plans = options.plans,
+      .order = options.interleaved ? PageOrder::kInterleaved : PageOrder::kPuzzlesFirst,
+      .labels = true,
+      .answers_per_sheet = options.answers_per_sheet};
+  if (!IsSceneChoice(layout.scene)) return Failure(OutsideTheLimits());
+  const SetLook look = {.paper = *paper, .title = options.title, .name_line = options.name_line};
+  const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(seeds);
+  const std::vector<SetPage> pages = SetPages(texts.size(), layout);
+  if (pages.size() > kMostSetPages) return Failure(TooManyPages(pages.size()));
+  const PageFace font(std::move(face));
+  book_requests.clear();
+  std::optional<DotSize> plan_shape;
+  std::optional<DotSize> picture_shape;
+  try {
+    for (const SetPage& page : pages) {
+      PageRequest request{.kind = page.kind,
+                          .per_sheet = IsAnswerKind(page.kind) ? layout.answers_per_sheet : 1,
+                          .scene = layout.scene,
+                          .look = look};
+      for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
+        request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = texts[seed]});
+      }
+      if (request.per_sheet > 1) {
+        std::optional<DotSize>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
+        if (!shape) shape = AnswerShape(request, font);
+        request.shape = *shape;
+      }
+      book_requests.push_back(std::move(request));
+    }
+  } catch (const RunError& failure) {
+    return RunFailure(failure);
+  } catch (const std::bad_alloc&) {
+    book_requests = {};
+    return Failure(kNoMemoryForTheSet);
+  }
+  val result = val::object();
+  result.set("sheets", static_cast<int>(book_requests.size()));
+  return result;
+}
+
+// The sheet at `index` of the set last planned, laid out in the page's face
+// as SheetObject gives it, with its paper's size in points: {sheetWidth,
+// sheetHeight, points, pictures, texts}, or {error}.
+val BookSheet(int index, val face) {
+  if (index < 0 || static_cast<std::size_t>(index) >= book_requests.size()) {
+    return Failure("the set has no sheet " + std::to_string(index + 1));
+  }
+  const PageFace font(std::move(face));
+  try {
+    laid_sheets.clear();
+    laid_sheets.push_back(LayOutSheet(book_requests[static_cast<std::size_t>(index)], font));
+  } catch (const RunError& failure) {
+    return RunFailure(failure);
+  } catch (const std::bad_alloc&) {
+    laid_sheets.clear();
+    laid_sheets.shrink_to_fit();
+    return Failure(kNoMemoryForTheSet);
   }
   return SheetObject(laid_sheets.front());
 }
@@ -601,6 +705,21 @@ EMSCRIPTEN_BINDINGS(tamblo) {
       .field("finishHeight", &SheetOptions::finish_height);
   emscripten::function("drawSheet", &tamblo::DrawSheetView);
   emscripten::function("layOutSheet", &tamblo::LayOutPageSheet);
+  using tamblo::BookOptions;
+  emscripten::value_object<BookOptions>("BookOptions")
+      .field("columns", &BookOptions::columns)
+      .field("rows", &BookOptions::rows)
+      .field("elevation", &BookOptions::elevation)
+      .field("puzzles", &BookOptions::puzzles)
+      .field("answers", &BookOptions::answers)
+      .field("plans", &BookOptions::plans)
+      .field("interleaved", &BookOptions::interleaved)
+      .field("answersPerSheet", &BookOptions::answers_per_sheet)
+      .field("title", &BookOptions::title)
+      .field("nameLine", &BookOptions::name_line)
+      .field("paper", &BookOptions::paper);
+  emscripten::function("planBookSet", &tamblo::PlanBookSet);
+  emscripten::function("bookSheet", &tamblo::BookSheet);
   emscripten::function("pageSize", &tamblo::PageSize);
   emscripten::function("papers", &tamblo::Papers);
   emscripten::function("quotedSeed", &tamblo::QuoteSeed);

@@ -117,6 +117,22 @@ export interface DrawnSheet {
   words: {start?: {column: number; row: number}; finish?: {column: number; row: number}};
 }
 
+/** How the book's set of sheets is asked for: tamblo-book's choices, with labels, laid out to
+ *  fit the paper. Every field is needed. */
+export interface BookOptions extends SceneFields {
+  puzzles: '3d' | 'plan' | 'both';
+  answers: boolean;
+  plans: boolean;
+  interleaved: boolean;
+  /** --answers-per-page: 1, 2, 4, 6 or 9. */
+  answersPerSheet: number;
+  /** --title, or '' for none. */
+  title: string;
+  nameLine: boolean;
+  /** One of papers()' names. */
+  paper: string;
+}
+
 /** The measures of the face a sheet's words are set in, as the page measures it, in dots. */
 export interface SheetFace {
   /** How far the face reaches above its baseline and below it at `size`. */
@@ -132,6 +148,8 @@ export interface SheetFace {
 export interface LaidSheet {
   sheetWidth: number;
   sheetHeight: number;
+  /** The paper's size in points of 1/72 in, as the sheet lies (landscape or portrait). */
+  points: {width: number; height: number};
   pictures: {dots: Uint8Array; width: number; height: number; rowBytes: number; left: number;
              top: number}[];
   texts: PlacedText[];
@@ -197,6 +215,12 @@ export interface TambloModule {
    *  and Start's and Finish's words where the options' doors, in the page's face (the options'
    *  word sizes are not used). */
   layOutSheet(options: SheetOptions, label: boolean, face: SheetFace): LaidSheet | Failure;
+  /** The book's set of the seeds planned, as tamblo-book lays it out: its count of sheets, or
+   *  what is wrong, a set past setPageLimit refused before any sheet is drawn. */
+  planBookSet(seeds: (Uint8Array | string)[], options: BookOptions, face: SheetFace):
+      {sheets: number} | Failure;
+  /** The sheet at `index` (from 0) of the set last planned. */
+  bookSheet(index: number, face: SheetFace): LaidSheet | Failure;
   /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */
   drawSet(seeds: (Uint8Array | string)[], options: SetOptions): DrawnSet | Failure;
   /** How many characters of a line count: 8. */

@@ -40,14 +40,14 @@ function pictureImage(document, picture) {
 }
 
 /**
- * The sheets as a PDF's bytes. `dotsPerInch`: the sheets' dots' (300).
- * @param {PdfSheet[]} sheets
- * @param {ArrayBuffer} face the face's TrueType file
+ * A PDF being written, a sheet at a time, so that only the sheet being
+ * added is held as dots: each picture is compressed as it comes. `face`:
+ * the face's TrueType file; `dotsPerInch`: the sheets' dots' (300).
+ * @param {ArrayBuffer} face
  * @param {number} dotsPerInch
  * @param {string} title
- * @returns {Promise<Uint8Array>}
  */
-export async function sheetsPdf(sheets, face, dotsPerInch, title) {
+export async function pdfWriter(face, dotsPerInch, title) {
   const document = await PDFDocument.create();
   document.registerFontkit(fontkit);
   document.setTitle(title);
@@ -55,25 +55,29 @@ export async function sheetsPdf(sheets, face, dotsPerInch, title) {
   document.setProducer('tamblo');
   const font = await document.embedFont(face, {subset: true});
   const points = (/** @type {number} */ dots) => dots * kPointsPerInch / dotsPerInch;
-  for (const sheet of sheets) {
-    const page = document.addPage([sheet.points.width, sheet.points.height]);
-    const top = sheet.points.height;
-    sheet.pictures.forEach((picture, n) => {
-      const name = page.node.newXObject(`Picture${n}`, pictureImage(document, picture));
-      page.pushOperators(
-        pushGraphicsState(),
-        concatTransformationMatrix(points(picture.width), 0, 0, points(picture.height),
-                                   points(picture.left), top - points(picture.top + picture.height)),
-        drawObject(name),
-        popGraphicsState());
-    });
-    for (const text of sheet.texts) {
-      // The book sets each line from its origin rounded to the nearest dot.
-      page.drawText(text.text, {x: points(Math.round(text.left)),
-                                y: top - points(Math.round(text.baseline)),
-                                size: points(text.size), font});
-    }
-  }
-  return document.save();
+  return {
+    /** @param {PdfSheet} sheet */
+    add(sheet) {
+      const page = document.addPage([sheet.points.width, sheet.points.height]);
+      const top = sheet.points.height;
+      sheet.pictures.forEach((picture, n) => {
+        const name = page.node.newXObject(`Picture${n}`, pictureImage(document, picture));
+        page.pushOperators(
+          pushGraphicsState(),
+          concatTransformationMatrix(points(picture.width), 0, 0, points(picture.height),
+                                     points(picture.left),
+                                     top - points(picture.top + picture.height)),
+          drawObject(name),
+          popGraphicsState());
+      });
+      for (const text of sheet.texts) {
+        // The book sets each line from its origin rounded to the nearest dot.
+        page.drawText(text.text, {x: points(Math.round(text.left)),
+                                  y: top - points(Math.round(text.baseline)),
+                                  size: points(text.size), font});
+      }
+    },
+    /** The file's bytes, once every sheet is in. */
+    save: () => document.save(),
+  };
 }
-

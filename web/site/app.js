@@ -11,7 +11,7 @@ import {setConstants, state} from './choices.js';
 import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip, moveTilt,
         newSeed, syncControls} from './controls.js';
 import {anyElement, formOf, inputBox, selectBox, showFailure} from './dom.js';
-import {savePcl, savePdf, savePng, saveSet} from './downloads.js';
+import {savePcl, savePdf, savePng, saveSet, saveSetPdf} from './downloads.js';
 import {utf8} from './seed_bytes.js';
 import {drawState, measureDoorWords, prepareSheet, refit, toggleZoom} from './view.js';
 import {ask, startWorker} from './worker_client.js';
@@ -41,7 +41,8 @@ function wire() {
     window.print();
   });
   selectBox('paper').addEventListener('change', prepareSheet);
-  formOf('set-form').addEventListener('submit', saveSet);
+  formOf('set-form').addEventListener('submit', saveSetPdf);
+  anyElement('save-set').addEventListener('click', saveSet);
   window.addEventListener('resize', refit);
   window.addEventListener('popstate', async () => {
     syncControls((await readAddress()).problems);

@@ -4,7 +4,8 @@
 // shown (no label, no Start and Finish); the PNG and the PDF, the sheet as it
 // prints; and the book's sets.
 import {choices, constants, isProgramPage, state} from './choices.js';
-import {clearFailure, element, inputBox, selectBox, showFailure} from './dom.js';
+import {randomSeed} from './controls.js';
+import {anyElement, clearFailure, element, inputBox, selectBox, showFailure} from './dom.js';
 import {utf8} from './seed_bytes.js';
 import {prepareSheet, sheetDots, shownPage} from './view.js';
 import {ask} from './worker_client.js';
@@ -115,16 +116,6 @@ function loadPdfParts() {
   return pdfParts;
 }
 
-/**
- * The paper's size in points, as the module lists it.
- * @param {string} name
- */
-function paperPoints(name) {
-  const paper = constants().papers.find((known) => known.name === name);
-  if (paper === undefined) throw new Error(`the page offers no paper "${name}"`);
-  return paper.points;
-}
-
 /** The sheet of the page shown as a PDF, as it prints. */
 export async function savePdf() {
   const options = shownOptions({});
@@ -132,11 +123,11 @@ export async function savePdf() {
   try {
     const sheet = await prepareSheet();
     if (sheet === null) return;
-    const [{sheetsPdf}, face] = await loadPdfParts();
-    const points = paperPoints(selectBox('paper').value);
-    const title = sheet.texts[0]?.text ?? 'tamblo';
-    const pdf = await sheetsPdf([{...sheet, points}], face, constants().page.dotsPerInch, title);
-    save(new Uint8Array(pdf), `${fileStem(options)}.pdf`, 'application/pdf');
+    const [{pdfWriter}, face] = await loadPdfParts();
+    const writer = await pdfWriter(face, constants().page.dotsPerInch,
+                                   sheet.texts[0]?.text ?? 'tamblo');
+    writer.add(sheet);
+    save(new Uint8Array(await writer.save()), `${fileStem(options)}.pdf`, 'application/pdf');
   } catch (failure) {
     showFailure('The PDF could not be made: ' + messageOf(failure));
   }
@@ -155,6 +146,73 @@ async function setSeeds() {
 }
 
 /**
+ * The set's seeds: the lines of its box, then as many new random seeds as
+ * asked for; or null, said why, for a set past what the page holds.
+ */
+async function bookSeeds() {
+  const typed = await setSeeds();
+  const random = Number(inputBox('set-random').value) || 0;
+  const limit = constants().setPageLimit;
+  if (typed.length + random > limit) {
+    showFailure(`A set drawn here holds at most ${limit} pages, not ${typed.length + random} ` +
+                'or more: draw it in parts, or with tamblo-book.');
+    return null;
+  }
+  for (let n = 0; n < random; n++) typed.push(utf8.encode(randomSeed()));
+  return typed;
+}
+
+/**
+ * The book's choices for the set's PDF: the size and view shown, and the
+ * set's own boxes.
+ * @returns {import('../tamblo_web').BookOptions}
+ */
+function bookOptions() {
+  const {columns, rows, elevation, puzzles, answers, plans, interleaved} = setOptions();
+  return {columns, rows, elevation, puzzles, answers, plans, interleaved,
+          answersPerSheet: Number(selectBox('set-per-sheet').value),
+          title: inputBox('set-title').value.trim(),
+          nameLine: inputBox('set-name-line').checked, paper: selectBox('set-paper').value};
+}
+
+/** @param {string} text */
+const setNote = (text) => { anyElement('set-note').textContent = text; };
+
+/**
+ * The book's set of the seeds listed and drawn at random, as one PDF laid out
+ * as tamblo-book lays out its sets: each sheet drawn by the worker and
+ * added to the file before the next is asked for.
+ * @param {SubmitEvent} event
+ */
+export async function saveSetPdf(event) {
+  event.preventDefault();
+  setNote('');
+  const seeds = await bookSeeds();
+  if (seeds === null) return;
+  if (seeds.length === 0) {
+    showFailure('The set has no seeds: write one a line, or ask for random ones.');
+    return;
+  }
+  try {
+    const {sheets} = await ask('planBook', {seeds, options: bookOptions()});
+    clearFailure();
+    const [{pdfWriter}, face] = await loadPdfParts();
+    const title = bookOptions().title || `Mazes by tamblo (${seeds.length})`;
+    const writer = await pdfWriter(face, constants().page.dotsPerInch, title);
+    for (let index = 0; index < sheets; index++) {
+      setNote(`Drawing sheet ${index + 1} of ${sheets}…`);
+      writer.add(await ask('bookSheet', {index}));
+    }
+    save(new Uint8Array(await writer.save()), 'tamblo-set.pdf', 'application/pdf');
+    setNote(`The set's PDF: ${sheets} sheet${sheets === 1 ? '' : 's'} of ${seeds.length} ` +
+            `maze${seeds.length === 1 ? '' : 's'}.`);
+  } catch (failure) {
+    setNote('');
+    showFailure('The set could not be drawn: ' + messageOf(failure));
+  }
+}
+
+/**
  * The set's choices: the size and view shown, and the set's own boxes.
  * @returns {SetOptions}
  */
@@ -166,8 +224,9 @@ function setOptions() {
 }
 
 /**
- * The book's set of the seeds listed, with the size and view shown.
- * @param {SubmitEvent} event
+ * The book's set of the seeds listed, with the size and view shown, without
+ * labels, as one PCL stream.
+ * @param {Event} event
  */
 export async function saveSet(event) {
   event.preventDefault();

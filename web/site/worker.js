@@ -224,8 +224,8 @@ const pageFace = {
  */
 function handedSheet(sheet) {
   const pictures = sheet.pictures.map((picture) => ({...picture, dots: picture.dots.slice()}));
-  return {answer: {sheetWidth: sheet.sheetWidth, sheetHeight: sheet.sheetHeight, pictures,
-                   texts: sheet.texts},
+  return {answer: {sheetWidth: sheet.sheetWidth, sheetHeight: sheet.sheetHeight,
+                   points: sheet.points, pictures, texts: sheet.texts},
           transfer: pictures.map((picture) => picture.dots.buffer)};
 }
 
@@ -239,7 +239,7 @@ const answerers = {
   constants: (tamblo) => ({
     answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet,
              choices: tamblo.mazeChoices(), page: tamblo.pageSize(), papers: tamblo.papers(),
-             words: tamblo.doorWords()},
+             words: tamblo.doorWords(), setPageLimit: tamblo.setPageLimit},
     transfer: []}),
   take: (tamblo, {line}) => {
     const taken = tamblo.takeSeed(line);
@@ -264,6 +264,9 @@ const answerers = {
   },
   laidSheet: (tamblo, {options}) =>
     handedSheet(succeeded(tamblo.layOutSheet(options, true, pageFace))),
+  planBook: (tamblo, {seeds, options}) => ({
+    answer: succeeded(tamblo.planBookSet(seeds, options, pageFace)), transfer: []}),
+  bookSheet: (tamblo, {index}) => handedSheet(succeeded(tamblo.bookSheet(index, pageFace))),
   set: (tamblo, {seeds, options}) => {
     const pcl = succeeded(tamblo.drawSet(seeds, options)).pcl.slice();
     return {answer: {pcl}, transfer: [pcl.buffer]};

@@ -4,7 +4,7 @@
 // own types come from tamblo_web.d.ts, so that neither side can ask for or
 // hand over what the other does not know.
 import type {
-  DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
+  BookOptions, DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
   SheetOptions,
 } from '../tamblo_web';
 
@@ -31,6 +31,8 @@ export interface Constants {
   page: PageSize;
   papers: Paper[];
   words: DoorWords;
+  /** The most pages a set drawn in the page holds. */
+  setPageLimit: number;
 }
 
 /** Each request's fields, by its type. */
@@ -52,6 +54,9 @@ export interface Requests {
   set: {seeds: Uint8Array[]; options: SetOptions};
   /** The page laid out on its sheet with its label and words, as the book lays it out. */
   laidSheet: {options: SheetOptions};
+  /** The book's set of the seeds, planned: its sheets are then asked for one at a time. */
+  planBook: {seeds: Uint8Array[]; options: BookOptions};
+  bookSheet: {index: number};
 }
 
 /** Each request's answer, by its type. */
@@ -71,6 +76,8 @@ export interface Answers {
   png: {png: Bytes};
   set: {pcl: Bytes};
   laidSheet: HandedSheet;
+  planBook: {sheets: number};
+  bookSheet: HandedSheet;
 }
 
 /** A laid-out sheet, its pictures' dots the page's own. */

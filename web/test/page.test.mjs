@@ -460,15 +460,16 @@ function pgmDots(pgm, below) {
 const isBlackDot = ({width, dots}, x, y) =>
   (dots[y * Math.ceil(width / 8) + (x >> 3)] >> (7 - (x & 7))) & 1;
 
-// The black dots of each image with no black dot of the other's within two
-// dots of them (the browser's PDF page is A4 to a third of a point, and the
-// sheet is scaled by as much to fit it), and the black dots of the first.
-function compareDots(one, other) {
+// The black dots of each image with no black dot of the other's within
+// `reach` dots of them, and the black dots of the first. (The browser's PDF
+// page is A4 to a third of a point, and the sheet is scaled by as much to
+// fit it: two dots.)
+function compareDots(one, other, reach = 2) {
   const width = Math.min(one.width, other.width);
   const height = Math.min(one.height, other.height);
   const near = (image, x, y) => {
-    for (let dy = -2; dy <= 2; dy++) {
-      for (let dx = -2; dx <= 2; dx++) {
+    for (let dy = -reach; dy <= reach; dy++) {
+      for (let dx = -reach; dx <= reach; dx++) {
         const [nx, ny] = [x + dx, y + dy];
         if (nx >= 0 && ny >= 0 && nx < width && ny < height && isBlackDot(image, nx, ny)) return true;
       }
@@ -515,7 +516,9 @@ function pdfContents(pdf) {
     const words = [...execFileSync('pdftotext', ['-bbox', file, '-'], {encoding: 'utf8'})
         .matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</g)]
         .map(([, left, top, right, bottom, text]) =>
-          ({text, box: [left, top, right, bottom].map(Number)}));
+          ({text: text.replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
+              .replace(/&amp;/g, '&'),
+            box: [left, top, right, bottom].map(Number)}));
     const images = execFileSync('pdfimages', ['-list', file], {encoding: 'utf8'})
         .split('\n').slice(2).filter((line) => line.trim() !== '')
         .map((line) => line.trim().split(/\s+/))
@@ -583,6 +586,78 @@ test('Download PDF: the sheet shown, its words as text in DejaVu Sans, its pictu
                     pdfContents(bookPdf('--size=12x9', '--elevation=60', '--paper=a4', '--answers',
                                         'abc')).words.filter((w, n, all) => n >= all.length / 2));
   }
+});
+
+// Each page of two PDFs rendered by poppler at 300 dpi: the black dots of
+// each with none of the other's within a point (4 dots), and the black dots
+// of the first.
+function compareRendered(pdf, other) {
+  const folder = mkdtempSync(join(tmpdir(), 'tamblo-render-'));
+  try {
+    const pages = [pdf, other].map((bytes, n) => {
+      const file = join(folder, `${n}.pdf`);
+      execFileSync('sh', ['-c', 'cat > "$1"', 'sh', file], {input: bytes});
+      execFileSync('pdftoppm', ['-r', '300', '-gray', file, join(folder, `page${n}`)]);
+      return readdirSync(folder).filter((name) => name.startsWith(`page${n}`)).sort()
+          .map((name) => pgmDots(readFileSync(join(folder, name)), 192));
+    });
+    assert.equal(pages[0].length, pages[1].length, 'pages');
+    return pages[0].map((page, n) => compareDots(page, pages[1][n], 4));
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+test('the set\'s PDF: six seeds with their answers, four a sheet, a title and a name line, as tamblo-book lays them out', async () => {
+  const page = await open('?seed=abc&level=medium');
+  await page.click('#set summary');
+  const seeds = ['abc', 'Maze1234', 'x', 'seed 4', 'five', '6'];
+  await page.$eval('#set-seeds', (box, lines) => { box.value = lines; }, seeds.join('\n'));
+  await page.select('#set-puzzles', '3d');
+  await page.select('#set-per-sheet', '4');
+  await page.type('#set-title', 'Class 3');
+  await page.click('#set-name-line');
+  await page.select('#set-paper', 'a4');
+  await page.click('#save-set-pdf');
+  const bytes = await downloaded('tamblo-set.pdf');
+  assert.match(await page.$eval('#set-note', (note) => note.textContent), /8 sheets of 6 mazes/);
+  const pdf = pdfContents(bytes);
+  const text = pdf.words.map((word) => word.text).join(' ');
+  seeds.forEach((seed, n) => {
+    const quoted = seed.includes(' ') ? `"${seed}"` : seed;
+    for (const label of [`Maze ${n + 1} · seed ${quoted} ·`, `Answer ${n + 1} · seed ${quoted} ·`]) {
+      assert.ok(text.includes(label), `${label} in ${text}`);
+    }
+  });
+  assert.equal(pdf.images.length, 6 + 6);
+  if (native) {
+    const book = bookPdf('--level=medium', '--answers', '--answers-per-page=4', '--title=Class 3',
+                         '--name-line', '--paper=a4', ...seeds);
+    assertSameWords(pdf.words, pdfContents(book).words);
+    compareRendered(bytes, book).forEach(({differ, black}, n) =>
+      assert.ok(differ < 0.002 * black, `sheet ${n + 1}: ${differ} of ${black} dots differ`));
+  }
+
+  // Past what the page holds: refused with the limit, before anything is drawn.
+  await page.$eval('#set-random', (box) => { box.value = '1000'; });
+  await page.click('#save-set-pdf');
+  await until(page, () => /at most 400 pages, not 1006/.test(document.getElementById('message').textContent));
+  assert.equal(await page.$eval('#set-note', (note) => note.textContent), '');
+  await page.$eval('#set-random', (box) => { box.value = '0'; });
+  await page.$eval('#set-seeds', (box) => { box.value = Array(140).fill('abc').join('\n'); });
+  await page.click('#set-plans');
+  await page.select('#set-per-sheet', '1');
+  await page.click('#save-set-pdf');
+  await until(page, () => /at most 400 pages, not 420:/.test(document.getElementById('message').textContent));
+
+  // No seeds typed, two drawn at random from the book's alphabet.
+  await page.$eval('#set-seeds', (box) => { box.value = ''; });
+  await page.$eval('#set-random', (box) => { box.value = '2'; });
+  await page.click('#set-plans');
+  rmSync(join(downloads, 'tamblo-set.pdf'));
+  await page.click('#save-set-pdf');
+  const random = pdfContents(await downloaded('tamblo-set.pdf')).words.map((word) => word.text);
+  assert.equal(random.filter((word) => /^[2-9A-HJ-NP-Za-km-z]{8}$/.test(word)).length, 4);
 });
 
 // The picture on the first screen of a desktop's window and of a phone's,
