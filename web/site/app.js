@@ -36,11 +36,11 @@ function wire() {
   anyElement('save-pcl').addEventListener('click', savePcl);
   anyElement('save-png').addEventListener('click', savePng);
   anyElement('save-pdf').addEventListener('click', savePdf);
-  anyElement('print').addEventListener('click', async () => {
-    await prepareSheet();
-    window.print();
+  anyElement('print').addEventListener('click', () => {
+    if (prepareSheet() !== null) window.print();
   });
-  selectBox('paper').addEventListener('change', prepareSheet);
+  // The screen shows the sheet as it prints: another paper is another sheet.
+  selectBox('paper').addEventListener('change', () => drawState(false));
   formOf('set-form').addEventListener('submit', saveSetPdf);
   anyElement('save-set').addEventListener('click', saveSet);
   window.addEventListener('resize', refit);

@@ -6,13 +6,10 @@
 import {writeAddress} from './address.js';
 import {constants, isProgramPage, pageOptions} from './choices.js';
 import {anyElement, canvasOf, clearFailure, contextOf, selectBox, showFailure} from './dom.js';
-import {sameSeed} from './seed_bytes.js';
 import {ask} from './worker_client.js';
 
 /** @typedef {import('../tamblo_web').PageOptions} PageOptions */
 /** @typedef {import('./choices.js').PageChoice} PageChoice */
-/** @typedef {import('../tamblo_web').SheetOptions} SheetOptions */
-/** @typedef {Omit<SheetOptions, 'seed'> & {seed: Uint8Array}} SheetChoice */
 /** @typedef {import('./worker_protocol').Answers} Answers */
 /** @typedef {import('./worker_protocol').Corner} Corner */
 /** @typedef {import('../tamblo_web').PlacedText} PlacedText */
@@ -22,9 +19,10 @@ import {ask} from './worker_client.js';
  * @typedef {{text: string, left: number, top: number, width: number, height: number}} WordInk
  */
 /**
- * The page on the screen: the worker's drawing, its options, and the
- * factor its reduced image is made smaller by.
- * @typedef {Answers['draw'] & PageChoice & {factor: number}} ShownPage
+ * The page on the screen: the worker's drawing, its options, the paper
+ * its sheet is laid out for, and the factor its reduced picture is made
+ * smaller by.
+ * @typedef {Answers['draw'] & PageChoice & {paper: string, factor: number}} ShownPage
  */
 
 const pageDots = () => constants().page;
@@ -100,13 +98,14 @@ function setDoorWords(context, dot, places) {
 }
 
 /**
- * The fitted view's size on the screen, in device pixels, and the whole
- * factor the worker makes the page smaller by for it: the largest that
- * leaves the screen to stretch it by no more than a quarter, which blurs
- * it less than the time a larger image takes shows.
+ * The fitted view's size on the screen, in device pixels, for a sheet of
+ * `sheet`'s size, and the whole factor the worker makes its picture smaller
+ * by for it: the largest that leaves the screen to stretch it by no more
+ * than a quarter, which blurs it less than the time a larger image takes
+ * shows.
+ * @param {{sheetWidth: number, sheetHeight: number}} sheet
  */
-function fittedSize() {
-  const {width: across, height: down} = pageDots();
+function fittedSize({sheetWidth: across, sheetHeight: down}) {
   const box = anyElement('sheet').getBoundingClientRect();
   const cssWidth = Math.max(1, Math.min(box.width, (window.innerHeight - box.top - 8) *
                                         across / down));
@@ -114,6 +113,14 @@ function fittedSize() {
   const width = Math.round(cssWidth * scale);
   const factor = [8, 4, 2, 1].find((f) => 1.25 * across / f >= width) ?? 1;
   return {cssWidth, width, height: Math.round(width * down / across), factor};
+}
+
+/** The dots of the paper chosen, in landscape, before any sheet is drawn on it. */
+function paperSheet() {
+  const name = selectBox('paper').value;
+  const paper = constants().papers.find((known) => known.name === name);
+  if (paper === undefined) throw new Error(`the page offers no paper "${name}"`);
+  return {sheetWidth: paper.dots.width, sheetHeight: paper.dots.height};
 }
 
 // For the tests and the benchmark, the body's data says how many pages and
@@ -142,15 +149,16 @@ function showDigest(options, page) {
 }
 
 /**
- * Draws the page of the state and shows it. `newMaze`: whether the address
- * becomes a new entry of the history.
+ * Draws the page of the state and its sheet, and shows the sheet. `newMaze`:
+ * whether the address becomes a new entry of the history.
  * @param {boolean} newMaze
  * @param {number} [asked] when the page was asked for
  */
 export async function drawState(newMaze, asked = performance.now()) {
   const options = pageOptions();
-  const {factor} = fittedSize();
-  const request = ask('draw', {options, factor, words: measuredWords()});
+  const paper = selectBox('paper').value;
+  const {factor} = fittedSize(shown?.sheet ?? paperSheet());
+  const request = ask('draw', {options, paper, factor, words: measuredWords()});
   drawing = request;
   tiltGeneration++;
   /** @type {Answers['draw']} */
@@ -164,7 +172,7 @@ export async function drawState(newMaze, asked = performance.now()) {
   if (drawing !== request) return;  // a newer page is on its way
   clearFailure();
   if (shown) shown.reduced.close();
-  shown = {...page, ...options, factor};
+  shown = {...page, ...options, paper, factor};
   writeAddress(newMaze);
   showPage();
   // Shown once the next frame, which holds the drawing, has been painted: a
@@ -183,32 +191,12 @@ export async function drawState(newMaze, asked = performance.now()) {
 
 // --- The printed sheet -------------------------------------------------------
 
-// The sheet: the page laid out for the paper as the book lays out its pages,
-// its label and Start's and Finish's words with it, every word where the
-// book's layout put it in the face the worker measured. The print, the PNG
-// and the PDF are this sheet.
-/** @type {SheetChoice | null} */
-let sheetOf = null;  // the choices the printed sheet was drawn for
-/** @type {Promise<unknown> | null} */
-let sheetDrawing = null;
-/** @type {import('./worker_protocol').HandedSheet | null} */
-let laidSheet = null;
-
-/** @returns {SheetChoice} */
-function sheetChoices() {
-  const words = measuredWords();
-  return {...pageOptions(), paper: selectBox('paper').value,
-          startWidth: words.start.width, startHeight: words.start.height,
-          finishWidth: words.finish.width, finishHeight: words.finish.height};
-}
-
-/**
- * @param {SheetChoice} one
- * @param {SheetChoice | null} other
- */
-const sameSheet = (one, other) => other !== null &&
-  /** @type {(keyof SheetChoice)[]} */ (Object.keys(one)).every((key) =>
-    key === 'seed' ? sameSeed(one.seed, other.seed) : one[key] === other[key]);
+// The sheet on the screen, at its own dots: the page laid out for the paper
+// as the book lays out its pages, its label and Start's and Finish's words
+// with it, every word where the book's layout put it in the face the worker
+// measured. The print, the PNG and the PDF are this sheet.
+/** @type {ShownPage | null} */
+let printedOf = null;  // the page whose sheet is ready to print
 
 /**
  * The sheet's size for the print, in the style sheet's @page rule: its
@@ -245,31 +233,31 @@ function paintSheet(canvas, sheet) {
     paintDots(contextOf(image), picture.width, picture.height, picture.rowBytes, picture.dots);
     context.drawImage(image, picture.left, picture.top);
   }
-  // The book sets each line from its origin rounded to the nearest dot.
-  for (const text of sheet.texts) {
-    setText(context, 1, {...text, left: Math.round(text.left), baseline: Math.round(text.baseline)});
+  setSheetTexts(context, 1, sheet.texts);
+}
+
+/**
+ * The sheet's words, `dot` pixels a dot: the book sets each line from its
+ * origin rounded to the nearest dot.
+ * @param {CanvasRenderingContext2D} context
+ * @param {number} dot
+ * @param {PlacedText[]} texts
+ */
+function setSheetTexts(context, dot, texts) {
+  for (const text of texts) {
+    setText(context, dot, {...text, left: Math.round(text.left), baseline: Math.round(text.baseline)});
   }
 }
 
 /**
- * The sheet of the page shown, drawn and ready to print, and handed back.
- * @returns {Promise<import('./worker_protocol').HandedSheet | null>}
+ * The sheet of the page shown, drawn at its own dots and ready to print,
+ * and handed back; null before any page is shown.
+ * @returns {import('./worker_protocol').HandedSheet | null}
  */
-export async function prepareSheet() {
-  const options = sheetChoices();
-  if (sameSheet(options, sheetOf)) return laidSheet;
-  const request = ask('laidSheet', {options});
-  sheetDrawing = request;
-  /** @type {Answers['laidSheet']} */
-  let sheet;
-  try {
-    sheet = await request;
-  } catch (failure) {
-    showFailure('The sheet to print could not be drawn: ' +
-                /** @type {Error} */ (failure).message);
-    return null;
-  }
-  if (sheetDrawing !== request) return null;
+export function prepareSheet() {
+  if (shown === null) return null;
+  const {sheet} = shown;
+  if (printedOf === shown) return sheet;
   const canvas = canvasOf('printed');
   paintSheet(canvas, sheet);
   const {dotsPerInch} = pageDots();
@@ -277,10 +265,9 @@ export async function prepareSheet() {
                                width: `${sheet.sheetWidth / dotsPerInch}in`,
                                height: `${sheet.sheetHeight / dotsPerInch}in`});
   setPageSize(sheet);
-  sheetOf = options;
-  laidSheet = sheet;
+  printedOf = shown;
   const [picture] = sheet.pictures;
-  document.body.dataset.sheet = options.paper;
+  document.body.dataset.sheet = shown.paper;
   document.body.dataset.sheetLayout = JSON.stringify({
     picture: {left: picture.left, top: picture.top, width: picture.width, height: picture.height},
     texts: sheet.texts.map((text) => text.text)});
@@ -309,13 +296,12 @@ export function sheetDots() {
 // --- The screen --------------------------------------------------------------
 
 /**
- * The fitted view: the whole page in the window, with the page's label in
- * its top margin where the book prints it (on the screen only: the files
- * and the print have none), and Start's and Finish's words when asked.
+ * The fitted view: the sheet in the window, its picture made smaller by the
+ * worker, its words set by the page.
  * @param {ShownPage} page
  */
 async function drawFitted(page) {
-  const size = fittedSize();
+  const size = fittedSize(page.sheet);
   if (size.factor !== page.factor) {
     const {reduced} = await ask('reduce', {factor: size.factor});
     if (page !== shown) {
@@ -325,37 +311,39 @@ async function drawFitted(page) {
     page.reduced.close();
     Object.assign(page, {reduced, factor: size.factor});
   }
-  paintFitted(page, page.doors);
+  paintFitted(page.reduced, page.sheet, page.sheet.pictures[0], page.label.text);
 }
 
 /**
- * The fitted canvas: a reduced page stretched to the window's size, its
- * label, and Start's and Finish's words where `doors`. The picture's text
- * alternative is the label.
- * @param {{reduced: ImageBitmap, label: PlacedText, words: {start: Corner, finish: Corner}}} page
- * @param {boolean} doors
+ * The fitted canvas: a sheet of `sheet`'s size, its picture (`reduced`, to
+ * be stretched over `box`) and its words. The picture's text alternative is
+ * the page's label.
+ * @param {ImageBitmap} reduced
+ * @param {import('./worker_protocol').HandedSheet} sheet
+ * @param {import('./worker_protocol').SheetBox} box
+ * @param {string} label
  */
-function paintFitted({reduced, label, words}, doors) {
-  const size = fittedSize();
-  const {width: across, height: down} = pageDots();
+function paintFitted(reduced, sheet, box, label) {
+  const size = fittedSize(sheet);
   const canvas = canvasOf('fitted');
   canvas.style.width = `${size.cssWidth}px`;
-  canvas.style.height = `${size.cssWidth * down / across}px`;
+  canvas.style.height = `${size.cssWidth * sheet.sheetHeight / sheet.sheetWidth}px`;
   canvas.width = size.width;
   canvas.height = size.height;
   const context = contextOf(canvas);
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, canvas.width, canvas.height);
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = 'high';
-  context.drawImage(reduced, 0, 0, canvas.width, canvas.height);
-  const dot = canvas.width / across;
-  setText(context, dot, label);
-  if (doors) setDoorWords(context, dot, words);
-  anyElement('view').setAttribute('aria-label', label.text);
+  const dot = canvas.width / sheet.sheetWidth;
+  context.drawImage(reduced, box.left * dot, box.top * dot, box.width * dot, box.height * dot);
+  setSheetTexts(context, dot, sheet.texts);
+  anyElement('view').setAttribute('aria-label', label);
 }
 
 // --- The tilt, live ----------------------------------------------------------
 
-// While the tilt's slider moves, the page at its newest elevation is drawn
+// While the tilt's slider moves, the sheet at its newest elevation is drawn
 // for the screen alone: one drawing at a time in the worker, and when it
 // comes back the newest elevation asked for since, so that no stale frame
 // waits its turn. The exact page, with its address and files, is drawn when
@@ -377,17 +365,17 @@ export function tiltTo(elevation) {
 async function drawTilts() {
   tilting = true;
   try {
-    while (tiltWanted !== null) {
+    while (tiltWanted !== null && shown !== null) {
       const options = {...pageOptions(), elevation: tiltWanted};
       tiltWanted = null;
       const generation = tiltGeneration;
-      const frame = await ask('tilt', {options, factor: fittedSize().factor,
-                                       words: measuredWords()});
+      const frame = await ask('tilt', {options, paper: shown.paper,
+                                       factor: fittedSize(shown.sheet).factor});
       if (generation !== tiltGeneration) {
         frame.reduced.close();
         continue;
       }
-      paintFitted(frame, options.doors);
+      paintFitted(frame.reduced, frame.sheet, frame.box, shown.label.text);
       frame.reduced.close();
       performance.measure('tamblo:tilt', {start: 0, duration: frame.drawMs});
       document.body.dataset.tilted = String(options.elevation);

@@ -35,7 +35,7 @@ function loadModule() {
   return modulePromise;
 }
 
-// A copy of the last page's dots, kept to make it smaller for the screen
+// A copy of the last sheet's picture, kept to make it smaller for the screen
 // again when the window's size changes.
 /** @type {PageDots | null} */
 let lastDots = null;
@@ -64,7 +64,7 @@ function blackCountsOfBytes(factor) {
 function reducedImage({width, height, rowBytes, dots}, factor) {
   const blocks = 8 / factor;
   const counts = blackCountsOfBytes(factor);
-  const across = width / factor;
+  const across = Math.ceil(width / factor);
   const down = Math.floor(height / factor);
   const blockArea = factor * factor;
   const grey = new Uint32Array(blockArea + 1);
@@ -72,7 +72,7 @@ function reducedImage({width, height, rowBytes, dots}, factor) {
     const level = Math.round((255 * (blockArea - black)) / blockArea);
     grey[black] = 0xff000000 | (level << 16) | (level << 8) | level;
   }
-  const black = new Uint8Array(across);
+  const black = new Uint8Array(rowBytes * blocks);
   const pixels = new Uint32Array(across * down);
   for (let y = 0; y < down; y++) {
     black.fill(0);
@@ -139,45 +139,62 @@ function wordPlaces(tamblo, page, words) {
 }
 
 /**
+ * The page of `options` on its sheet, laid out for `paper` as the book lays
+ * out a page, with its label: the sheet, its picture's dots copied out of
+ * the module, and its picture made smaller by `factor` for the screen.
+ * @param {TambloModule} tamblo
+ * @param {PageOptions} options
+ * @param {string} paper
+ * @param {number} factor
+ */
+async function screenSheet(tamblo, options, paper, factor) {
+  const sheetOptions = {...options, paper, startWidth: 0, startHeight: 0, finishWidth: 0,
+                        finishHeight: 0};
+  const {answer: sheet, transfer} =
+      handedSheet(succeeded(tamblo.layOutSheet(sheetOptions, true, pageFace)));
+  const reduced = await reducedImage(sheet.pictures[0], factor);
+  return {sheet, reduced, transfer: [...transfer, reduced]};
+}
+
+/**
  * @param {TambloModule} tamblo
  * @param {Requests['draw']} request
  * @returns {Promise<Handed<Answers['draw']>>}
  */
-async function draw(tamblo, {options, factor, words}) {
+async function draw(tamblo, {options, paper, factor, words}) {
   const started = performance.now();
+  // The module's views are copied before it is called again.
   const page = drawn(tamblo, options);
-  const pageDots = dotsOf(page);
+  const dots = page.dots.slice();
+  const shownPcl = page.pcl.slice();
   const places = wordPlaces(tamblo, page, words);
-  lastDots = pageDots;
   // The file's stream is the page without Start and Finish, as the book
   // writes it unlabelled: drawn again when the screen shows them.
-  const pcl = (options.doors ? drawn(tamblo, {...options, doors: false}) : page).pcl.slice();
+  const pcl = options.doors ? drawn(tamblo, {...options, doors: false}).pcl.slice() : shownPcl;
   const label = tamblo.pageLabel(options);
+  const {sheet, reduced, transfer} = await screenSheet(tamblo, options, paper, factor);
+  lastDots = {...sheet.pictures[0], dots: sheet.pictures[0].dots.slice()};
   const drawMs = performance.now() - started;
-  const [reduced, sha256] = await Promise.all([reducedImage(pageDots, factor), sha256Hex(pcl)]);
-  const dots = pageDots.dots.slice();
-  return {answer: {pcl, sha256, reduced, dots, words: places, label, drawMs},
-          transfer: [pcl.buffer, reduced, dots.buffer]};
+  const sha256 = await sha256Hex(pcl);
+  return {answer: {pcl, sha256, reduced, dots, words: places, label, sheet, drawMs},
+          transfer: [pcl.buffer, dots.buffer, ...transfer]};
 }
 
 /**
- * The page at another elevation, for the screen alone while the tilt moves:
- * its reduced image, its words and label, and the time its drawing took;
- * no file, no digest, and the page kept for the PNG stays the last exact one.
+ * The sheet at another elevation, for the screen alone while the tilt
+ * moves: its picture made smaller, its words, and the time its drawing
+ * took; no page, no file, no digest.
  * @param {TambloModule} tamblo
  * @param {Requests['tilt']} request
  * @returns {Promise<Handed<Answers['tilt']>>}
  */
-async function tilt(tamblo, {options, factor, words}) {
+async function tilt(tamblo, {options, paper, factor}) {
   const started = performance.now();
-  const page = drawn(tamblo, options);
-  // Reduced first: the page's dots are the module's memory, until its next call.
-  const reducing = reducedImage(page, factor);
-  const places = wordPlaces(tamblo, page, words);
-  const label = tamblo.pageLabel(options);
-  const reduced = await reducing;
+  const {sheet, reduced} = await screenSheet(tamblo, options, paper, factor);
   const drawMs = performance.now() - started;
-  return {answer: {reduced, words: places, label, drawMs}, transfer: [reduced]};
+  // The sheet's own dots stay here: the screen needs only the smaller picture.
+  return {answer: {reduced, sheet: {...sheet, pictures: []}, box: sheet.pictures[0], drawMs},
+          transfer: [reduced]};
 }
 
 // The sheet's face as the page sets its words: DejaVu Sans, the book's,

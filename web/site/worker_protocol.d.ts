@@ -43,10 +43,13 @@ export interface Requests {
   /** A seed's bytes, to show. */
   quote: {seed: Uint8Array};
   /** `words`: the ink of the words beside Start and Finish, which the module places. */
-  draw: {options: PageOptions; factor: number; words: {start: InkSize; finish: InkSize}};
-  /** The page of `options` for the screen alone, while the tilt moves. */
-  tilt: {options: PageOptions; factor: number; words: {start: InkSize; finish: InkSize}};
-  /** The page drawn last, made smaller by `factor` for the screen. */
+  /** The page of `options` and its sheet on `paper` (papers()' name), its picture made smaller
+   *  by `factor` for the screen. */
+  draw: {options: PageOptions; paper: string; factor: number;
+         words: {start: InkSize; finish: InkSize}};
+  /** The sheet of `options` for the screen alone, while the tilt moves. */
+  tilt: {options: PageOptions; paper: string; factor: number};
+  /** The sheet's picture drawn last, made smaller by `factor` for the screen. */
   reduce: {factor: number};
   pcl: {options: PageOptions};
   /** Dots to encode as a 1-bit PNG at 300 dpi. */
@@ -66,11 +69,14 @@ export interface Answers {
   take: {seed: Bytes; cut: boolean; quoted: string};
   quote: {quoted: string};
   /** pcl: the page's file, without Start and Finish; sha256: its digest, or null where the
-   *  browser gives no digests. drawMs: the module's time for the page. */
+   *  browser gives no digests; dots and words: the page's, dot for dot; sheet: the page laid
+   *  out on its paper with its label, as the screen, the print and the files show it, and
+   *  reduced its picture made smaller; drawMs: the module's time for both. */
   draw: {pcl: Bytes; sha256: string | null; reduced: ImageBitmap; dots: Bytes;
-         words: {start: Corner; finish: Corner}; label: PlacedText; drawMs: number};
-  tilt: {reduced: ImageBitmap; words: {start: Corner; finish: Corner}; label: PlacedText;
+         words: {start: Corner; finish: Corner}; label: PlacedText; sheet: HandedSheet;
          drawMs: number};
+  /** The sheet without its pictures' dots; box: where its picture lies. */
+  tilt: {reduced: ImageBitmap; sheet: HandedSheet; box: SheetBox; drawMs: number};
   reduce: {reduced: ImageBitmap};
   pcl: {pcl: Bytes};
   png: {png: Bytes};
@@ -78,6 +84,14 @@ export interface Answers {
   laidSheet: HandedSheet;
   planBook: {sheets: number};
   bookSheet: HandedSheet;
+}
+
+/** Where a picture lies on its sheet, in dots. */
+export interface SheetBox {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
 }
 
 /** A laid-out sheet, its pictures' dots the page's own. */

@@ -409,6 +409,34 @@ test('Start and Finish on the screen and the print, the files without them', asy
   assert.deepEqual(pngDots(decode(await downloaded('tamblo-abc.png'))), await printedDots(page));
 });
 
+test('the screen shows the sheet as it prints: the label, the picture and both words inside it', async () => {
+  // At 12 x 9 from 60 degrees the program's page has Finish at its edge;
+  // the book's sheet makes room for it, and so does the screen.
+  const page = await open('?seed=abc&size=12x9&elevation=60');
+  await sheetReady(page);
+  const boxes = await page.evaluate(() => {
+    const inkBox = (canvas, below) => {
+      const {width, height} = canvas;
+      const {data} = canvas.getContext('2d').getImageData(0, 0, width, height);
+      const box = {left: width, top: height, right: -1, bottom: -1};
+      for (let n = 0; n < width * height; n++) {
+        if (data[4 * n] >= below) continue;
+        const [x, y] = [n % width, Math.floor(n / width)];
+        Object.assign(box, {left: Math.min(box.left, x), top: Math.min(box.top, y),
+                            right: Math.max(box.right, x), bottom: Math.max(box.bottom, y)});
+      }
+      return [box.left / width, box.top / height, (box.right + 1) / width, (box.bottom + 1) / height];
+    };
+    return {screen: inkBox(document.getElementById('fitted'), 224),
+            printed: inkBox(document.getElementById('printed'), 128)};
+  });
+  // Within a hundredth of the sheet on every side.
+  boxes.screen.forEach((edge, n) => assert.ok(Math.abs(edge - boxes.printed[n]) < 0.01,
+                                              JSON.stringify(boxes)));
+  assert.deepEqual(JSON.parse(await page.evaluate(() => document.body.dataset.sheetLayout)).texts,
+                   ['Maze 1 · seed abc · 12 x 9 · 60°', 'Start', 'Finish']);
+});
+
 test('printed: one landscape sheet, letter or A4, the picture laid out for it as the book lays out its pages', async () => {
   const page = await open('?seed=abc');
   for (const [format, points] of [['letter', [792, 612]], ['a4', [841.89, 595.28]]]) {
