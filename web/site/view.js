@@ -311,19 +311,18 @@ async function drawFitted(page) {
     page.reduced.close();
     Object.assign(page, {reduced, factor: size.factor});
   }
-  paintFitted(page.reduced, page.sheet, page.sheet.pictures[0], page.label.text);
+  paintFitted(page.reduced, page.sheet, page.sheet.pictures[0]);
 }
 
 /**
  * The fitted canvas: a sheet of `sheet`'s size, its picture (`reduced`, to
  * be stretched over `box`) and its words. The picture's text alternative is
- * the page's label.
+ * the sheet's label, its first line.
  * @param {ImageBitmap} reduced
  * @param {import('./worker_protocol').HandedSheet} sheet
  * @param {import('./worker_protocol').SheetBox} box
- * @param {string} label
  */
-function paintFitted(reduced, sheet, box, label) {
+function paintFitted(reduced, sheet, box) {
   const size = fittedSize(sheet);
   const canvas = canvasOf('fitted');
   canvas.style.width = `${size.cssWidth}px`;
@@ -338,7 +337,7 @@ function paintFitted(reduced, sheet, box, label) {
   const dot = canvas.width / sheet.sheetWidth;
   context.drawImage(reduced, box.left * dot, box.top * dot, box.width * dot, box.height * dot);
   setSheetTexts(context, dot, sheet.texts);
-  anyElement('view').setAttribute('aria-label', label);
+  anyElement('view').setAttribute('aria-label', sheet.texts[0]?.text ?? 'The maze');
 }
 
 // --- The tilt, live ----------------------------------------------------------
@@ -375,7 +374,7 @@ async function drawTilts() {
         frame.reduced.close();
         continue;
       }
-      paintFitted(frame.reduced, frame.sheet, frame.box, shown.label.text);
+      paintFitted(frame.reduced, frame.sheet, frame.box);
       frame.reduced.close();
       performance.measure('tamblo:tilt', {start: 0, duration: frame.drawMs});
       document.body.dataset.tilted = String(options.elevation);

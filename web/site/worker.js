@@ -171,12 +171,11 @@ async function draw(tamblo, {options, paper, factor, words}) {
   // The file's stream is the page without Start and Finish, as the book
   // writes it unlabelled: drawn again when the screen shows them.
   const pcl = options.doors ? drawn(tamblo, {...options, doors: false}).pcl.slice() : shownPcl;
-  const label = tamblo.pageLabel(options);
   const {sheet, reduced, transfer} = await screenSheet(tamblo, options, paper, factor);
   lastDots = {...sheet.pictures[0], dots: sheet.pictures[0].dots.slice()};
   const drawMs = performance.now() - started;
   const sha256 = await sha256Hex(pcl);
-  return {answer: {pcl, sha256, reduced, dots, words: places, label, sheet, drawMs},
+  return {answer: {pcl, sha256, reduced, dots, words: places, sheet, drawMs},
           transfer: [pcl.buffer, dots.buffer, ...transfer]};
 }
 
@@ -237,7 +236,7 @@ const pageFace = {
 /**
  * A laid-out sheet with its pictures' dots copied out of the module.
  * @param {import('../tamblo_web').LaidSheet} sheet
- * @returns {Handed<Answers['laidSheet']>}
+ * @returns {Handed<import('./worker_protocol').HandedSheet>}
  */
 function handedSheet(sheet) {
   const pictures = sheet.pictures.map((picture) => ({...picture, dots: picture.dots.slice()}));
@@ -279,8 +278,6 @@ const answerers = {
     const png = TambloPng.encodePagePng(image);
     return {answer: {png}, transfer: [png.buffer]};
   },
-  laidSheet: (tamblo, {options}) =>
-    handedSheet(succeeded(tamblo.layOutSheet(options, true, pageFace))),
   planBook: (tamblo, {seeds, options}) => ({
     answer: succeeded(tamblo.planBookSet(seeds, options, pageFace)), transfer: []}),
   bookSheet: (tamblo, {index}) => handedSheet(succeeded(tamblo.bookSheet(index, pageFace))),

@@ -4,8 +4,7 @@
 // own types come from tamblo_web.d.ts, so that neither side can ask for or
 // hand over what the other does not know.
 import type {
-  BookOptions, DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
-  SheetOptions,
+  BookOptions, DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper, SetOptions,
 } from '../tamblo_web';
 
 /** Bytes the worker hands over: its own copies, the page's to keep. */
@@ -55,8 +54,6 @@ export interface Requests {
   /** Dots to encode as a 1-bit PNG at 300 dpi. */
   png: {image: {width: number; height: number; rowBytes: number; dots: Uint8Array}};
   set: {seeds: Uint8Array[]; options: SetOptions};
-  /** The page laid out on its sheet with its label and words, as the book lays it out. */
-  laidSheet: {options: SheetOptions};
   /** The book's set of the seeds, planned: its sheets are then asked for one at a time. */
   planBook: {seeds: Uint8Array[]; options: BookOptions};
   bookSheet: {index: number};
@@ -73,7 +70,7 @@ export interface Answers {
    *  out on its paper with its label, as the screen, the print and the files show it, and
    *  reduced its picture made smaller; drawMs: the module's time for both. */
   draw: {pcl: Bytes; sha256: string | null; reduced: ImageBitmap; dots: Bytes;
-         words: {start: Corner; finish: Corner}; label: PlacedText; sheet: HandedSheet;
+         words: {start: Corner; finish: Corner}; sheet: HandedSheet;
          drawMs: number};
   /** The sheet without its pictures' dots; box: where its picture lies. */
   tilt: {reduced: ImageBitmap; sheet: HandedSheet; box: SheetBox; drawMs: number};
@@ -81,7 +78,6 @@ export interface Answers {
   pcl: {pcl: Bytes};
   png: {png: Bytes};
   set: {pcl: Bytes};
-  laidSheet: HandedSheet;
   planBook: {sheets: number};
   bookSheet: HandedSheet;
 }
