@@ -1,7 +1,10 @@
 #include "raster/brush_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstddef>
+#include <limits>
 
 #include "raster/row_runs.h"
 
@@ -40,8 +43,40 @@ void DrawBrushLine(BandBuffer& band, const RoundBrush& brush, std::int32_t x1, s
   const int radius = brush.radius();
   if (std::max(y1, y2) + radius < band.BandStart() || std::min(y1, y2) - radius > band.BandEnd())
     return;
-  // The centre's path is DrawLine's.
-  WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) { StampBrush(band, brush, x, y); });
+  // Every stamp marks its dots alike, so the line marks the union of the
+  // stamps along DrawLine's path. On each row that union is one run: the
+  // path's rows only move toward y2, so the stamps that reach a row are
+  // consecutive ones, and two consecutive stamps each cover their centre,
+  // one step apart, so their runs on the row overlap or touch. So each
+  // row's run is found first, from the ends of the stamps' runs, and marked
+  // once, instead of a run for every stamp.
+  const std::int32_t first = std::max<std::int32_t>(std::min(y1, y2) - radius, band.BandStart());
+  const std::int32_t last = std::min<std::int32_t>(std::max(y1, y2) + radius, band.BandEnd());
+  // Rows first..last, at most the band's.
+  std::array<std::int32_t, BandRows> from;
+  std::array<std::int32_t, BandRows> to;
+  const auto rows = static_cast<std::size_t>(last - first + 1);
+  std::fill_n(from.begin(), rows, std::numeric_limits<std::int32_t>::max());
+  std::fill_n(to.begin(), rows, std::numeric_limits<std::int32_t>::min());
+  WalkLine(x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y) {
+    const int low = std::max(-radius, first - y);
+    const int high = std::min(radius, last - y);
+    for (int dy = low; dy <= high; ++dy) {
+      const int half = brush.HalfWidth(dy);
+      const auto at = static_cast<std::size_t>(y + dy - first);
+      from[at] = std::min(from[at], x - half);
+      to[at] = std::max(to[at], x + half);
+    }
+  });
+  for (std::size_t at = 0; at < rows; ++at) {
+    if (from[at] > to[at]) continue;  // no stamp reaches the row
+    const BandBuffer::Row row = band.RowOfPage(first + static_cast<std::int32_t>(at));
+    if (brush.black()) {
+      PaintRunInRow(row, from[at], to[at], 0xFF);
+    } else {
+      WhitenRunInRow(row, from[at], to[at]);
+    }
+  }
 }
 
 void DrawBrushPath(BandBuffer& band, const RoundBrush& brush, std::span<const PageDot> points) {

@@ -74,6 +74,41 @@ TEST(DrawBrushLine, SweepsTheBrushAlongTheLinesPath) {
   EXPECT_EQ(DotsOf(band, true), expected);
 }
 
+TEST(DrawBrushLine, MarksTheUnionOfTheStampsAtEverySlopeAndClipping) {
+  // Each line against its stamps one by one, black on white and white on
+  // black: flat, steep, diagonal, a single dot, off the page's edges and
+  // across the band's, both ways.
+  struct Case {
+    int diameter;
+    std::int32_t x1, y1, x2, y2;
+  };
+  for (const bool black : {true, false}) {
+    for (const Case c :
+         {Case{7, 10, 20, 40, 31}, Case{13, 500, 100, 300, 90}, Case{11, 200, 50, 205, 400},
+          Case{13, 600, 600, 400, 400}, Case{1, 70, 70, 90, 30}, Case{3, 9, 9, 9, 9},
+          Case{13, -5, 300, 20, 310}, Case{13, 3290, 10, 3300, 200}, Case{11, 800, -20, 850, 5},
+          Case{13, 1000, 630, 1100, 650}, Case{63, 2000, 300, 1900, 320}}) {
+      SCOPED_TRACE(::testing::Message() << c.diameter << ": (" << c.x1 << ", " << c.y1 << ") to ("
+                                        << c.x2 << ", " << c.y2 << "), black " << black);
+      const RoundBrush brush(c.diameter, black);
+      const auto start = [black](BandBuffer& band) {
+        band.SetBand(0, BandRows - 1);
+        for (std::int32_t y = 0; y < BandRows; ++y) {
+          std::ranges::fill(band.RowOfPage(y), black ? 0x00 : 0xFF);
+        }
+      };
+      BandBuffer line;
+      start(line);
+      DrawBrushLine(line, brush, c.x1, c.y1, c.x2, c.y2);
+      BandBuffer stamps;
+      start(stamps);
+      WalkLine(c.x1, c.y1, c.x2, c.y2,
+               [&](std::int32_t x, std::int32_t y) { StampBrush(stamps, brush, x, y); });
+      EXPECT_EQ(DotsOf(line, black), DotsOf(stamps, black));
+    }
+  }
+}
+
 TEST(DrawBrushLine, WhiteBrushClearsOnlyWhatItCovers) {
   BandBuffer band;
   band.SetBand(0, BandRows - 1);
