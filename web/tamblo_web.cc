@@ -606,8 +606,13 @@ val PlanBookSet(const val& seeds, const BookOptions& options, val face) {
   if (pages.size() > kMostSetPages) return Failure(TooManyPages(pages.size()));
   const PageFace font(std::move(face));
   book_requests.clear();
-  std::optional<DotSize> plan_shape;
-  std::optional<DotSize> picture_shape;
+  if (!look.title.empty() && !TitleFits(look, font)) {
+    return Failure("the title is too long to print: it must fit " + std::to_string(kTitleLines) +
+                   " lines of " + std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
+                   "-point letters across the sheet; give fewer words");
+  }
+  std::optional<PictureShape> plan_shape;
+  std::optional<PictureShape> picture_shape;
   try {
     for (const SetPage& page : pages) {
       PageRequest request{.kind = page.kind,
@@ -618,7 +623,7 @@ val PlanBookSet(const val& seeds, const BookOptions& options, val face) {
         request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = texts[seed]});
       }
       if (request.per_sheet > 1) {
-        std::optional<DotSize>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
+        std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
         if (!shape) shape = AnswerShape(request, font);
         request.shape = *shape;
       }

@@ -39,6 +39,7 @@ function wire() {
   anyElement('print').addEventListener('click', () => {
     if (prepareSheet() !== null) window.print();
   });
+  window.addEventListener('beforeprint', prepareSheet);
   // The screen shows the sheet as it prints: another paper is another sheet.
   selectBox('paper').addEventListener('change', () => drawState(false));
   formOf('set-form').addEventListener('submit', saveSetPdf);

@@ -179,14 +179,17 @@ export async function drawState(newMaze, asked = performance.now()) {
   // task queued from the frame's callback runs right after its paint. The
   // time from the request is measured for the benchmark, with the module's
   // own share.
+  // The sheet to print is painted at its own dots after that frame, so that
+  // the screen does not wait for it; the print, the files and the browser's
+  // own print command paint it first if it is not yet.
   requestAnimationFrame(() => setTimeout(() => {
     performance.measure('tamblo:shown', {start: asked, end: performance.now()});
     performance.measure('tamblo:drawn', {start: 0, duration: page.drawMs});
+    prepareSheet();
   }, 0));
   showDigest(options, page);
   document.body.dataset.shown = location.search;
   countDrawn();
-  prepareSheet();
 }
 
 // --- The printed sheet -------------------------------------------------------

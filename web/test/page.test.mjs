@@ -678,6 +678,14 @@ test('the set\'s PDF: six seeds with their answers, four a sheet, a title and a 
   await page.click('#save-set-pdf');
   await until(page, () => /at most 400 pages, not 420:/.test(document.getElementById('message').textContent));
 
+  // A title the sheet cannot hold is refused in the book's words.
+  await page.$eval('#set-seeds', (box) => { box.value = 'abc'; });
+  await page.$eval('#set-title', (box) => { box.value = 'A maze a day '.repeat(40); });
+  await page.click('#save-set-pdf');
+  await until(page, () => /the title is too long to print: it must fit 3 lines of 15-point/
+      .test(document.getElementById('message').textContent));
+  await page.$eval('#set-title', (box) => { box.value = ''; });
+
   // No seeds typed, two drawn at random from the book's alphabet.
   await page.$eval('#set-seeds', (box) => { box.value = ''; });
   await page.$eval('#set-random', (box) => { box.value = '2'; });
