@@ -102,10 +102,9 @@ class DotsCapture final : public BandPass {
   std::int32_t rows_;
 };
 
-// The printed sheet: the page's picture laid out for the paper as the book
-// lays out its pages, on a landscape sheet of letter or A4, within the
-// sheet's margins and as large as fits there, with Start and Finish and
-// their words (of the ink's sizes given) when asked, and nothing else.
+// The page's sheet: its picture laid out for the paper as the book lays out
+// its pages, on a landscape sheet of letter or A4, within the sheet's
+// margins and as large as fits there, with its label and Start and Finish.
 struct SheetOptions {
   std::string seed;
   bool answer = false;
@@ -115,16 +114,11 @@ struct SheetOptions {
   int rows = kProgramMazeSize.rows;
   int elevation = kProgramElevation;
   std::string paper;  // as kPaperNames names it
-  int start_width = 0;
-  int start_height = 0;
-  int finish_width = 0;
-  int finish_height = 0;
 };
 
 // The last page, sheet or set drawn, which the views handed out point into.
 std::vector<std::uint8_t> page_pcl;
 std::vector<std::uint8_t> page_dots;
-std::vector<std::uint8_t> sheet_dots;
 std::vector<std::uint8_t> set_pcl;
 std::vector<std::uint8_t> taken_seed;
 
@@ -350,33 +344,6 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
   return result;
 }
 
-// The words beside Start and Finish as the page measured them: their ink's
-// size, from the ink's top left (the page sets them by their ink). No other
-// word is laid out on the page's sheet.
-class MeasuredWords final : public SheetFont {
- public:
-  explicit MeasuredWords(const SheetOptions& options)
-      : start_{options.start_width, options.start_height},
-        finish_{options.finish_width, options.finish_height} {}
-
-  FontLine LineAt(double size) const override { return {size, 0.0}; }
-  double Advance(const std::string& text, double) const override {
-    return static_cast<double>(SizeOf(text).width);
-  }
-  TextInk InkOf(const std::string& text, double) const override {
-    const DotSize size = SizeOf(text);
-    return {.left = 0, .top = -size.height, .width = size.width, .height = size.height};
-  }
-
- private:
-  DotSize SizeOf(const std::string& text) const {
-    return text == kStartWord ? start_ : text == kFinishWord ? finish_ : DotSize{};
-  }
-
-  DotSize start_;
-  DotSize finish_;
-};
-
 template <typename Options>
 PageKind KindOf(const Options& options) {
   if (options.plan) return options.answer ? PageKind::kPlan : PageKind::kPlanPuzzle;
@@ -408,57 +375,6 @@ val DoorWords() {
   words.set("finish", std::string(kFinishWord));
   words.set("size", kTextDots);
   return words;
-}
-
-// The printed sheet of `options`, laid out by the sheet library as the book
-// lays out a page of one picture without labels: {dots, width, height,
-// rowBytes, left, top, sheetWidth, sheetHeight, words}, the picture's dots and
-// where its top left dot lies on the sheet, all in dots at 300 dpi, and the
-// top left of each word's ink within the picture; or {error} as for a page.
-val DrawSheetView(const SheetOptions& options) {
-  const SceneChoice scene = SceneOfOptions(options);
-  if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
-  const std::optional<Paper> paper = PaperNamed(options.paper);
-  if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
-  // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
-  // browser, which places the picture on whole pixels.
-  constexpr std::int32_t kPixelDots = 4;
-  const PageRequest request = {
-      .kind = KindOf(options),
-      .cells = {{.number = 1, .seed = options.seed}},
-      .scene = scene,
-      .label = false,
-      .doors = options.doors,
-      .look = {.paper = *paper, .orientation = Orientation::kLandscape, .inset = kPixelDots}};
-  const MeasuredWords font(options);
-  val result = val::object();
-  try {
-    const SheetContent content = LayOutSheet(request, font);
-    const SheetPicture& picture = content.pictures.front();
-    const PageBitmap& dots = *picture.dots;
-    sheet_dots.assign(dots.Bytes().begin(), dots.Bytes().end());
-    val places = val::object();
-    for (const SheetText& text : content.texts) {
-      const TextInk ink = font.InkOf(text.text, text.size);
-      val place = val::object();
-      place.set("column", static_cast<std::int32_t>(text.left) + ink.left - picture.box.left);
-      place.set("row", static_cast<std::int32_t>(text.baseline) + ink.top - picture.box.top);
-      places.set(text.text == kStartWord ? "start" : "finish", place);
-    }
-    const DotSize sheet = SheetDots(content.sheet);
-    result.set("dots", BytesView(sheet_dots));
-    result.set("width", dots.width());
-    result.set("height", dots.height());
-    result.set("rowBytes", static_cast<int>(dots.row_bytes()));
-    result.set("left", picture.box.left);
-    result.set("top", picture.box.top);
-    result.set("sheetWidth", sheet.width);
-    result.set("sheetHeight", sheet.height);
-    result.set("words", places);
-  } catch (const RunError& failure) {
-    return RunFailure(failure);
-  }
-  return result;
 }
 
 // The sheet's face as the page measures it: an object of the page's with
@@ -703,12 +619,7 @@ EMSCRIPTEN_BINDINGS(tamblo) {
       .field("columns", &SheetOptions::columns)
       .field("rows", &SheetOptions::rows)
       .field("elevation", &SheetOptions::elevation)
-      .field("paper", &SheetOptions::paper)
-      .field("startWidth", &SheetOptions::start_width)
-      .field("startHeight", &SheetOptions::start_height)
-      .field("finishWidth", &SheetOptions::finish_width)
-      .field("finishHeight", &SheetOptions::finish_height);
-  emscripten::function("drawSheet", &tamblo::DrawSheetView);
+      .field("paper", &SheetOptions::paper);
   emscripten::function("layOutSheet", &tamblo::LayOutPageSheet);
   using tamblo::BookOptions;
   emscripten::value_object<BookOptions>("BookOptions")

@@ -84,8 +84,7 @@ export interface DrawnSet {
   pcl: Uint8Array;
 }
 
-/** How the printed sheet is asked for: a page's choices, the paper (in landscape), and the
- *  size of each word's ink beside Start and Finish, in dots (0 where there are no words). */
+/** How a page's sheet is asked for: a page's choices and the paper, in landscape. */
 export interface SheetOptions extends SceneFields {
   seed: Uint8Array | string;
   answer: boolean;
@@ -93,28 +92,6 @@ export interface SheetOptions extends SceneFields {
   doors: boolean;
   /** One of papers()' names. */
   paper: string;
-  startWidth: number;
-  startHeight: number;
-  finishWidth: number;
-  finishHeight: number;
-}
-
-/** The picture laid out for the paper as the book lays out its pages: within margins of 0.4 in,
- *  as large as fits, centred. Every length in dots at 300 dpi. */
-export interface DrawnSheet {
-  /** height rows of rowBytes bytes, the most significant bit the leftmost dot, 1 black. */
-  dots: Uint8Array;
-  width: number;
-  height: number;
-  rowBytes: 412;
-  /** Where the picture's top left dot lies on the sheet. */
-  left: number;
-  top: number;
-  /** The sheet's size, its paper's dots in papers(). */
-  sheetWidth: number;
-  sheetHeight: number;
-  /** With doors, the top left of each word's ink within the picture. */
-  words: {start?: {column: number; row: number}; finish?: {column: number; row: number}};
 }
 
 /** How the book's set of sheets is asked for: tamblo-book's choices, with labels, laid out to
@@ -209,11 +186,8 @@ export interface TambloModule {
   drawPage(options: PageOptions): DrawnPage | Failure;
   /** The top-left dot of a word's ink, width x height dots, at its place, as the book places it. */
   wordTopLeft(place: WordPlace, width: number, height: number): {column: number; row: number};
-  /** The page's picture laid out on a sheet of paper, to print. */
-  drawSheet(options: SheetOptions): DrawnSheet | Failure;
   /** The page laid out on its sheet as the book lays out a page, with its label where `label`
-   *  and Start's and Finish's words where the options' doors, in the page's face (the options'
-   *  word sizes are not used). */
+   *  and Start's and Finish's words where the options' doors, in the page's face. */
   layOutSheet(options: SheetOptions, label: boolean, face: SheetFace): LaidSheet | Failure;
   /** The book's set of the seeds planned, as tamblo-book lays it out: its count of sheets, or
    *  what is wrong, a set past setPageLimit refused before any sheet is drawn. */

@@ -148,10 +148,8 @@ function wordPlaces(tamblo, page, words) {
  * @param {number} factor
  */
 async function screenSheet(tamblo, options, paper, factor) {
-  const sheetOptions = {...options, paper, startWidth: 0, startHeight: 0, finishWidth: 0,
-                        finishHeight: 0};
   const {answer: sheet, transfer} =
-      handedSheet(succeeded(tamblo.layOutSheet(sheetOptions, true, pageFace)));
+      handedSheet(succeeded(tamblo.layOutSheet({...options, paper}, true, pageFace)));
   const reduced = await reducedImage(sheet.pictures[0], factor);
   return {sheet, reduced, transfer: [...transfer, reduced]};
 }
