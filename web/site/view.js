@@ -1,8 +1,9 @@
 // @ts-check
-// The page on the screen and on paper: the fitted view with the page's
-// label, the 1:1 view dot for dot, Start's and Finish's words over both, and
-// the printed sheet, drawn as soon as the page is so that the browser's own
-// print command finds it ready.
+// The page on the screen and on paper: the fitted view, which is the page's
+// sheet as the book lays it out for the paper (label, picture, Start's and
+// Finish's words), live while the tilt moves; the 1:1 view, the program's
+// page dot for dot with Start's and Finish's words; and the printed sheet,
+// the fitted view's at its own dots, for the print, the PNG and the PDF.
 import {writeAddress} from './address.js';
 import {constants, isProgramPage, pageOptions} from './choices.js';
 import {anyElement, canvasOf, clearFailure, contextOf, selectBox, showFailure} from './dom.js';
@@ -36,11 +37,11 @@ let zoomed = false;
 /** The page on the screen, or null before the first is drawn. */
 export const shownPage = () => shown;
 
-// The words beside Start's and Finish's arrows, the module's, set as the
-// book sets them, in its face where the browser has it; the canvas draws
-// them over the picture for the screen and the print (the files have no
-// words, as tamblo-book --layout=program --no-labels writes them). The
-// module places each by its ink's box, as the book places its words.
+// The words beside Start's and Finish's arrows on the 1:1 view, the
+// module's, set as the book sets them, in its face where the browser has it
+// (the PCL file has no words, as tamblo-book --layout=program --no-labels
+// writes it). The module places each by its ink's box, as the book places
+// its words. The sheet's words are placed by its layout, in the same face.
 const kTextFace = '"DejaVu Sans", sans-serif';
 /** @type {{start: WordInk, finish: WordInk} | null} */
 let doorWords = null;
