@@ -40,6 +40,20 @@ function pictureImage(document, picture) {
 }
 
 /**
+ * The embedded face's name as a subset's is given: six capitals, then
+ * "+DejaVuSans". The capitals tell this file's subset from another's: they
+ * are drawn from the file's title, so the same sheets give the same file.
+ * @param {string} title
+ */
+function subsetName(title) {
+  let hash = 2166136261;
+  for (const unit of title) hash = Math.imul(hash ^ (unit.codePointAt(0) ?? 0), 16777619) >>> 0;
+  let tag = '';
+  for (let n = 0; n < 6; n++, hash = Math.floor(hash / 26)) tag += String.fromCharCode(65 + hash % 26);
+  return `${tag}+DejaVuSans`;
+}
+
+/**
  * A PDF being written, a sheet at a time, so that only the sheet being
  * added is held as dots: each picture is compressed as it comes. `face`:
  * the face's TrueType file; `dotsPerInch`: the sheets' dots' (300).
@@ -53,7 +67,7 @@ export async function pdfWriter(face, dotsPerInch, title) {
   document.setTitle(title);
   document.setCreator('tamblo');
   document.setProducer('tamblo');
-  const font = await document.embedFont(face, {subset: true});
+  const font = await document.embedFont(face, {subset: true, customName: subsetName(title)});
   const points = (/** @type {number} */ dots) => dots * kPointsPerInch / dotsPerInch;
   return {
     /** @param {PdfSheet} sheet */

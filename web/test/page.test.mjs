@@ -592,7 +592,8 @@ test('Download PDF: the sheet shown, its words as text in DejaVu Sans, its pictu
   assert.equal(text, 'Maze 1 · seed abc · 12 x 9 · 60° Start Finish');
   assert.deepEqual(pdf.images.map(({bits, ppi}) => ({bits, ppi})), [{bits: 1, ppi: [300, 300]}]);
   assert.equal(pdf.fonts.length, 1);
-  assert.match(pdf.fonts[0], /DejaVuSans.*\byes\b/);
+  // Embedded, as a subset.
+  assert.match(pdf.fonts[0], /^[A-Z]{6}\+DejaVuSans\s.*\byes\s+yes\s+yes\b/);
   if (native) {
     const book = pdfContents(bookPdf('--size=12x9', '--elevation=60', 'abc'));
     assertSameWords(pdf.words, book.words);
