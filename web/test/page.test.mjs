@@ -702,7 +702,7 @@ test('the set\'s PDF: six seeds with their answers, four a sheet, a title and a 
 const kAxe = readFileSync(join(import.meta.dirname, '..', 'node_modules', 'axe-core', 'axe.min.js'),
                           'utf8');
 
-test('the picture is the page on a desktop and a phone, and axe-core finds nothing serious', async () => {
+test('the picture is the page on a desktop and a phone, axe-core finds nothing serious, the keyboard reaches every control', async () => {
   const {page} = guarded;
   for (const {width, height, share, across} of [
     {width: 1280, height: 800, share: 0.4, across: 0},
@@ -732,6 +732,19 @@ test('the picture is the page on a desktop and a phone, and axe-core finds nothi
   // The picture's text alternative is its label.
   assert.equal(await page.$eval('#view', (view) => view.getAttribute('aria-label')),
                'Maze 1 · seed abc');
+
+  // The keyboard reaches every control, the set's too, in the page's order.
+  await page.click('#set summary');
+  const controls = await page.$$eval('input, select, textarea, button, summary',
+                                     (all) => all.map((control) => control.id || control.tagName));
+  const reached = [];
+  await page.focus('#seed');
+  for (let n = 0; n < controls.length + 1; n++) {
+    reached.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+    await page.keyboard.press('Tab');
+  }
+  const seen = reached.filter((id) => controls.includes(id));
+  assert.deepEqual([...new Set(seen)], controls.slice(controls.indexOf('seed')));
 });
 
 test('the first load, the service worker\'s files with it, is at most 150 KB gzipped; the PDF writer is not in it', async () => {
