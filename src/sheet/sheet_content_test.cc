@@ -316,6 +316,36 @@ TEST(FitSheet, SetsATitleTooWideForThePaperSmallerToItsWidth) {
   EXPECT_GE(title.left, PrintableArea(content.sheet).left);
 }
 
+// Instructions longer than a line are broken between their words into
+// lines at the size of a page's words, up to three of them; more do not fit.
+TEST(FitSheet, BreaksLongInstructionsIntoLinesUnderTheTitle) {
+  std::string words;
+  while (words.size() < 160) words += "Find the way " + std::to_string(words.size()) + " ";
+  words.pop_back();
+  SetLook look;
+  look.title = "T";
+  look.instructions = words;  // 160 characters, 5120 dots at 64
+  EXPECT_TRUE(InstructionsFit(look, kFont));
+  const SheetContent content = LayOutSheet(Request(PageKind::kPuzzle, {"abc"}, look), kFont);
+  const DotRect area = PrintableArea(content.sheet);
+  // The title, then the instructions' lines until the label.
+  std::string joined;
+  std::size_t lines = 0;
+  for (std::size_t k = 1; k < content.texts.size() && !content.texts[k].text.starts_with("Maze");
+       ++k) {
+    const SheetText& line = content.texts[k];
+    EXPECT_EQ(line.size, kTextDots) << line.text;
+    EXPECT_GE(InkOfText(line).left, area.left) << line.text;
+    EXPECT_LE(InkOfText(line).right(), area.right()) << line.text;
+    joined += (joined.empty() ? "" : " ") + line.text;
+    ++lines;
+  }
+  EXPECT_EQ(joined, words);
+  EXPECT_EQ(lines, 2u);  // 3060 dots a line on letter
+  look.instructions = words + " " + words + " " + words;
+  EXPECT_FALSE(InstructionsFit(look, kFont));
+}
+
 TEST(AnswerSheet, ReadsRowByRowEachCaptionOverItsAnswer) {
   const std::vector<std::string> seeds = {"abc", "def", "ghi", "jkl"};
   const PageRequest request = Request(PageKind::kPlan, seeds, ClassLook(), 4, 5);
