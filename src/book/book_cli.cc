@@ -266,7 +266,8 @@ std::string ParseInstructions(std::string_view text) {
 
 // A label's template: printable, every field one the label fills in.
 std::string ParseLabel(std::string_view text) {
-  IsShownText(text, "--label");
+  // A template of no words is no label: it need show nothing.
+  static_cast<void>(IsShownText(text, "--label"));
   if (const std::optional<std::string> field = UnknownLabelField(text)) {
     if (!field->ends_with('}')) {
       throw ProgramError::Usage("--label opens a field it never closes, '" + *field +
@@ -549,7 +550,6 @@ Options ParseOptions(std::span<char*> arguments) {
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
                   .pdf = options.outputs.pdf.has_value()};
-  // Answers share sheets only on pages laid out for their paper.
   // Answers share sheets, and pages carry numbers, only on pages laid out
   // for their paper; the index, which is laid out so in every layout, has
   // no number either then, as the pages around it have none.
