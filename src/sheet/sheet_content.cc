@@ -43,12 +43,18 @@ SheetText CentredIn(const DotRect& box, const Line& line, const SheetFont& font)
           .size = size};
 }
 
-// The lines above a puzzle's picture: the title, the name line, the label.
-std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label) {
+// The lines at the top of every puzzle sheet: the title, the name line.
+std::vector<Line> PuzzleHeadLines(const PageRequest& request) {
   const SetLook& look = request.look;
   std::vector<Line> lines;
   if (!look.title.empty()) lines.push_back({look.title, kTitleDots});
   if (look.name_line) lines.push_back({kNameLine, kTextDots});
+  return lines;
+}
+
+// The lines above a puzzle's picture: the sheet's, then the label.
+std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label) {
+  std::vector<Line> lines = PuzzleHeadLines(request);
   if (request.label) lines.push_back({label, kTextDots});
   return lines;
 }
@@ -191,19 +197,23 @@ DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
 }
 
 std::string SheetTitle(const PageRequest& request) {
-  const std::string kind = IsPlanKind(request.kind) ? "Plan answers " : "Answers ";
+  const bool answers = IsAnswerKind(request.kind);
+  const std::string kind = IsPlanKind(request.kind) ? (answers ? "Plan answers " : "Plan mazes ")
+                                                    : (answers ? "Answers " : "Mazes ");
   return kind + std::to_string(request.cells.front().number) + " to " +
          std::to_string(request.cells.back().number);
 }
 
-// An answer sheet: its answers in the cells of a grid, each with its
-// caption.
-SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font) {
+// A sheet of several pictures, puzzles or answers: each in a cell of a
+// grid with its caption, below the lines a page of one of them has at its
+// top.
+SheetContent LayOutSheetOfSeveral(const PageRequest& request, const SheetFont& font) {
   SheetContent content;
   content.title = SheetTitle(request);
   content.sheet = SheetFor(request.kind, request.scene, request.look);
   const DotRect area = AreaOf(content.sheet, request.look);
-  const std::vector<Line> lines = AnswerLines(request, "");
+  const bool answers = IsAnswerKind(request.kind);
+  const std::vector<Line> lines = answers ? AnswerLines(request, "") : PuzzleHeadLines(request);
   const std::vector<std::int32_t> heights = HeightsOf(lines, font);
   const BlockPlacement block = PlaceBlock(area, heights, PictureRoom(area, heights));
   for (std::size_t k = 0; k < lines.size(); ++k)
@@ -228,7 +238,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
     if (request.label)
       content.texts.push_back(CentredIn(in_cell.lines.front(), caption.front(), font));
     if (request.doors) AddDoorWords(picture, in_cell.picture, font, content.texts);
-    content.pictures.push_back({DotsOf(picture, true), in_cell.picture, picture.plan()});
+    content.pictures.push_back({DotsOf(picture, answers), in_cell.picture, picture.plan()});
   }
   CentreInk(area, font, content);
   return content;
@@ -303,7 +313,7 @@ DotSize AnswerShape(const PageRequest& request, const SheetFont& font) {
 }
 
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {
-  if (!IsOnePicture(request)) return LayOutAnswerSheet(request, font);
+  if (!IsOnePicture(request)) return LayOutSheetOfSeveral(request, font);
   return LayOutWithPicture(request, *PictureFor(request, font), font);
 }
 
@@ -315,7 +325,7 @@ std::vector<SheetContent> LayOutSheets(const std::vector<const PageRequest*>& re
   for (std::size_t k = 0; k < requests.size(); ++k) {
     const PageRequest& request = *requests[k];
     if (!IsOnePicture(request)) {
-      sheets.push_back(LayOutAnswerSheet(request, font));
+      sheets.push_back(LayOutSheetOfSeveral(request, font));
       continue;
     }
     const bool shares = shared != nullptr && ShareAPicture(*requests[shared_by], request);

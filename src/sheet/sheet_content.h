@@ -16,7 +16,11 @@
 //   - kFit: the page laid out for its paper (sheet/sheet_layout.h): the
 //     title, the name line and the label in lines above the picture, the
 //     picture drawn for the room they leave (sheet/picture_page.h), the ink
-//     of the whole centred within the margins. An answer sheet holds several
+//     of the whole centred within the margins. A sheet of several puzzles
+//     has the lines of a puzzle page's top (the title, the name line) and
+//     below them the puzzles, each with its caption (its label) and its
+//     Start and Finish in a cell of a grid, in the order of the seeds, as
+//     large as the cells allow; an answer sheet likewise holds several
 //     answers, each with its caption (its label) in a cell of a grid, in the
 //     order of the puzzles. The sheet is landscape, or portrait when asked
 //     or, by default, for the plan of a maze with more rows than columns.
@@ -72,8 +76,8 @@ struct SeedCell {
 
 struct PageRequest {
   PageKind kind = PageKind::kPuzzle;
-  std::vector<SeedCell> cells{};  // the page's seed, or the seeds of an answer sheet
-  int per_sheet = 1;              // the answers a sheet is laid out for; 1: a page
+  std::vector<SeedCell> cells{};  // the page's seed, or the seeds of a sheet of several
+  int per_sheet = 1;              // the pictures a sheet is laid out for; 1: a page
   DotSize shape{};                // a sheet's: AnswerShape, or 0 x 0 to work it out
   SceneChoice scene{};
   bool label = true;  // the label and the captions
@@ -104,13 +108,12 @@ struct SheetContent {
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
 
 // The proportions of a picture of the request's scene and kind, for
-// choosing an answer sheet's grid: the plan's grid, or the bounds of the
-// turned surface of a maze. The same for every sheet of a set, so a set
+// choosing the grid of a sheet of several: the plan's grid, or the bounds
+// of the turned surface of a maze. The same for every sheet of a set, so a set
 // works it out once, as it costs a picture's making.
 DotSize AnswerShape(const PageRequest& request, const SheetFont& font);
 
-// REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet of an
-// answer kind.
+// REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet.
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font);
 
 // Several sheets as one job: a puzzle and its answer of the same seed and
