@@ -181,17 +181,17 @@ constexpr std::size_t kMostAnswersKept = 128;
 
 }  // namespace
 
-std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds,
+                                   const std::vector<SeedMaze>& mazes, const SetLayout& layout,
                                    const SetLook& look) {
   std::vector<PageRequest> requests;
-  // The shape of a plan answer and of a perspective one, once each.
-  std::optional<DotSize> plan_shape;
-  std::optional<DotSize> picture_shape;
-  for (const SetPage& page : SetPages(seeds.size(), layout)) {
+  // The shape of a sheet's pictures, once for each scene and view.
+  std::vector<std::pair<std::pair<bool, SceneChoice>, DotSize>> shapes;
+  for (const SetPage& page : SetPages(mazes, layout)) {
     PageRequest request{.kind = page.kind,
                         .cells = {},
-                        .per_sheet = IsAnswerKind(page.kind) ? layout.answers_per_sheet : 1,
-                        .scene = layout.scene,
+                        .per_sheet = static_cast<int>(PerSheet(page.kind, layout)),
+                        .scene = mazes[page.seed].scene,
                         .label = layout.labels,
                         .doors = layout.labels,
                         .look = look};
@@ -199,13 +199,20 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
       request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
     }
     if (request.per_sheet > 1) {
-      std::optional<DotSize>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
-      if (!shape) shape = BookAnswerShape(request);
-      request.shape = *shape;
+      const std::pair<bool, SceneChoice> of{IsPlanKind(page.kind), request.scene};
+      auto shape = std::ranges::find(shapes, of, [](const auto& known) { return known.first; });
+      if (shape == shapes.end()) shape = shapes.insert(shape, {of, BookAnswerShape(request)});
+      request.shape = shape->second;
     }
     requests.push_back(std::move(request));
   }
   return requests;
+}
+
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
+                                   const SetLook& look) {
+  return LayOutSet(seeds, std::vector<SeedMaze>(seeds.size(), {layout.scene, layout.puzzles}),
+                   layout, look);
 }
 
 std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::size_t kept_ahead) {
