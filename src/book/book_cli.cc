@@ -39,7 +39,8 @@ constexpr std::string_view kUsage =
     "  -s, --seeds=FILE       read seeds from FILE, one a line (- for standard input)\n"
     "  -r, --random=N         add N new random seeds of 8 letters and digits\n"
     "\n"
-    "Mazes (hard, tamblo's own maze, unless asked):\n"
+    "Mazes (hard, tamblo's own maze, unless asked; each option applies to the\n"
+    "seeds after it, up to the next of its kind):\n"
     "      --level=LEVEL      easy (8x6 cells seen from 45 degrees, in 3D and as a\n"
     "                         plan), medium (16x12 from 40 degrees) or hard (32x24\n"
     "                         from 30 degrees, tamblo's)\n"
@@ -62,6 +63,8 @@ constexpr std::string_view kUsage =
     "      --name-line        a line for the name and the date under the title\n"
     "      --answers-per-page=N  1 (the default), 2, 4, 6 or 9 answers to a sheet,\n"
     "                         in the order of the puzzles\n"
+    "      --puzzles-per-page=N  1 (the default), 2, 4 or 6 puzzles to a sheet, in\n"
+    "                         the order of the seeds\n"
     "\n"
     "Layout:\n"
     "      --layout=LAYOUT    fit (the default: each page centred on its paper\n"
@@ -99,17 +102,30 @@ struct MazeOptions {
   std::optional<PuzzleView> puzzles;
 };
 
-struct Options {
-  std::vector<ListedSeed> seeds;
-  std::optional<std::string> seed_file;
+// Seeds given with the same maze options in force, one after the other:
+// its SEED arguments, then the seed file's seeds if the file is given
+// among them, then its random seeds.
+struct SeedGroup {
+  MazeOptions mazes;
+  std::vector<ListedSeed> arguments;
+  bool file = false;
   std::size_t random = 0;
-  std::string random_option;  // as given, for messages
+};
+
+struct Options {
+  std::vector<SeedGroup> groups;  // in the order of the command line
+  std::size_t arguments = 0;      // the SEED arguments in all
+  std::optional<std::string> seed_file;
+  std::size_t random = 0;                   // in all
+  std::vector<std::string> random_options;  // as given, for messages
+  // The maze options in force, and the last one given since the last seed.
+  MazeOptions mazes_in_force;
+  std::optional<std::string> maze_option_since_seed;
   SetLayout layout;
   SetLook look;
   std::optional<std::string> order_option;
   OutputNames outputs;
-  PageOutputs made;  // what is made of each page, for the outputs asked
-  MazeOptions mazes;
+  PageOutputs made;                         // what is made of each page, for the outputs asked
   std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
   std::optional<std::string> paper_option;
   int jobs = 0;  // 0: one per processor
@@ -175,6 +191,14 @@ Orientation ParseOrientation(std::string_view text) {
   return ParseWord<Orientation>(
       text, "orientation",
       {{"landscape", Orientation::kLandscape}, {"portrait", Orientation::kPortrait}});
+}
+
+int ParsePuzzlesPerSheet(std::string_view text) {
+  if (const std::optional<int> count = ParseWholeNumber(text, 1, 6)) {
+    if (IsPuzzlesPerSheet(*count)) return *count;
+  }
+  throw ProgramError::Usage("invalid --puzzles-per-page '" + std::string(text) +
+                            "': give 1, 2, 4 or 6, as in --puzzles-per-page=4");
 }
 
 int ParseAnswersPerSheet(std::string_view text) {
@@ -307,15 +331,41 @@ PuzzleView ParsePuzzle(std::string_view text) {
 
 // The level's scene and puzzles, with each part given on its own in place
 // of the level's.
-void ChooseMazes(const MazeOptions& mazes, SetLayout& layout) {
-  SceneChoice& scene = layout.scene;
-  if (mazes.level) {
-    scene = mazes.level->scene;
-    layout.puzzles = mazes.level->puzzles;
+SeedMaze ChooseMaze(const MazeOptions& mazes) {
+  SeedMaze maze;
+  if (mazes.level) maze = {mazes.level->scene, mazes.level->puzzles};
+  if (mazes.size) maze.scene.size = *mazes.size;
+  if (mazes.elevation) maze.scene.elevation = *mazes.elevation;
+  if (mazes.puzzles) maze.puzzles = *mazes.puzzles;
+  return maze;
+}
+
+// A maze option, which applies to the seeds after it: a seed given after
+// it starts a group of its own.
+void TakeMazeOption(Options& options, std::string_view option, const char* value) {
+  if (!options.groups.empty()) {
+    options.maze_option_since_seed = std::string(option) + "=" + value;
   }
-  if (mazes.size) scene.size = *mazes.size;
-  if (mazes.elevation) scene.elevation = *mazes.elevation;
-  if (mazes.puzzles) layout.puzzles = *mazes.puzzles;
+}
+
+// The group the next seed joins: the last, unless a maze option came since.
+SeedGroup& GroupOfNextSeed(Options& options) {
+  if (options.groups.empty() || options.maze_option_since_seed) {
+    options.groups.push_back(
+        {.mazes = options.mazes_in_force, .arguments = {}, .file = false, .random = 0});
+    options.maze_option_since_seed.reset();
+  }
+  return options.groups.back();
+}
+
+// Every seed's maze, in the set's order of the seeds (CollectSeeds).
+std::vector<SeedMaze> MazesOfSeeds(const Options& options,
+                                   const std::vector<std::size_t>& seeds_of_group) {
+  std::vector<SeedMaze> mazes;
+  for (std::size_t g = 0; g < options.groups.size(); ++g) {
+    mazes.insert(mazes.end(), seeds_of_group[g], ChooseMaze(options.groups[g].mazes));
+  }
+  return mazes;
 }
 
 PngPattern ParsePng(std::string_view text) {
@@ -343,6 +393,7 @@ enum LongOnlyOption : int {
   kTitleOption,
   kNameLineOption,
   kAnswersPerPageOption,
+  kPuzzlesPerPageOption,
 };
 
 Options ParseOptions(std::span<char*> arguments) {
@@ -368,22 +419,33 @@ Options ParseOptions(std::span<char*> arguments) {
       {"title", required_argument, nullptr, kTitleOption},
       {"name-line", no_argument, nullptr, kNameLineOption},
       {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
+      {"puzzles-per-page", required_argument, nullptr, kPuzzlesPerPageOption},
   };
   Options options;
+  MazeOptions& mazes = options.mazes_in_force;
   const ScannedLine line = ScanOptions(
-      arguments, "s:r:aPo:Lc:d:p:Z:j:S", kLongOptions, [&](int option, const char* value) {
+      arguments, "s:r:aPo:Lc:d:p:Z:j:S", kLongOptions,
+      [&](int option, const char* value) {
         switch (option) {
+          case kOperand:
+            GroupOfNextSeed(options).arguments.push_back(ListSeed(
+                value, {.kind = SeedOrigin::Kind::kArgument, .number = ++options.arguments}));
+            break;
           case kLevelOption:
-            options.mazes.level = ParseLevel(value);
+            mazes.level = ParseLevel(value);
+            TakeMazeOption(options, "--level", value);
             break;
           case kSizeOption:
-            options.mazes.size = ParseSize(value);
+            mazes.size = ParseSize(value);
+            TakeMazeOption(options, "--size", value);
             break;
           case kElevationOption:
-            options.mazes.elevation = ParseElevation(value);
+            mazes.elevation = ParseElevation(value);
+            TakeMazeOption(options, "--elevation", value);
             break;
           case kPuzzleOption:
-            options.mazes.puzzles = ParsePuzzle(value);
+            mazes.puzzles = ParsePuzzle(value);
+            TakeMazeOption(options, "--puzzle", value);
             break;
           case kLayoutOption:
             options.look.layout = ParseLayout(value);
@@ -406,14 +468,28 @@ Options ParseOptions(std::span<char*> arguments) {
               options.layout_options.push_back("--answers-per-page=" + std::string(value));
             }
             break;
+          case kPuzzlesPerPageOption:
+            options.layout.puzzles_per_sheet = ParsePuzzlesPerSheet(value);
+            if (options.layout.puzzles_per_sheet > 1) {
+              options.layout_options.push_back("--puzzles-per-page=" + std::string(value));
+            }
+            break;
           case 's':
+            if (options.seed_file) {
+              throw ProgramError::Usage("--seeds=" + *options.seed_file + " and --seeds=" + value +
+                                        ": a set reads one seed file; join them into one");
+            }
             options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");
+            GroupOfNextSeed(options).file = true;
             break;
-          case 'r':
-            options.random = static_cast<std::size_t>(
+          case 'r': {
+            const auto count = static_cast<std::size_t>(
                 ParseCount(value, static_cast<int>(kMaxSeeds), "--random", 30));
-            options.random_option = "--random=" + std::string(value);
+            GroupOfNextSeed(options).random += count;
+            options.random += count;
+            options.random_options.push_back("--random=" + std::string(value));
             break;
+          }
           case 'a':
             options.layout.answers = true;
             break;
@@ -447,32 +523,40 @@ Options ParseOptions(std::span<char*> arguments) {
             options.strict = true;
             break;
         }
-      });
+      },
+      /*operands_in_order=*/true);
   options.help = line.help;
   options.version = line.version;
-  for (std::size_t k = 0; k < line.operands.size(); ++k) {
-    options.seeds.push_back(
-        ListSeed(line.operands[k], {.kind = SeedOrigin::Kind::kArgument, .number = k + 1}));
-  }
   if (options.help || options.version) return options;
-  if (options.seeds.empty() && !options.seed_file && options.random == 0) {
+  if (options.groups.empty()) {
     throw ProgramError::Usage("no seeds: give SEED arguments, --seeds=FILE or --random=N");
+  }
+  if (options.maze_option_since_seed) {
+    throw ProgramError::Usage(*options.maze_option_since_seed +
+                              " comes after the last seed, so no maze has it: give it before "
+                              "the seeds it is for");
   }
   if (!options.outputs.pcl && !options.outputs.pdf && !options.outputs.png) {
     throw ProgramError::Usage("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
   }
-  if (options.seeds.size() + options.random > kMaxSeeds) {
-    throw ProgramError::Usage(
-        "too many seeds: the SEED arguments (" + std::to_string(options.seeds.size()) + ") and " +
-        options.random_option + " make " + std::to_string(options.seeds.size() + options.random) +
-        "; a set holds at most " + std::to_string(kMaxSeeds));
+  if (options.arguments + options.random > kMaxSeeds) {
+    std::string randoms;
+    for (const std::string& random : options.random_options) {
+      randoms.append(randoms.empty() ? "" : ", ").append(random);
+    }
+    throw ProgramError::Usage("too many seeds: the SEED arguments (" +
+                              std::to_string(options.arguments) + ") and " + randoms + " make " +
+                              std::to_string(options.arguments + options.random) +
+                              "; a set holds at most " + std::to_string(kMaxSeeds));
   }
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
                   .pdf = options.outputs.pdf.has_value()};
-  // Answers share sheets only on pages laid out for their paper.
-  if (options.look.layout == BookLayout::kProgram) options.layout.answers_per_sheet = 1;
-  ChooseMazes(options.mazes, options.layout);
+  // Pages share sheets only when laid out for their paper.
+  if (options.look.layout == BookLayout::kProgram) {
+    options.layout.answers_per_sheet = 1;
+    options.layout.puzzles_per_sheet = 1;
+  }
   return options;
 }
 
@@ -529,8 +613,16 @@ class Warnings {
 
 // What the options ask for that the chosen pages and outputs have no use for.
 void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
-  const std::vector<PageKind> kinds = PagesOfEachSeed(options.layout);
-  if (options.order_option && kinds.size() == 1) {
+  // The kinds of page of every maze; whether a maze has more than one.
+  std::vector<PageKind> kinds;
+  bool several_kinds = false;
+  for (const SeedGroup& group : options.groups) {
+    const std::vector<PageKind> of_maze =
+        PagesOfEachSeed(options.layout, ChooseMaze(group.mazes).puzzles);
+    several_kinds = several_kinds || of_maze.size() > 1;
+    kinds.insert(kinds.end(), of_maze.begin(), of_maze.end());
+  }
+  if (options.order_option && !several_kinds) {
     warnings.Warn(*options.order_option +
                   " changes nothing without --answers, --plan or --puzzle=both");
   }
@@ -550,18 +642,33 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
   }
 }
 
-std::vector<ListedSeed> CollectSeeds(const Options& options, SeedFile* seed_file) {
-  std::vector<ListedSeed> seeds = options.seeds;
-  if (seed_file != nullptr) {
-    std::vector<ListedSeed> read = seed_file->Read(kMaxSeeds - seeds.size() - options.random);
-    if (read.empty()) throw ProgramError::Format(seed_file->name(), "holds no seed");
-    seeds.insert(seeds.end(), std::make_move_iterator(read.begin()),
-                 std::make_move_iterator(read.end()));
+// The set's seeds, group by group, and how many each group holds.
+struct CollectedSeeds {
+  std::vector<ListedSeed> seeds;
+  std::vector<std::size_t> of_group;
+};
+
+CollectedSeeds CollectSeeds(const Options& options, SeedFile* seed_file) {
+  CollectedSeeds collected;
+  std::vector<ListedSeed>& seeds = collected.seeds;
+  std::size_t random_drawn = 0;
+  for (const SeedGroup& group : options.groups) {
+    const std::size_t before = seeds.size();
+    seeds.insert(seeds.end(), group.arguments.begin(), group.arguments.end());
+    if (group.file && seed_file != nullptr) {
+      std::vector<ListedSeed> read =
+          seed_file->Read(kMaxSeeds - options.arguments - options.random);
+      if (read.empty()) throw ProgramError::Format(seed_file->name(), "holds no seed");
+      seeds.insert(seeds.end(), std::make_move_iterator(read.begin()),
+                   std::make_move_iterator(read.end()));
+    }
+    std::vector<ListedSeed> drawn = RandomSeeds(group.random);
+    for (ListedSeed& seed : drawn) seed.origin.number = ++random_drawn;
+    seeds.insert(seeds.end(), std::make_move_iterator(drawn.begin()),
+                 std::make_move_iterator(drawn.end()));
+    collected.of_group.push_back(seeds.size() - before);
   }
-  std::vector<ListedSeed> drawn = RandomSeeds(options.random);
-  seeds.insert(seeds.end(), std::make_move_iterator(drawn.begin()),
-               std::make_move_iterator(drawn.end()));
-  return seeds;
+  return collected;
 }
 
 std::vector<std::string> SeedTexts(const std::vector<ListedSeed>& seeds) {
@@ -587,13 +694,14 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
     seed_file_shown = SeedFileShown{seed_file->identity(), seed_file->option()};
   }
   SetOutputs outputs(options.outputs, seed_file_shown);
-  const std::vector<ListedSeed> seeds = CollectSeeds(options, seed_file ? &*seed_file : nullptr);
+  const CollectedSeeds collected = CollectSeeds(options, seed_file ? &*seed_file : nullptr);
+  const std::vector<ListedSeed>& seeds = collected.seeds;
   const std::string file_name = seed_file ? seed_file->name() : std::string();
   for (const std::vector<std::size_t>& group : SameMazes(seeds)) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
-  const std::vector<PageRequest> requests =
-      LayOutSet(SeedTexts(seeds), options.layout, options.look);
+  const std::vector<PageRequest> requests = LayOutSet(
+      SeedTexts(seeds), MazesOfSeeds(options, collected.of_group), options.layout, options.look);
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
