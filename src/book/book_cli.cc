@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -81,6 +82,9 @@ constexpr std::string_view kUsage =
     "  -d, --pdf=OUT          write every page to OUT as one PDF (- for standard output)\n"
     "  -p, --png=PATTERN      write each page as a 1-bit PNG at 300 dpi, named by\n"
     "                         PATTERN with one %d for the page number (maze-%03d.png)\n"
+    "      --key=OUT          write the answers and plans to OUT instead, the puzzles\n"
+    "                         to the other outputs; OUT's format by its name: .pdf,\n"
+    "                         .lst or .pcl, or a PNG pattern with %d\n"
     "\n"
     "  -j, --jobs=N           draw N pages at a time (default and most: one per\n"
     "                         processor)\n"
@@ -125,7 +129,10 @@ struct Options {
   SetLook look;
   std::optional<std::string> order_option;
   OutputNames outputs;
+  std::optional<OutputNames> key;           // the answer key, one output
+  std::string key_option;                   // as given, for messages
   PageOutputs made;                         // what is made of each page, for the outputs asked
+  PageOutputs key_made;                     // and of each page of the key
   std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
   std::optional<std::string> paper_option;
   int jobs = 0;  // 0: one per processor
@@ -382,6 +389,31 @@ PngPattern ParsePng(std::string_view text) {
                             "': it needs exactly one %d for the page number, as in maze-%03d.png");
 }
 
+// The answer key's output, of the format its name says.
+OutputNames ParseKey(std::string_view value) {
+  const std::string formats =
+      ".pdf, .lst or .pcl, or a PNG pattern with one %d for the page number";
+  if (value == "-") {
+    throw ProgramError::Usage("--key cannot go to standard output: give a file name ending in " +
+                              formats + ", as in --key=answers.pdf");
+  }
+  std::string name = ParseName(value, "--key", "answers.pdf", "ending in " + formats);
+  const std::string extension = Lower(std::filesystem::path(name).extension().string());
+  OutputNames key;
+  if (extension == ".pdf") {
+    key.pdf = std::move(name);
+  } else if (extension == ".lst" || extension == ".pcl") {
+    key.pcl = std::move(name);
+  } else if (std::optional<PngPattern> pattern = PngPattern::Parse(name)) {
+    RefuseMisnamedOutput("--key", name, "PNG", ".png");
+    key.png = std::move(pattern);
+  } else {
+    throw ProgramError::Usage("--key=" + name + ": its format is told by its name: end it in " +
+                              formats + ", as in --key=answers.pdf");
+  }
+  return key;
+}
+
 // The options without a letter of their own.
 enum LongOnlyOption : int {
   kLevelOption = 1000,
@@ -394,6 +426,7 @@ enum LongOnlyOption : int {
   kNameLineOption,
   kAnswersPerPageOption,
   kPuzzlesPerPageOption,
+  kKeyOption,
 };
 
 Options ParseOptions(std::span<char*> arguments) {
@@ -420,6 +453,7 @@ Options ParseOptions(std::span<char*> arguments) {
       {"name-line", no_argument, nullptr, kNameLineOption},
       {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
       {"puzzles-per-page", required_argument, nullptr, kPuzzlesPerPageOption},
+      {"key", required_argument, nullptr, kKeyOption},
   };
   Options options;
   MazeOptions& mazes = options.mazes_in_force;
@@ -473,6 +507,10 @@ Options ParseOptions(std::span<char*> arguments) {
             if (options.layout.puzzles_per_sheet > 1) {
               options.layout_options.push_back("--puzzles-per-page=" + std::string(value));
             }
+            break;
+          case kKeyOption:
+            options.key = ParseKey(value);
+            options.key_option = "--key=" + std::string(value);
             break;
           case 's':
             if (options.seed_file) {
@@ -537,7 +575,17 @@ Options ParseOptions(std::span<char*> arguments) {
                               "the seeds it is for");
   }
   if (!options.outputs.pcl && !options.outputs.pdf && !options.outputs.png) {
+    if (options.key) {
+      throw ProgramError::Usage(options.key_option +
+                                " takes the answers alone: give --pcl=OUT, --pdf=OUT or "
+                                "--png=PATTERN for the puzzles");
+    }
     throw ProgramError::Usage("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
+  }
+  if (options.key && !options.layout.answers && !options.layout.plans) {
+    throw ProgramError::Usage(options.key_option +
+                              " needs --answers or --plan: without them the set has no answers "
+                              "for it");
   }
   if (options.arguments + options.random > kMaxSeeds) {
     std::string randoms;
@@ -551,7 +599,14 @@ Options ParseOptions(std::span<char*> arguments) {
   }
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
-                  .pdf = options.outputs.pdf.has_value()};
+                  .pdf = options.outputs.pdf.has_value(),
+                  .document = 0};
+  if (options.key) {
+    options.key_made = {.pcl = options.key->pcl.has_value(),
+                        .dots = options.key->png.has_value(),
+                        .pdf = options.key->pdf.has_value(),
+                        .document = 1};
+  }
   // Pages share sheets only when laid out for their paper.
   if (options.look.layout == BookLayout::kProgram) {
     options.layout.answers_per_sheet = 1;
@@ -693,7 +748,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
     seed_file.emplace(*options.seed_file);
     seed_file_shown = SeedFileShown{seed_file->identity(), seed_file->option()};
   }
-  SetOutputs outputs(options.outputs, seed_file_shown);
+  SetOutputs outputs(options.outputs, options.key, options.key_option, seed_file_shown);
   const CollectedSeeds collected = CollectSeeds(options, seed_file ? &*seed_file : nullptr);
   const std::vector<ListedSeed>& seeds = collected.seeds;
   const std::string file_name = seed_file ? seed_file->name() : std::string();
@@ -702,19 +757,27 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   }
   const std::vector<PageRequest> requests = LayOutSet(
       SeedTexts(seeds), MazesOfSeeds(options, collected.of_group), options.layout, options.look);
-  outputs.Claim(requests.size(),
-                {.title = options.look.title.empty()
-                              ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
-                              : options.look.title,
-                 .paper = SheetPoints({options.look.paper, Orientation::kLandscape}),
-                 .creator = std::string(kProgram.name)});
+  // With a key, the answers and plans go there, the puzzles to the rest.
+  std::vector<bool> in_key;
+  std::vector<PageOutputs> made;
+  for (const PageRequest& request : requests) {
+    in_key.push_back(options.key && IsAnswerKind(request.kind));
+    made.push_back(in_key.back() ? options.key_made : options.made);
+  }
+  const std::string title = options.look.title.empty()
+                                ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
+                                : options.look.title;
+  const PointSize paper = SheetPoints({options.look.paper, Orientation::kLandscape});
+  const std::string creator(kProgram.name);
+  outputs.Claim(in_key, {.title = title, .paper = paper, .creator = creator},
+                {.title = "Answers: " + title, .paper = paper, .creator = creator});
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
-      requests, options.made, ThreadsFor(options.jobs),
+      requests, made, ThreadsFor(options.jobs),
       [&](std::size_t index, DrawnPage& page) { outputs.Finish(index, page); },
       [&](std::size_t index, DrawnPage& page) {
         ThrowIfStopped();
-        outputs.Take(page);
+        outputs.Take(index, page);
         progress.Done(index + 1);
       });
   outputs.Commit();

@@ -83,7 +83,7 @@ using Outcome = std::variant<DrawnPage, std::exception_ptr>;
 
 class PagePool {
  public:
-  PagePool(const std::vector<PageRequest>& requests, const PageOutputs& outputs,
+  PagePool(const std::vector<PageRequest>& requests, const std::vector<PageOutputs>& outputs,
            const std::vector<PageJob>& jobs, std::size_t threads, std::size_t window,
            const PageStep& finish)
       : requests_(requests), outputs_(outputs), jobs_(jobs), finish_(finish), window_(window) {
@@ -144,8 +144,12 @@ class PagePool {
     std::vector<std::pair<std::size_t, Outcome>> outcomes;
     try {
       std::vector<const PageRequest*> requests;
-      for (const std::size_t index : job) requests.push_back(&requests_[index]);
-      std::vector<DrawnPage> pages = DrawBookPages(requests, outputs_);
+      std::vector<PageOutputs> outputs;
+      for (const std::size_t index : job) {
+        requests.push_back(&requests_[index]);
+        outputs.push_back(outputs_[index]);
+      }
+      std::vector<DrawnPage> pages = DrawBookPages(requests, outputs);
       for (std::size_t k = 0; k < job.size(); ++k) {
         if (finish_) finish_(job[k], pages[k]);
         outcomes.emplace_back(job[k], std::move(pages[k]));
@@ -160,7 +164,7 @@ class PagePool {
   }
 
   const std::vector<PageRequest>& requests_;
-  const PageOutputs& outputs_;
+  const std::vector<PageOutputs>& outputs_;  // one for each page
   const std::vector<PageJob>& jobs_;
   const PageStep& finish_;
   const std::size_t window_;
@@ -245,6 +249,11 @@ std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::si
 
 void DrawSet(const std::vector<PageRequest>& requests, const PageOutputs& outputs, int jobs,
              const PageStep& finish, const PageStep& take) {
+  DrawSet(requests, std::vector<PageOutputs>(requests.size(), outputs), jobs, finish, take);
+}
+
+void DrawSet(const std::vector<PageRequest>& requests, const std::vector<PageOutputs>& outputs,
+             int jobs, const PageStep& finish, const PageStep& take) {
   const std::size_t wanted = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
                                                      std::max<std::size_t>(requests.size(), 1));
   // A thread beyond the pages that may be in flight would only wait.

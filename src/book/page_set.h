@@ -56,6 +56,9 @@ using PageStep = std::function<void(std::size_t, DrawnPage&)>;
 // signals: whatever the process is sent reaches the calling thread.
 void DrawSet(const std::vector<PageRequest>& requests, const PageOutputs& outputs, int jobs,
              const PageStep& finish, const PageStep& take);
+// The same, with what is made of each page: `outputs` holds one for each.
+void DrawSet(const std::vector<PageRequest>& requests, const std::vector<PageOutputs>& outputs,
+             int jobs, const PageStep& finish, const PageStep& take);
 
 // How many answers drawn with their puzzles may wait for their turn: a
 // share of the memory available, 128 at most.
