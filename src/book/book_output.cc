@@ -1,14 +1,20 @@
 #include "book/book_output.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
 #include "book/set_stop.h"
+#include "common/file_claim.h"
 #include "common/program_error.h"
+#include "common/run_error.h"
 #include "image/ccitt_fax.h"
 #include "pcl/pcl_writer.h"
 #include "sheet/set_layout.h"
@@ -17,6 +23,25 @@ namespace tamblo {
 namespace {
 
 constexpr int kMaxPngWidth = 9;
+
+// How far the pages of an earlier PNG set are looked for: past the most
+// pages a set can have (a puzzle, an answer and a plan of 100000 seeds).
+constexpr std::size_t kMostPngPagesLooked = 400000;
+
+// The system's reason for a refusal that the turn lock reports by the
+// program's own numbers.
+std::string RefusalReason(const RunError& refusal) {
+  switch (refusal.number()) {
+    case error::PathNotFound:
+      return std::strerror(ENOENT);
+    case error::TooManyOpenFiles:
+      return std::strerror(EMFILE);
+    case error::AccessDenied:
+      return std::strerror(EACCES);
+    default:
+      return std::strerror(refusal.number());
+  }
+}
 
 [[noreturn]] void FailToWrite(const ImageFile& file) {
   file.Fail(std::string("cannot write: ") + std::strerror(errno));
@@ -105,6 +130,18 @@ SetOutputs::SetOutputs(OutputNames names, std::optional<OutputNames> key, std::s
 
 SetOutputs::~SetOutputs() = default;
 
+std::vector<SetOutputs::Destination*> SetOutputs::Destinations() {
+  std::vector<Destination*> all = {&set_};
+  if (key_) all.push_back(&*key_);
+  return all;
+}
+
+std::vector<const SetOutputs::Destination*> SetOutputs::Destinations() const {
+  std::vector<const Destination*> all = {&set_};
+  if (key_) all.push_back(&*key_);
+  return all;
+}
+
 void SetOutputs::Find(Destination& destination) {
   const auto option = [&](const char* format, const std::string& name) {
     return destination.option.value_or(std::string(format) + name);
@@ -124,8 +161,7 @@ void SetOutputs::Find(Destination& destination) {
 // Refused when it is the seed file, or one file with an output found
 // before it.
 void SetOutputs::Refuse(const Named& output) const {
-  for (const Destination* destination : {&set_, key_ ? &*key_ : nullptr}) {
-    if (destination == nullptr) continue;
+  for (const Destination* destination : Destinations()) {
     for (const std::optional<Named>* other : {&destination->pcl_found, &destination->pdf_found}) {
       if (*other && &**other != &output && AreOneFile(output.target, (*other)->target)) {
         RefuseOneFile((*other)->option, output.option);
@@ -138,25 +174,41 @@ void SetOutputs::Refuse(const Named& output) const {
   }
 }
 
-void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf) {
-  Claim(std::vector<bool>(pages, false), pdf, pdf);
+void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf, const TurnWaitNotice& waiting) {
+  Claim(std::vector<bool>(pages, false), pdf, pdf, waiting);
 }
 
-void SetOutputs::Claim(const std::vector<bool>& in_key, const PdfLook& pdf,
-                       const PdfLook& key_pdf) {
+void SetOutputs::Claim(const std::vector<bool>& in_key, const PdfLook& pdf, const PdfLook& key_pdf,
+                       const TurnWaitNotice& waiting) {
   place_.clear();
   for (const bool to_key : in_key) {
     Destination& destination = to_key && key_ ? *key_ : set_;
     place_.emplace_back(&destination != &set_, destination.pages++);
   }
-  ClaimPngs();
-  Open(set_, pdf);
-  if (key_) Open(*key_, key_pdf);
+  std::vector<std::vector<ImageTarget>> pngs = FindPngs();
+  std::vector<const ImageTarget*> outputs;
+  for (std::size_t k = 0; k < pngs.size(); ++k) {
+    const Destination& destination = *Destinations()[k];
+    outputs.push_back(destination.pcl_found ? &destination.pcl_found->target : nullptr);
+    outputs.push_back(destination.pdf_found ? &destination.pdf_found->target : nullptr);
+    outputs.push_back(pngs[k].empty() ? nullptr : &pngs[k].front());
+  }
+  TakeTurns(outputs, waiting);
+  Open(set_, pngs.front(), pdf);
+  if (key_) Open(*key_, pngs.back(), key_pdf);
 }
 
-void SetOutputs::Open(Destination& destination, const PdfLook& pdf) {
-  if (destination.pcl_found)
+void SetOutputs::Open(Destination& destination, std::vector<ImageTarget>& pngs,
+                      const PdfLook& pdf) {
+  destination.pngs.reserve(pngs.size());
+  for (ImageTarget& target : pngs) {
+    ThrowIfStopped();
+    destination.pngs.push_back(std::make_unique<ImageFile>(std::move(target)));
+    destination.pngs.back()->Park();
+  }
+  if (destination.pcl_found) {
     destination.pcl = std::make_unique<ImageFile>(destination.pcl_found->target);
+  }
   if (destination.pdf_found) {
     destination.pdf_file = std::make_unique<ImageFile>(destination.pdf_found->target);
     destination.pdf =
@@ -169,16 +221,15 @@ std::string SetOutputs::PngOption(const Destination& destination, std::size_t in
          std::to_string(index + 1) + ")";
 }
 
-void SetOutputs::ClaimPngs() {
+std::vector<std::vector<ImageTarget>> SetOutputs::FindPngs() const {
   // Every name of either output is found and told apart from the others
   // before any is made.
   std::unordered_map<std::string, std::string> by_place;
   std::unordered_map<std::string, std::string> by_file;
-  std::vector<std::pair<Destination*, std::vector<ImageTarget>>> found;
-  for (Destination* destination : {&set_, key_ ? &*key_ : nullptr}) {
-    if (destination == nullptr || !destination->names.png) continue;
-    std::vector<ImageTarget>& targets =
-        found.emplace_back(destination, std::vector<ImageTarget>{}).second;
+  std::vector<std::vector<ImageTarget>> found;
+  for (const Destination* destination : Destinations()) {
+    std::vector<ImageTarget>& targets = found.emplace_back();
+    if (!destination->names.png) continue;
     targets.reserve(destination->pages);
     for (std::size_t index = 0; index < destination->pages; ++index) {
       ThrowIfStopped();
@@ -196,12 +247,32 @@ void SetOutputs::ClaimPngs() {
       targets.push_back(std::move(page.target));
     }
   }
-  for (auto& [destination, targets] : found) {
-    destination->pngs.reserve(targets.size());
-    for (ImageTarget& target : targets) {
-      ThrowIfStopped();
-      destination->pngs.push_back(std::make_unique<ImageFile>(std::move(target)));
-      destination->pngs.back()->Park();
+  return found;
+}
+
+void SetOutputs::TakeTurns(const std::vector<const ImageTarget*>& outputs,
+                           const TurnWaitNotice& waiting) {
+  // One lock a directory, taken in the order of the directories' identities.
+  std::map<std::pair<dev_t, ino_t>, const ImageTarget*> directories;
+  for (const ImageTarget* output : outputs) {
+    if (output == nullptr || output->way != ImageTarget::Way::kReplaced) continue;
+    directories.try_emplace({output->directory.device, output->directory.inode}, output);
+  }
+  for (const auto& held : directories) {
+    const ImageTarget* output = held.second;
+    const std::string directory = DirectoryOf(output->path);
+    const std::string name = ".tamblo-book." + std::to_string(::geteuid()) + ".lock";
+    const std::string lock = directory == "." ? name : directory + "/" + name;
+    try {
+      turns_.push_back(std::make_unique<TurnLock>(
+          lock, Unit::Directory,
+          [&] {
+            ThrowIfStopped();
+            if (waiting) waiting(output->name);
+          },
+          ThrowIfStopped));
+    } catch (const RunError& refusal) {
+      throw ProgramError::Writing(lock, "cannot lock: " + RefusalReason(refusal));
     }
   }
 }
@@ -258,20 +329,36 @@ void SetOutputs::Take(std::size_t index, DrawnPage& page) {
 }
 
 void SetOutputs::Commit() {
-  const std::vector<Destination*> all = {&set_, key_ ? &*key_ : nullptr};
-  for (Destination* destination : all) {
-    if (destination == nullptr) continue;
+  for (Destination* destination : Destinations()) {
     if (destination->pcl) destination->pcl->Close();
     if (destination->pdf) destination->pdf->Finish();
   }
   const StopSignalsHeldOff held_off;
   ThrowIfStopped();
-  for (Destination* destination : all) {
-    if (destination == nullptr) continue;
+  for (Destination* destination : Destinations()) {
     if (destination->pcl) destination->pcl->Commit();
     if (destination->pdf_file) destination->pdf_file->Commit();
     for (const std::unique_ptr<ImageFile>& png : destination->pngs) png->Commit();
   }
+  // Every output is under its name: the next set may take its turn.
+  for (const std::unique_ptr<TurnLock>& turn : turns_) {
+    try {
+      turn->Release();
+    } catch (const RunError& refusal) {
+      throw ProgramError::Writing(turn->path(), "cannot erase: " + RefusalReason(refusal));
+    }
+  }
+}
+
+std::vector<std::string> EarlierPngPages(const PngPattern& pattern, std::size_t pages) {
+  std::vector<std::string> left;
+  for (std::size_t number = pages + 1; number <= kMostPngPagesLooked; ++number) {
+    const std::string name = pattern.NameOf(static_cast<int>(number));
+    struct stat status;
+    if (::lstat(name.c_str(), &status) != 0) break;
+    left.push_back(name);
+  }
+  return left;
 }
 
 }  // namespace tamblo

@@ -18,8 +18,8 @@
 // three formats, which takes the pages the set says (its answers and plans)
 // while the others take the rest; each output numbers and joins its own
 // pages as above. The key is named in messages by its own option
-// ("--key=answers.pdf") and found, claimed and committed with the others,
-// under the same rules.
+// ("--key=answers.pdf") and found, claimed, locked and committed with the
+// others, under the same rules.
 //
 // SetOutputs takes them in three steps:
 //   1. Found (image/image_file.h) before the seeds are read: the PCL and PDF
@@ -28,20 +28,30 @@
 //      both options.
 //   2. Claimed before the first page is drawn: every PNG name found and
 //      refused likewise (against the other outputs, the seed file and each
-//      other), then every output's temporary file made in its directory (a
-//      PNG's closed again at once, so that a set of any length holds no more
-//      descriptors than a page), so that an output that cannot be written
-//      ends the set before anything is drawn, with its name and the system's
-//      reason.
+//      other); then the set takes its turn on the outputs (below); then every
+//      output's temporary file made in its directory (a PNG's closed again at
+//      once, so that a set of any length holds no more descriptors than a
+//      page), so that an output that cannot be written ends the set before
+//      anything is drawn, with its name and the system's reason.
 //   3. Committed once every page is in: every file is closed first, so that
 //      any write error shows, and only then is each put under its name, with
 //      the stop signals held off (book/set_stop.h). A set that fails or is
 //      stopped before that, wherever it is, leaves nothing under any name.
 // Each PNG is written, on the thread that drew its page, into its
 // temporary file as soon as the page is drawn.
+//
+// Sets of one user writing the same outputs take turns, as tamblo's runs do
+// (common/turn_lock.h): from the claim to the end of the commit a set holds
+// the lock file ".tamblo-book.<uid>.lock" in the directory of its PCL
+// stream, of its PDF and of its first PNG page (those written under a
+// temporary name), taken in one order of the directories so that two sets
+// never wait for each other. A set that has to wait says so first, once, and
+// a stop ends the wait. A set's outputs are therefore always all of one set.
+// A lock refused ends the set with a ProgramError naming the lock file.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +60,7 @@
 
 #include "book/book_page.h"
 #include "common/paper.h"
+#include "common/turn_lock.h"
 #include "image/image_file.h"
 #include "image/page_image.h"
 
@@ -83,6 +94,14 @@ struct SeedFileShown {
   std::string option;  // "--seeds=seeds.txt"
 };
 
+// The pages of an earlier set that a set of `pages` pages leaves beside its
+// own: the names the pattern gives the pages after its last, as far as they
+// are there.
+std::vector<std::string> EarlierPngPages(const PngPattern& pattern, std::size_t pages);
+
+// Told the name of an output before the set waits for its turn on it.
+using TurnWaitNotice = std::function<void(const std::string& output)>;
+
 // What the PDF says of itself.
 struct PdfLook {
   std::string title;
@@ -102,10 +121,13 @@ class SetOutputs {
   SetOutputs& operator=(const SetOutputs&) = delete;
   ~SetOutputs();
 
-  // Step 2, for a set of `pages` pages; with a key, for a set whose page
-  // k goes to the key where `in_key[k]`, the key's PDF saying `key_pdf`.
-  void Claim(std::size_t pages, const PdfLook& pdf);
-  void Claim(const std::vector<bool>& in_key, const PdfLook& pdf, const PdfLook& key_pdf);
+  // Step 2, for a set of `pages` pages; `waiting` is told before the set
+  // waits for its turn.
+  void Claim(std::size_t pages, const PdfLook& pdf, const TurnWaitNotice& waiting);
+  // The same with a key, for a set whose page k goes to the key where
+  // `in_key[k]`, the key's PDF saying `key_pdf`.
+  void Claim(const std::vector<bool>& in_key, const PdfLook& pdf, const PdfLook& key_pdf,
+             const TurnWaitNotice& waiting);
 
   // What concerns page `index` of the set alone, on the thread that drew
   // it: its PNG written, its dots compressed for the PDF.
@@ -138,10 +160,17 @@ class SetOutputs {
   };
   void Find(Destination& destination);
   void Refuse(const Named& output) const;
-  void ClaimPngs();
-  void Open(Destination& destination, const PdfLook& pdf);
+  // Every PNG name of either output, of each its targets.
+  std::vector<std::vector<ImageTarget>> FindPngs() const;
+  void TakeTurns(const std::vector<const ImageTarget*>& outputs, const TurnWaitNotice& waiting);
+  void Open(Destination& destination, std::vector<ImageTarget>& pngs, const PdfLook& pdf);
   std::string PngOption(const Destination& destination, std::size_t index) const;
+  // The set's outputs, then the key if there is one.
+  std::vector<Destination*> Destinations();
+  std::vector<const Destination*> Destinations() const;
 
+  // First, so that they are given up last, once every file is done with.
+  std::vector<std::unique_ptr<TurnLock>> turns_;
   std::optional<SeedFileShown> seed_file_;
   Destination set_;
   std::optional<Destination> key_;

@@ -93,8 +93,8 @@ TEST(LayOutSet, GivesEveryPageTheSetsSceneWordsAndLook) {
           *std::find_if(requests.begin(), requests.end(),
                         [&](const PageRequest& r) { return r.kind == request.kind; });
       EXPECT_EQ(request.shape, first.shape);
-      EXPECT_GT(request.shape.width, 0);
-      EXPECT_GT(request.shape.height, 0);
+      EXPECT_GT(request.shape.maze.width, 0);
+      EXPECT_GT(request.shape.maze.height, 0);
     }
   }
 }
@@ -119,8 +119,8 @@ TEST(LayOutSet, GivesEachPageItsSeedsMazeAndEachSheetItsScenesShape) {
     EXPECT_EQ(request.scene, maze.scene);
     EXPECT_EQ(request.shape, BookAnswerShape(request));
   }
-  EXPECT_GT(requests[1].shape.width * requests[0].shape.height,
-            requests[0].shape.width * requests[1].shape.height);
+  EXPECT_GT(requests[1].shape.maze.width * requests[0].shape.maze.height,
+            requests[0].shape.maze.width * requests[1].shape.maze.height);
 }
 
 TEST(JobsOfSet, DrawsEachAnswerWithItsPuzzleWhereItsTurnIsNear) {
