@@ -1187,6 +1187,17 @@ TEST(BookCli, EveryPageHasItsNumberAtItsFoot) {
       EXPECT_NEAR((first.left + last.right) / 2, page.width / 2, 2.0);
     }
   }
+  // An answer key printed apart counts its own pages, as the puzzles do.
+  const BookRun keyed =
+      RunBook({"--page-numbers", "--answers", "--key=key.pdf", "--pdf=p.pdf", "a", "b", "c"});
+  ASSERT_EQ(keyed.status, 0) << keyed.err;
+  for (const std::string file : {"p.pdf", "key.pdf"}) {
+    const std::vector<PdfPage> pages = PdfPagesOf(file);
+    ASSERT_EQ(pages.size(), 3u) << file;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      EXPECT_EQ(LineOf(pages[k], "Page"), "Page " + std::to_string(k + 1) + " of 3") << file;
+    }
+  }
 }
 
 // The index names every maze, in order, with its seed, size, view and the

@@ -355,10 +355,10 @@ bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
 
 }  // namespace
 
-void NumberPages(std::vector<PageRequest>& requests) {
-  for (std::size_t k = 0; k < requests.size(); ++k) {
-    requests[k].page_number = static_cast<int>(k + 1);
-    requests[k].pages = static_cast<int>(requests.size());
+void NumberPages(std::span<PageRequest* const> pages) {
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    pages[k]->page_number = static_cast<int>(k + 1);
+    pages[k]->pages = static_cast<int>(pages.size());
   }
 }
 

@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,9 @@ struct SheetContent {
   std::optional<std::size_t> answer_over{};
 };
 
-// Numbers the pages in their order, for their feet.
-void NumberPages(std::vector<PageRequest>& requests);
+// Numbers the pages of one document in their order, for their feet: "Page
+// 3 of 12".
+void NumberPages(std::span<PageRequest* const> pages);
 
 // The room a sheet's block may take: the sheet less its margins, the look's
 // inset and, where pages are numbered, the foot's line.
