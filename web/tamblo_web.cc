@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "common/paper.h"
@@ -29,6 +31,7 @@
 #include "sheet/picture_page.h"
 #include "sheet/set_layout.h"
 #include "sheet/sheet_content.h"
+#include "sheet/sheet_language.h"
 #include "sheet/sheet_layout.h"
 #include "sheet/sheet_words.h"
 
@@ -474,85 +477,254 @@ val LayOutPageSheet(const SheetOptions& options, bool label, val face) {
 }
 
 // How the book's set of sheets is asked for: tamblo-book's choices of a set
-// with its labels, laid out to fit the paper.
+// of one maze, with its labels, laid out to fit the paper, by the names its
+// command line gives them.
 struct BookOptions {
+  std::string level;  // --level; none when empty: the columns, rows and elevation
   int columns = kProgramMazeSize.columns;
   int rows = kProgramMazeSize.rows;
   int elevation = kProgramElevation;
-  std::string puzzles = "3d";
+  std::string puzzles = "3d";  // --puzzle, which wins over the level's
   bool answers = false;
   bool plans = false;
   bool interleaved = false;
   int answers_per_sheet = 1;
-  std::string title;  // none when empty
+  int puzzles_per_sheet = 1;
+  std::string title;         // none when empty
+  std::string instructions;  // none when empty
   bool name_line = false;
+  bool page_numbers = false;
+  std::string language = "en";
+  bool key = false;  // the answers and plans in a document of their own
   std::string paper;
 };
+
+// Past any grid a sheet is laid out in.
+constexpr int kMostPerSheet = 16;
+
+// The counts of pictures a sheet may hold, by the rule `holds`.
+std::vector<int> SheetCounts(bool (*holds)(int)) {
+  std::vector<int> counts;
+  for (int count = 1; count <= kMostPerSheet; ++count) {
+    if (holds(count)) counts.push_back(count);
+  }
+  return counts;
+}
+
+// "1, 2, 4 or 6"
+std::string CountsInWords(bool (*holds)(int)) {
+  const std::vector<int> counts = SheetCounts(holds);
+  std::string words;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    words += k == 0 ? "" : k + 1 == counts.size() ? " or " : ", ";
+    words += std::to_string(counts[k]);
+  }
+  return words;
+}
+
+val CountsOf(bool (*holds)(int)) {
+  val counts = val::array();
+  for (const int count : SheetCounts(holds)) counts.call<void>("push", count);
+  return counts;
+}
+
+// "easy, medium or hard"
+std::string LevelNames() {
+  std::string names;
+  const std::span<const MazeLevel> levels = MazeLevels();
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    names += k == 0 ? "" : k + 1 == levels.size() ? " or " : ", ";
+    names += levels[k].name;
+  }
+  return names;
+}
+
+// "en, fr, de, ... or pl"
+std::string LanguageCodes() {
+  std::string codes;
+  const std::span<const Language> languages = Languages();
+  for (std::size_t k = 0; k < languages.size(); ++k) {
+    codes += k == 0 ? "" : k + 1 == languages.size() ? " or " : ", ";
+    codes += WordsOf(languages[k]).code;
+  }
+  return codes;
+}
+
+// What a set may choose beyond its maze, as the sheet library holds it:
+// {answersPerSheet, puzzlesPerSheet, languages (their codes, English
+// first)}.
+val BookChoices() {
+  val languages = val::array();
+  for (const Language language : Languages()) {
+    languages.call<void>("push", std::string(WordsOf(language).code));
+  }
+  val choices = val::object();
+  choices.set("answersPerSheet", CountsOf(&IsAnswersPerSheet));
+  choices.set("puzzlesPerSheet", CountsOf(&IsPuzzlesPerSheet));
+  choices.set("languages", languages);
+  return choices;
+}
+
+// A choice of the set's, or what is wrong with it in the page's words.
+template <typename Value>
+using Checked = std::variant<Value, std::string>;
+
+// The set's maze as tamblo-book chooses it from its options: the level's
+// size, view and puzzles, or the size and view given, and the puzzles
+// named winning over the level's.
+Checked<SeedMaze> BookMaze(const BookOptions& options) {
+  SeedMaze maze{.scene = SceneOfOptions(options)};
+  if (!options.level.empty()) {
+    const std::optional<MazeLevel> level = LevelNamed(options.level);
+    if (!level) return "the level is " + LevelNames() + ", not " + options.level;
+    maze.scene = level->scene;
+  }
+  if (!IsSceneChoice(maze.scene)) return OutsideTheLimits();
+  const std::optional<PuzzleView> puzzles = PuzzlesNamed(options.puzzles);
+  if (!puzzles) return "the puzzles are 3d, plan or both, not " + options.puzzles;
+  maze.puzzles = *puzzles;
+  return maze;
+}
+
+// Which pages the set holds and how many share a sheet.
+Checked<SetLayout> BookLayoutOf(const BookOptions& options, const SeedMaze& maze) {
+  if (!IsAnswersPerSheet(options.answers_per_sheet)) {
+    return "a sheet holds " + CountsInWords(&IsAnswersPerSheet) + " answers, not " +
+           std::to_string(options.answers_per_sheet);
+  }
+  if (!IsPuzzlesPerSheet(options.puzzles_per_sheet)) {
+    return "a sheet holds " + CountsInWords(&IsPuzzlesPerSheet) + " puzzles, not " +
+           std::to_string(options.puzzles_per_sheet);
+  }
+  if (options.key && !options.answers && !options.plans) {
+    return std::string(
+        "the answer key apart needs the answers or the plans: without them the set has no "
+        "answers for it");
+  }
+  return SetLayout{.scene = maze.scene,
+                   .puzzles = maze.puzzles,
+                   .answers = options.answers,
+                   .plans = options.plans,
+                   .order = options.interleaved ? PageOrder::kInterleaved : PageOrder::kPuzzlesFirst,
+                   .labels = true,
+                   .answers_per_sheet = options.answers_per_sheet,
+                   .puzzles_per_sheet = options.puzzles_per_sheet};
+}
+
+// How every sheet looks, its words checked against the paper as
+// tamblo-book checks them, in the page's face.
+Checked<SetLook> BookLook(const BookOptions& options, const SheetFont& font) {
+  const std::optional<Paper> paper = PaperNamed(options.paper);
+  if (!paper) return "the paper is " + PaperNames() + ", not " + options.paper;
+  const std::optional<Language> language = LanguageNamed(options.language);
+  if (!language) return "the language is " + LanguageCodes() + ", not " + options.language;
+  const SetLook look = {.paper = *paper,
+                        .title = options.title,
+                        .name_line = options.name_line,
+                        .language = *language,
+                        .instructions = options.instructions,
+                        .page_numbers = options.page_numbers};
+  if (!look.title.empty() && !TitleFits(look, font)) {
+    return "the title is too long to print: it must fit " + std::to_string(kTitleLines) +
+           " lines of " + std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
+           "-point letters across the sheet; give fewer words";
+  }
+  if (!look.instructions.empty() && !InstructionsFit(look, font)) {
+    return "the instructions are too long to print: they must fit " +
+           std::to_string(kTitleLines) + " lines of " +
+           std::to_string(static_cast<int>(kTextDots * 72 / 300)) +
+           "-point letters across the sheet; give fewer words";
+  }
+  return look;
+}
+
+// The requests of the set's pages, as tamblo-book's set makes them
+// (book/page_set.h, LayOutSet) in the page's face: numbered from 1 in the
+// order of the seeds, the shape of a sheet of several worked out once for
+// each kind of picture.
+std::vector<PageRequest> SetRequests(const std::vector<std::string>& seeds,
+                                     const std::vector<SetPage>& pages, const SetLayout& layout,
+                                     const SetLook& look, const SheetFont& font) {
+  std::vector<PageRequest> requests;
+  std::optional<PictureShape> plan_shape;
+  std::optional<PictureShape> picture_shape;
+  for (const SetPage& page : pages) {
+    PageRequest request{.kind = page.kind,
+                        .cells = {},
+                        .per_sheet = static_cast<int>(PerSheet(page.kind, layout)),
+                        .scene = layout.scene,
+                        .label = layout.labels,
+                        .doors = layout.labels,
+                        .look = look};
+    for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
+      request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
+    }
+    if (request.per_sheet > 1) {
+      std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
+      if (!shape) shape = AnswerShape(request, font);
+      request.shape = *shape;
+    }
+    requests.push_back(std::move(request));
+  }
+  return requests;
+}
+
+// Whether each page goes to the answer key rather than with the puzzles,
+// with tamblo-book's --key: the answers and the plans.
+std::vector<bool> GoToTheKey(const std::vector<PageRequest>& requests, bool key) {
+  std::vector<bool> in_key;
+  for (const PageRequest& request : requests) in_key.push_back(key && IsAnswerKind(request.kind));
+  return in_key;
+}
+
+// Numbers the pages of each document on their own, so that an answer key
+// printed apart counts from its first page as the puzzles do.
+void NumberEachDocument(std::vector<PageRequest>& requests, const std::vector<bool>& in_key) {
+  std::vector<PageRequest*> puzzles;
+  std::vector<PageRequest*> key;
+  for (std::size_t k = 0; k < requests.size(); ++k) {
+    (in_key[k] ? key : puzzles).push_back(&requests[k]);
+  }
+  NumberPages(puzzles);
+  NumberPages(key);
+}
 
 // The sheets of the book's set last planned, laid out one at a time.
 std::vector<PageRequest> book_requests;
 
 // The book's set of `seeds` as tamblo-book lays it out for the same
-// choices, its sheets numbered in the order of the seeds: {sheets}, their
-// count, or {error} for a choice the book refuses or a set past what the
-// page holds, before any is drawn. An answer sheet's shape is the face's
-// and the scene's, worked out once for each kind of picture, as the book
-// does.
+// choices: {sheets, inKey}, the count of its sheets and for each whether
+// it goes to the answer key, or {error} for a choice the book refuses or
+// a set past what the page holds, before any is drawn.
 val PlanBookSet(const val& seeds, const BookOptions& options, val face) {
-  const std::optional<PuzzleView> puzzles = PuzzlesNamed(options.puzzles);
-  if (!puzzles) return Failure("the puzzles are 3d, plan or both, not " + options.puzzles);
-  const std::optional<Paper> paper = PaperNamed(options.paper);
-  if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
-  if (!IsAnswersPerSheet(options.answers_per_sheet)) {
-    return Failure("a sheet holds 1, 2, 4, 6 or 9 answers, not " +
-                   std::to_string(options.answers_per_sheet));
-  }
-  const SetLayout layout = {
-      .scene = SceneOfOptions(options),
-      .puzzles = *puzzles,
-      .answers = options.answers,
-      .plans = options.plans,
-      .order = options.interleaved ? PageOrder::kInterleaved : PageOrder::kPuzzlesFirst,
-      .labels = true,
-      .answers_per_sheet = options.answers_per_sheet};
-  if (!IsSceneChoice(layout.scene)) return Failure(OutsideTheLimits());
-  const SetLook look = {.paper = *paper, .title = options.title, .name_line = options.name_line};
-  const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(seeds);
-  const std::vector<SetPage> pages = SetPages(texts.size(), layout);
-  if (pages.size() > kMostSetPages) return Failure(TooManyPages(pages.size()));
+  const Checked<SeedMaze> maze = BookMaze(options);
+  if (const auto* failure = std::get_if<std::string>(&maze)) return Failure(*failure);
+  const Checked<SetLayout> layout = BookLayoutOf(options, std::get<SeedMaze>(maze));
+  if (const auto* failure = std::get_if<std::string>(&layout)) return Failure(*failure);
   const PageFace font(std::move(face));
+  const Checked<SetLook> look = BookLook(options, font);
+  if (const auto* failure = std::get_if<std::string>(&look)) return Failure(*failure);
+  const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(seeds);
+  const std::vector<SetPage> pages = SetPages(texts.size(), std::get<SetLayout>(layout));
+  if (pages.size() > kMostSetPages) return Failure(TooManyPages(pages.size()));
   book_requests.clear();
-  if (!look.title.empty() && !TitleFits(look, font)) {
-    return Failure("the title is too long to print: it must fit " + std::to_string(kTitleLines) +
-                   " lines of " + std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
-                   "-point letters across the sheet; give fewer words");
-  }
-  std::optional<PictureShape> plan_shape;
-  std::optional<PictureShape> picture_shape;
+  std::vector<bool> in_key;
   try {
-    for (const SetPage& page : pages) {
-      PageRequest request{.kind = page.kind,
-                          .per_sheet = IsAnswerKind(page.kind) ? layout.answers_per_sheet : 1,
-                          .scene = layout.scene,
-                          .look = look};
-      for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
-        request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = texts[seed]});
-      }
-      if (request.per_sheet > 1) {
-        std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
-        if (!shape) shape = AnswerShape(request, font);
-        request.shape = *shape;
-      }
-      book_requests.push_back(std::move(request));
-    }
+    book_requests =
+        SetRequests(texts, pages, std::get<SetLayout>(layout), std::get<SetLook>(look), font);
+    in_key = GoToTheKey(book_requests, options.key);
+    if (options.page_numbers) NumberEachDocument(book_requests, in_key);
   } catch (const RunError& failure) {
     return RunFailure(failure);
   } catch (const std::bad_alloc&) {
     book_requests = {};
     return Failure(kNoMemoryForTheSet);
   }
+  val flags = val::array();
+  for (const bool flag : in_key) flags.call<void>("push", flag);
   val result = val::object();
   result.set("sheets", static_cast<int>(book_requests.size()));
+  result.set("inKey", flags);
   return result;
 }
 
@@ -623,6 +795,7 @@ EMSCRIPTEN_BINDINGS(tamblo) {
   emscripten::function("layOutSheet", &tamblo::LayOutPageSheet);
   using tamblo::BookOptions;
   emscripten::value_object<BookOptions>("BookOptions")
+      .field("level", &BookOptions::level)
       .field("columns", &BookOptions::columns)
       .field("rows", &BookOptions::rows)
       .field("elevation", &BookOptions::elevation)
@@ -631,9 +804,15 @@ EMSCRIPTEN_BINDINGS(tamblo) {
       .field("plans", &BookOptions::plans)
       .field("interleaved", &BookOptions::interleaved)
       .field("answersPerSheet", &BookOptions::answers_per_sheet)
+      .field("puzzlesPerSheet", &BookOptions::puzzles_per_sheet)
       .field("title", &BookOptions::title)
+      .field("instructions", &BookOptions::instructions)
       .field("nameLine", &BookOptions::name_line)
+      .field("pageNumbers", &BookOptions::page_numbers)
+      .field("language", &BookOptions::language)
+      .field("key", &BookOptions::key)
       .field("paper", &BookOptions::paper);
+  emscripten::function("bookChoices", &tamblo::BookChoices);
   emscripten::function("planBookSet", &tamblo::PlanBookSet);
   emscripten::function("bookSheet", &tamblo::BookSheet);
   emscripten::function("pageSize", &tamblo::PageSize);

@@ -94,20 +94,51 @@ export interface SheetOptions extends SceneFields {
   paper: string;
 }
 
-/** How the book's set of sheets is asked for: tamblo-book's choices, with labels, laid out to
- *  fit the paper. Every field is needed. */
+/** How the book's set of sheets is asked for: tamblo-book's choices of a set of one maze, with
+ *  labels, laid out to fit the paper. Every field is needed. */
 export interface BookOptions extends SceneFields {
+  /** --level, one of mazeChoices()' levels: its size and view instead of the columns, rows and
+   *  elevation; '' for those. */
+  level: string;
+  /** --puzzle, which wins over the level's. */
   puzzles: '3d' | 'plan' | 'both';
   answers: boolean;
   plans: boolean;
   interleaved: boolean;
-  /** --answers-per-page: 1, 2, 4, 6 or 9. */
+  /** --answers-per-page: one of bookChoices()' answersPerSheet. */
   answersPerSheet: number;
+  /** --puzzles-per-page: one of bookChoices()' puzzlesPerSheet. */
+  puzzlesPerSheet: number;
   /** --title, or '' for none. */
   title: string;
+  /** --instructions, under the title of every puzzle sheet, or '' for none. */
+  instructions: string;
   nameLine: boolean;
+  /** --page-numbers: "Page 3 of 12" at each sheet's foot, each document counted on its own. */
+  pageNumbers: boolean;
+  /** --language: one of bookChoices()' languages. */
+  language: string;
+  /** --key: the answers and the plans in a document of their own. */
+  key: boolean;
   /** One of papers()' names. */
   paper: string;
+}
+
+/** What a set may choose beyond its maze. */
+export interface BookChoices {
+  /** The answers a sheet may hold: 1, 2, 4, 6, 9. */
+  answersPerSheet: number[];
+  /** The puzzles a sheet may hold: 1, 2, 4, 6. */
+  puzzlesPerSheet: number[];
+  /** The languages a sheet's words may be in, by their ISO 639-1 codes, English first. */
+  languages: string[];
+}
+
+/** The book's set planned: its sheets in the set's order, and for each whether it goes to the
+ *  answer key (never without BookOptions' key). */
+export interface PlannedSet {
+  sheets: number;
+  inKey: boolean[];
 }
 
 /** The measures of the face a sheet's words are set in, as the page measures it, in dots. */
@@ -192,7 +223,8 @@ export interface TambloModule {
   /** The book's set of the seeds planned, as tamblo-book lays it out: its count of sheets, or
    *  what is wrong, a set past setPageLimit refused before any sheet is drawn. */
   planBookSet(seeds: (Uint8Array | string)[], options: BookOptions, face: SheetFace):
-      {sheets: number} | Failure;
+      PlannedSet | Failure;
+  bookChoices(): BookChoices;
   /** The sheet at `index` (from 0) of the set last planned. */
   bookSheet(index: number, face: SheetFace): LaidSheet | Failure;
   /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */

@@ -20,8 +20,9 @@ if (!site) throw new Error('usage: node make_offline.mjs SITE');
 // it is installed. The PDF's writer and face, and the large icon, which the
 // browser fetches when the site is installed, are kept once first asked for.
 const kKept = [
-  './', 'index.html', 'style.css', 'app.js', 'address.js', 'choices.js', 'controls.js', 'dom.js',
-  'downloads.js', 'seed_bytes.js', 'view.js', 'worker_client.js', 'worker.js', 'tamblo.js',
+  './', 'index.html', 'style.css', 'app.js', 'address.js', 'book_set.js', 'choices.js',
+  'controls.js', 'dom.js', 'downloads.js', 'saving.js', 'seed_bytes.js', 'view.js',
+  'worker_client.js', 'worker.js', 'tamblo.js',
   'tamblo.wasm', 'png.js', 'manifest.webmanifest', 'icon-192.png',
 ];
 

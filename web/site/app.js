@@ -3,15 +3,17 @@
 // asks and shows: the drawing, the line rules, the page's size, the papers,
 // the limits and the files are the page module's, which the worker
 // (worker.js) runs. Each concern has its module: the address (address.js),
-// the controls (controls.js), the view and the print (view.js), the files
-// (downloads.js) and the worker's client (worker_client.js), over what they
-// share (choices.js, seed_bytes.js, dom.js).
+// the controls (controls.js), the view and the print (view.js), the page's
+// files (downloads.js), the set panel (book_set.js) and the worker's client
+// (worker_client.js), over what they share (choices.js, seed_bytes.js,
+// dom.js, saving.js).
 import {readAddress} from './address.js';
+import {fillSetControls, saveSet, saveSetPdf} from './book_set.js';
 import {setConstants, state} from './choices.js';
-import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip, moveTilt,
-        newSeed, syncControls} from './controls.js';
+import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip,
+        followSetPuzzles, moveTilt, newSeed, syncControls} from './controls.js';
 import {anyElement, formOf, inputBox, selectBox, showFailure} from './dom.js';
-import {savePcl, savePdf, savePng, saveSet, saveSetPdf} from './downloads.js';
+import {savePcl, savePdf, savePng} from './downloads.js';
 import {utf8} from './seed_bytes.js';
 import {drawState, measureDoorWords, prepareSheet, refit, toggleZoom} from './view.js';
 import {ask, startWorker} from './worker_client.js';
@@ -42,6 +44,7 @@ function wire() {
   window.addEventListener('beforeprint', prepareSheet);
   // The screen shows the sheet as it prints: another paper is another sheet.
   selectBox('paper').addEventListener('change', () => drawState(false));
+  selectBox('set-level').addEventListener('change', followSetPuzzles);
   formOf('set-form').addEventListener('submit', saveSetPdf);
   anyElement('save-set').addEventListener('click', saveSet);
   window.addEventListener('resize', refit);
@@ -62,6 +65,7 @@ async function start() {
   startWorker();
   setConstants(await ask('constants', {}));
   fillControls();
+  fillSetControls();
   measureDoorWords();
   const {named, problems} = await readAddress();
   if (!named) state.seed = utf8.encode('abc');

@@ -128,11 +128,14 @@ function showMazeNote(problems) {
   note.classList.toggle('warning', problems.length > 0);
 }
 
-// The set's puzzles are set afresh whenever the page's maze or view
-// changes: the plan where the plan is shown, else the level's (easy's both),
-// else the picture; the box then chooses otherwise for the set alone.
+// The set's puzzles are set afresh whenever its level, or the page's maze
+// or view, changes: the set's level's (easy's both); else the plan where the
+// plan is shown, else the page's level's, else the picture; the box then
+// chooses otherwise for the set alone.
 export function followSetPuzzles() {
-  selectBox('set-puzzles').value = state.plan ? 'plan' : levelOf(state)?.puzzles ?? '3d';
+  const level = choices().levels.find((known) => known.name === selectBox('set-level').value);
+  selectBox('set-puzzles').value =
+      level?.puzzles ?? (state.plan ? 'plan' : levelOf(state)?.puzzles ?? '3d');
 }
 
 function showMaze() {

@@ -252,8 +252,9 @@ function handedSheet(sheet) {
 const answerers = {
   constants: (tamblo) => ({
     answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet,
-             choices: tamblo.mazeChoices(), page: tamblo.pageSize(), papers: tamblo.papers(),
-             words: tamblo.doorWords(), setPageLimit: tamblo.setPageLimit},
+             choices: tamblo.mazeChoices(), book: tamblo.bookChoices(), page: tamblo.pageSize(),
+             papers: tamblo.papers(), words: tamblo.doorWords(),
+             setPageLimit: tamblo.setPageLimit},
     transfer: []}),
   take: (tamblo, {line}) => {
     const taken = tamblo.takeSeed(line);

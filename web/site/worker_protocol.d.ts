@@ -4,7 +4,8 @@
 // own types come from tamblo_web.d.ts, so that neither side can ask for or
 // hand over what the other does not know.
 import type {
-  BookOptions, DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper, SetOptions,
+  BookChoices, BookOptions, DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper,
+  PlannedSet, SetOptions,
 } from '../tamblo_web';
 
 /** Bytes the worker hands over: its own copies, the page's to keep. */
@@ -27,6 +28,7 @@ export interface Constants {
   seedLength: number;
   seedAlphabet: string;
   choices: MazeChoices;
+  book: BookChoices;
   page: PageSize;
   papers: Paper[];
   words: DoorWords;
@@ -78,7 +80,7 @@ export interface Answers {
   pcl: {pcl: Bytes};
   png: {png: Bytes};
   set: {pcl: Bytes};
-  planBook: {sheets: number};
+  planBook: PlannedSet;
   bookSheet: HandedSheet;
 }
 
