@@ -41,7 +41,8 @@ export const shownPage = () => shown;
 // module's, set as the book sets them, in its face where the browser has it
 // (the PCL file has no words, as tamblo-book --layout=program --no-labels
 // writes it). The module places each by its ink's box, as the book places
-// its words. The sheet's words are placed by its layout, in the same face.
+// its words. The sheet's words are placed by its layout, in the same face,
+// unkerned, as the book sets them and the PDF holds them.
 const kTextFace = '"DejaVu Sans", sans-serif';
 /** @type {{start: WordInk, finish: WordInk} | null} */
 let doorWords = null;
@@ -50,6 +51,7 @@ export function measureDoorWords() {
   const {start, finish, size} = constants().words;
   const context = contextOf(document.createElement('canvas'));
   context.font = `${size}px ${kTextFace}`;
+  context.fontKerning = 'none';
   /** @param {string} text */
   const inkOf = (text) => {
     const ink = context.measureText(text);
@@ -75,6 +77,7 @@ function measuredWords() {
 function setText(context, dot, {text, left, baseline, size}) {
   context.fillStyle = '#000';
   context.font = `${size * dot}px ${kTextFace}`;
+  context.fontKerning = 'none';
   context.textBaseline = 'alphabetic';
   context.fillText(text, left * dot, baseline * dot);
 }

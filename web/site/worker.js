@@ -195,8 +195,10 @@ async function tilt(tamblo, {options, paper, factor}) {
 }
 
 // The sheet's face as the page sets its words: DejaVu Sans, the book's,
-// where the browser has it, measured on a canvas of the worker's own. The
-// ink's box is whole dots round the origin, as the book's is.
+// where the browser has it, measured on a canvas of the worker's own,
+// without kerning: the book sets its words glyph by glyph, and the PDF
+// holds them so. The ink's box is whole dots round the origin, as the
+// book's is.
 const kTextFace = '"DejaVu Sans", sans-serif';
 /** @type {OffscreenCanvasRenderingContext2D | null} */
 let measurer = null;
@@ -212,6 +214,7 @@ function measured(text, size) {
     measurer = context;
   }
   measurer.font = `${size}px ${kTextFace}`;
+  measurer.fontKerning = 'none';
   return measurer.measureText(text);
 }
 

@@ -562,16 +562,22 @@ function pdfContents(pdf) {
   }
 }
 
-// tamblo-book's PDF for `args`, when the native build is at hand.
-function bookPdf(...args) {
+// tamblo-book's PDF for `args`, when the native build is at hand; with
+// `key`, its answer key apart too: {set, key}.
+function bookPdfs(args, key = false) {
   const folder = mkdtempSync(join(tmpdir(), 'tamblo-book-'));
   try {
-    execFileSync(join(native, 'tamblo-book'), [...args, '--pdf=set.pdf'], {cwd: folder, stdio: 'ignore'});
-    return readFileSync(join(folder, 'set.pdf'));
+    execFileSync(join(native, 'tamblo-book'),
+                 [...args, '--pdf=set.pdf', ...(key ? ['--key=key.pdf'] : [])],
+                 {cwd: folder, stdio: 'ignore'});
+    return {set: readFileSync(join(folder, 'set.pdf')),
+            key: key ? readFileSync(join(folder, 'key.pdf')) : null};
   } finally {
     rmSync(folder, {recursive: true, force: true});
   }
 }
+
+const bookPdf = (...args) => bookPdfs(args).set;
 
 // Each word of one PDF within a point of the same word of the other.
 function assertSameWords(ours, theirs) {
@@ -695,6 +701,88 @@ test('the set\'s PDF: six seeds with their answers, four a sheet, a title and a 
   await page.click('#save-set-pdf');
   const random = pdfContents(await downloaded('tamblo-set.pdf')).words.map((word) => word.text);
   assert.equal(random.filter((word) => /^[2-9A-HJ-NP-Za-km-z]{8}$/.test(word)).length, 4);
+});
+
+// The set panel's boxes set as `choices` says: a box's text, a list's
+// value, a checkbox's tick.
+async function chooseForSet(page, choices) {
+  await page.evaluate((given) => {
+    for (const [id, value] of Object.entries(given)) {
+      const box = document.getElementById(id);
+      if (box.type === 'checkbox') box.checked = value;
+      else box.value = value;
+      box.dispatchEvent(new Event('change', {bubbles: true}));
+    }
+  }, choices);
+}
+
+// Each PDF of the page's the same as tamblo-book's: its words within a
+// point, its sheets' dots within a point of each other's.
+function assertAsTheBook(ours, theirs, what) {
+  assertSameWords(pdfContents(ours).words, pdfContents(theirs).words);
+  compareRendered(ours, theirs).forEach(({differ, black}, n) =>
+    assert.ok(differ < 0.002 * black, `${what}, sheet ${n + 1}: ${differ} of ${black} dots differ`));
+}
+
+test('worksheets: puzzles a sheet, instructions, page numbers, the set\'s own level and language, the answer key apart, as tamblo-book makes them', async () => {
+  const page = await open('?seed=abc');
+  await page.click('#set summary');
+  const seeds = ['abc', 'Maze1234', 'x', 'seed 4', 'five', '6'];
+  // Each document's sheets numbered on their own, "Page 1 of 2": the
+  // numbers of the puzzles', and of the key's.
+  const numbered = ([page, of], count) =>
+    ({foot: new RegExp(`${page} \\d+ ${of} \\d+`, 'g'),
+      feet: Array.from({length: count}, (_, n) => `${page} ${n + 1} ${of} ${count}`)});
+  for (const {choices, book, numbers, first, none = []} of [
+    {choices: {'set-level': 'medium', 'set-puzzles-per-sheet': '4', 'set-per-sheet': '2',
+               'set-instructions': 'Find the way from Start to Finish',
+               'set-page-numbers': true, 'set-key': true},
+     book: ['--level=medium', '--puzzles-per-page=4', '--answers', '--answers-per-page=2',
+            '--instructions=Find the way from Start to Finish', '--page-numbers', ...seeds],
+     numbers: [numbered(['Page', 'of'], 2), numbered(['Page', 'of'], 3)],
+     first: [/^Find the way from Start to Finish Maze 1 · seed abc · 16 x 12 · 40° Maze 2 /,
+             /^Answer 1 · seed abc · 16 x 12 · 40° Answer 2 /],
+     // The puzzles without their answers, the key without the puzzles.
+     none: [/Answer/, /Maze \d/]},
+    {choices: {'set-level': 'easy', 'set-puzzles-per-sheet': '2', 'set-answers': false,
+               'set-key': false, 'set-language': 'de', 'set-paper': 'a4',
+               'set-instructions': ''},
+     book: ['--level=easy', '--puzzles-per-page=2', '--language=de', '--page-numbers',
+            '--paper=a4', ...seeds.slice(0, 3)],
+     numbers: [numbered(['Seite', 'von'], 4)], first: [/^Labyrinth 1 · /]},
+  ]) {
+    await page.$eval('#set-seeds', (box, lines) => { box.value = lines; },
+                     book.filter((arg) => !arg.startsWith('--')).join('\n'));
+    await chooseForSet(page, choices);
+    for (const name of readdirSync(downloads)) rmSync(join(downloads, name));
+    await page.click('#save-set-pdf');
+    const pdfs = [await downloaded('tamblo-set.pdf')];
+    if (numbers.length > 1) pdfs.push(await downloaded('tamblo-set-key.pdf'));
+    pdfs.forEach((pdf, n) => {
+      const text = pdfContents(pdf).words.map((word) => word.text).join(' ');
+      assert.deepEqual(text.match(numbers[n].foot), numbers[n].feet, text);
+      assert.match(text, first[n]);
+      if (none[n]) assert.doesNotMatch(text, none[n]);
+    });
+    if (native) {
+      const theirs = bookPdfs(book, pdfs.length > 1);
+      assertAsTheBook(pdfs[0], theirs.set, 'the puzzles');
+      if (pdfs.length > 1) assertAsTheBook(pdfs[1], theirs.key, 'the key');
+    }
+  }
+
+  // The book's refusals, in its words, before anything is drawn.
+  for (const [choices, refusal] of [
+    [{'set-key': true, 'set-answers': false, 'set-plans': false},
+     /the answer key apart needs the answers or the plans/],
+    [{'set-key': false, 'set-instructions': 'Find the way out '.repeat(40)},
+     /the instructions are too long to print: they must fit 3 lines of 15-point/],
+  ]) {
+    await chooseForSet(page, choices);
+    await page.click('#save-set-pdf');
+    await until(page, (expected) => new RegExp(expected).test(
+        document.getElementById('message').textContent), refusal.source);
+  }
 });
 
 // The picture on the first screen of a desktop's window and of a phone's,
