@@ -5,7 +5,7 @@
 // key, where asked, as a PDF of its own; its PCL file is the book's set
 // without labels. The panel's lists are the module's: the levels, the
 // counts a sheet may hold, the languages.
-import {choices, constants, sceneText, state} from './choices.js';
+import {choices, constants, state} from './choices.js';
 import {randomSeed} from './controls.js';
 import {anyElement, clearFailure, element, inputBox, selectBox, showFailure} from './dom.js';
 import {loadPdfParts, messageOf, save} from './saving.js';
@@ -44,7 +44,7 @@ const countEntries = (counts) => counts.map((count) => [count, String(count)]);
 /** The set's levels, counts a sheet and languages, from the module's. */
 export function fillSetControls() {
   fillList('set-level', choices().levels.map((level) =>
-    [level.name, `${level.name}: ${sceneText(level)}`]));
+    [level.name, `${level.name}: ${level.columns} x ${level.rows}, ${level.elevation} degrees`]));
   const {answersPerSheet, puzzlesPerSheet, languages} = constants().book;
   fillList('set-puzzles-per-sheet', countEntries(puzzlesPerSheet));
   fillList('set-per-sheet', countEntries(answersPerSheet));
