@@ -133,6 +133,47 @@ test('a set past what the page holds is refused before anything is drawn', () =>
   assert.ok(!('pcl' in set));
 });
 
+// A face of fixed measures, for sheets laid out as the page measures its own.
+const face = {line: (size) => ({ascent: 0.93 * size, descent: 0.24 * size}),
+              advance: (text, size) => 0.6 * size * text.length,
+              ink: (text, size) => ({left: 0, top: -Math.ceil(0.73 * size),
+                                     width: Math.ceil(0.6 * size * text.length),
+                                     height: Math.ceil(0.73 * size)})};
+
+test('the book\'s set: the answer key\'s sheets apart, and each choice the book refuses in its words', () => {
+  const book = {level: '', ...kProgramScene, puzzles: '3d', answers: true, plans: false,
+                interleaved: true, answersPerSheet: 1, puzzlesPerSheet: 1, title: '',
+                instructions: '', nameLine: false, pageNumbers: true, language: 'en', key: true,
+                paper: 'letter'};
+  const seeds = ['abc', 'x', 'y'].map(seedOf);
+  // Interleaved, each maze's puzzle then its answer; the key takes the answers.
+  assert.deepEqual(tamblo.planBookSet(seeds, book, face),
+                   {sheets: 6, inKey: [false, true, false, true, false, true]});
+  assert.deepEqual(tamblo.planBookSet(seeds, {...book, key: false}, face).inKey, Array(6).fill(false));
+  // Each document counts its own pages.
+  tamblo.planBookSet(seeds, book, face);
+  const feet = [0, 1, 2, 3, 4, 5].map((index) => tamblo.bookSheet(index, face).texts.at(-1).text);
+  assert.deepEqual(feet, ['Page 1 of 3', 'Page 1 of 3', 'Page 2 of 3', 'Page 2 of 3',
+                          'Page 3 of 3', 'Page 3 of 3']);
+  for (const [choice, refusal] of [
+    [{level: 'tricky'}, 'the level is easy, medium or hard, not tricky'],
+    [{puzzles: 'flat'}, 'the puzzles are 3d, plan or both, not flat'],
+    [{puzzlesPerSheet: 9}, 'a sheet holds 1, 2, 4 or 6 puzzles, not 9'],
+    [{answersPerSheet: 3}, 'a sheet holds 1, 2, 4, 6 or 9 answers, not 3'],
+    [{language: 'xx'}, 'the language is en, fr, de, es, it, nl, pt or pl, not xx'],
+    [{answers: false}, 'the answer key apart needs the answers or the plans: without them the ' +
+                       'set has no answers for it'],
+    [{paper: 'legal'}, 'the paper is letter or a4, not legal'],
+    [{level: '', columns: 3}, 'a maze has 4 to 64 columns and 3 to 48 rows, seen from 10 to 80 ' +
+                              'degrees up'],
+  ]) {
+    assert.deepEqual(tamblo.planBookSet(seeds, {...book, ...choice}, face), {error: refusal});
+  }
+  // A level's maze is the level's, whatever the size given with it.
+  assert.equal(tamblo.planBookSet(seeds, {...book, level: 'easy', columns: 3}, face).sheets, 6);
+  assert.match(tamblo.bookSheet(0, face).texts[0].text, /· 8 x 6 · 45°$/);
+});
+
 test('the page\'s size, and the sheet on each paper the book prints on and no other', () => {
   const {width, height, dotsPerInch} = tamblo.pageSize();
   const page = pageOf('abc');
@@ -142,12 +183,6 @@ test('the page\'s size, and the sheet on each paper the book prints on and no ot
   assert.deepEqual(papers.map(({name, dots, points}) => [name, dots.width, dots.height,
                                                          Math.round(points.width * 100)]),
                    [['letter', 3300, 2550, 79200], ['a4', 3507, 2480, 84189]]);
-  // The sheet laid out in a face of fixed measures, as the page measures its own.
-  const face = {line: (size) => ({ascent: 0.93 * size, descent: 0.24 * size}),
-                advance: (text, size) => 0.6 * size * text.length,
-                ink: (text, size) => ({left: 0, top: -Math.ceil(0.73 * size),
-                                       width: Math.ceil(0.6 * size * text.length),
-                                       height: Math.ceil(0.73 * size)})};
   const options = {seed: seedOf('abc'), answer: false, plan: false, doors: true, ...kProgramScene};
   for (const {name, dots, points} of papers) {
     const sheet = tamblo.layOutSheet({...options, paper: name}, true, face);
