@@ -22,6 +22,7 @@
 #include "cli/failure_report.h"
 #include "common/paper.h"
 #include "common/program_error.h"
+#include "raster/quad_renderer.h"
 #include "sheet/sheet_layout.h"
 
 namespace tamblo {
@@ -71,6 +72,8 @@ constexpr std::string_view kUsage =
     "  -Z, --paper=PAPER      letter (the default) or a4, for every output\n"
     "      --orientation=O    landscape or portrait; by default landscape, and\n"
     "                         portrait for the plan of a maze taller than wide\n"
+    "      --line-weight=N    the 3D pictures' lines N dots wide, 1 (the default,\n"
+    "                         tamblo's) to 4\n"
     "\n"
     "Output (at least one; each appears once the whole set is done):\n"
     "  -c, --pcl=OUT          write every page to OUT as one PCL stream for the printer\n"
@@ -183,6 +186,12 @@ int ParseAnswersPerSheet(std::string_view text) {
   }
   throw ProgramError::Usage("invalid --answers-per-page '" + std::string(text) +
                             "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
+}
+
+int ParseLineWeight(std::string_view text) {
+  if (const std::optional<int> weight = ParseWholeNumber(text, 1, kMaxLineWeight)) return *weight;
+  throw ProgramError::Usage("invalid --line-weight '" + std::string(text) + "': give 1 to " +
+                            std::to_string(kMaxLineWeight) + " dots, as in --line-weight=3");
 }
 
 // The length of the UTF-8 sequence that starts at `text`, or 0 where none
@@ -343,6 +352,7 @@ enum LongOnlyOption : int {
   kTitleOption,
   kNameLineOption,
   kAnswersPerPageOption,
+  kLineWeightOption,
 };
 
 Options ParseOptions(std::span<char*> arguments) {
@@ -368,6 +378,7 @@ Options ParseOptions(std::span<char*> arguments) {
       {"title", required_argument, nullptr, kTitleOption},
       {"name-line", no_argument, nullptr, kNameLineOption},
       {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
+      {"line-weight", required_argument, nullptr, kLineWeightOption},
   };
   Options options;
   const ScannedLine line = ScanOptions(
@@ -405,6 +416,9 @@ Options ParseOptions(std::span<char*> arguments) {
             if (options.layout.answers_per_sheet > 1) {
               options.layout_options.push_back("--answers-per-page=" + std::string(value));
             }
+            break;
+          case kLineWeightOption:
+            options.look.line_weight = ParseLineWeight(value);
             break;
           case 's':
             options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");

@@ -463,6 +463,42 @@ TEST(BookCli, AnAnswerInThePdfIsItsPuzzlesPictureWithTheLineOverIt) {
   }
 }
 
+// The black dots of a PNG page.
+std::size_t BlackDotsOfPng(const std::string& name) {
+  const std::vector<std::uint8_t> greys = GreysOfPng(name);
+  return static_cast<std::size_t>(
+      std::count_if(greys.begin(), greys.end(), [](std::uint8_t grey) { return grey < 128; }));
+}
+
+// Weight 1 is the program's page; a wider pen inks the lines that much
+// wider, the 3D picture's and not the plan's solid walls.
+TEST(BookCli, ALineWeightWidensThePicturesLinesAndOneIsTheProgramsPage) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(RunBook({"--layout=program", "--no-labels", "--line-weight=1", "--pcl=one.lst",
+                     "--png=one%d.png", "Maze1234"})
+                .status,
+            0);
+  EXPECT_EQ(testing::Sha256Of(testing::ReadFileBytes("one.lst")),
+            testing::KnownGood("Maze1234", "TAMBLO.LST").sha256);
+  ASSERT_EQ(RunBook({"--layout=program", "--no-labels", "--line-weight=3", "--png=three%d.png",
+                     "Maze1234"})
+                .status,
+            0);
+  const std::size_t one = BlackDotsOfPng("one1.png");
+  const std::size_t three = BlackDotsOfPng("three1.png");
+  ASSERT_GT(one, 0u);
+  EXPECT_GE(static_cast<double>(three), 1.8 * static_cast<double>(one)) << one << " " << three;
+  // On a sheet of several answers too, each picture drawn for its cell.
+  for (const char* weight : {"--line-weight=1", "--line-weight=4"}) {
+    ASSERT_EQ(RunBook({weight, "--answers", "--answers-per-page=4", "--png=w%d.png", "a", "b"})
+                  .status,
+              0);
+    fs::rename("w3.png", std::string(weight).substr(14) + ".png");
+  }
+  EXPECT_GE(static_cast<double>(BlackDotsOfPng("4.png")),
+            1.8 * static_cast<double>(BlackDotsOfPng("1.png")));
+}
+
 // A plan is vectors, a page in some KB; the letter page's PCL feeds letter.
 TEST(BookCli, APlanPageIsSmallAndThePclFeedsItsPaper) {
   const testing::ScopedTempDirectory directory;
@@ -633,6 +669,14 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--paper=a5", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid paper 'a5': give letter or a4")},
+      {{"--line-weight=5", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid --line-weight '5': give 1 to 4 dots, as in "
+                  "--line-weight=3")},
+      {{"--line-weight=thick", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid --line-weight 'thick': give 1 to 4 dots, as in "
+                  "--line-weight=3")},
       {{"--layout=tamblo", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid layout 'tamblo': give fit or program")},

@@ -119,7 +119,8 @@ class PicturePage::Pass final : public BandPass {
       }
       return;
     }
-    RenderBand(p.store_, p.list_.DrawFirst, p.scene_.view, p.scene_.params, band);
+    RenderBand(p.store_, p.list_.DrawFirst, p.scene_.view, p.scene_.params, band,
+               p.choice_.line_weight);
     if (!p.keep_mesh_) return;
     kept_.resize(static_cast<std::size_t>(p.scene_.params.PageMaxY + 1) * row_bytes);
     for (std::int32_t y = first; y <= band.BandEnd(); ++y) {
@@ -179,6 +180,11 @@ void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
       line_.push_back(scene_.view.mapping().MapToPage(point.ProjAcross, point.ProjUp));
     }
     Extent drawn(ExtentOnPage(scene_.view.mapping(), extent));
+    // A wide pen reaches beyond the mesh's own corners.
+    const LinePen pen = PenOfWeight(choice_.line_weight);
+    const DotRect mesh = drawn.box();
+    drawn.Take(DotRect{mesh.left - pen.before, mesh.top - pen.before,
+                       mesh.width + pen.before + pen.after, mesh.height + pen.before + pen.after});
     for (const PageDot dot : line_) drawn.Take(dot, kAnswerMarginDiameter / 2 + 1);
     if (choice_.doors) TakeDoors(drawn, PictureDoorMarks(scene_, kAnyRoom), words);
     const PictureMargins overflow = Overflow(drawn.box(), size());

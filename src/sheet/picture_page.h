@@ -45,6 +45,9 @@ struct PictureChoice {
   bool answer = false;  // the solution's line over it
   SceneChoice scene{};  // the maze's size and the view's elevation
   bool doors = false;   // Start's and Finish's arrows
+  // The perspective picture's outlines, in dots wide (raster/quad_renderer.h):
+  // 1 is the program's page. The plan's walls are solid positions already.
+  int line_weight = 1;
 };
 
 // The pages of a book, each one of these pictures.

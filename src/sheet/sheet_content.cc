@@ -73,7 +73,9 @@ DoorWordSizes WordSizes(const PageRequest& request, const SheetFont& font) {
 }
 
 PictureChoice ChoiceOf(const PageRequest& request) {
-  return PictureOfKind(request.kind, request.scene, request.doors);
+  PictureChoice choice = PictureOfKind(request.kind, request.scene, request.doors);
+  choice.line_weight = request.look.line_weight;
+  return choice;
 }
 
 // The sheet less its margins, and less the look's inset within them.
@@ -274,7 +276,8 @@ SheetContent LayOutWithPicture(const PageRequest& request, const PicturePage& pi
 // Whether two looks lay a picture out the same way.
 bool SameLook(const SetLook& a, const SetLook& b) {
   return a.layout == b.layout && a.paper == b.paper && a.orientation == b.orientation &&
-         a.title == b.title && a.name_line == b.name_line && a.inset == b.inset;
+         a.title == b.title && a.name_line == b.name_line && a.inset == b.inset &&
+         a.line_weight == b.line_weight;
 }
 
 // Whether two pages show one picture of one seed, with and without its

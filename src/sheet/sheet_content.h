@@ -61,6 +61,7 @@ struct SetLook {
   // Dots kept free inside the margins on every side, for an output that
   // places the sheet on coarser units than dots (a screen's pixels).
   std::int32_t inset = 0;
+  int line_weight = 1;  // the pictures' outlines, in dots (PictureChoice)
 };
 
 // A seed on a page: its number in the set, from 1, and its text as the
