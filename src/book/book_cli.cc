@@ -22,6 +22,7 @@
 #include "cli/failure_report.h"
 #include "common/paper.h"
 #include "common/program_error.h"
+#include "pcl/pcl_writer.h"
 #include "raster/quad_renderer.h"
 #include "sheet/sheet_layout.h"
 
@@ -69,7 +70,11 @@ constexpr std::string_view kUsage =
     "                         within margins of 0.4 in, as large as fits) or\n"
     "                         program (tamblo's own placement from the top left;\n"
     "                         a maze page without labels is then tamblo's page)\n"
-    "  -Z, --paper=PAPER      letter (the default) or a4, for every output\n"
+    "  -Z, --paper=PAPER      letter (the default), a4, a5 or a size WxH in in or\n"
+    "                         mm (6x9in, 210x210mm), each side 3 in to 11.7 in,\n"
+    "                         for every output; PCL takes letter, a4 and a5\n"
+    "      --bleed=LENGTH     the PDF's pages LENGTH larger on every side than\n"
+    "                         the paper, its trim (0.125in, 3mm; at most 0.25in)\n"
     "      --orientation=O    landscape or portrait; by default landscape, and\n"
     "                         portrait for the plan of a maze taller than wide\n"
     "      --line-weight=N    the 3D pictures' lines N dots wide, 1 (the default,\n"
@@ -115,6 +120,8 @@ struct Options {
   MazeOptions mazes;
   std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
   std::optional<std::string> paper_option;
+  std::optional<Length> bleed;
+  std::string bleed_option;  // as given, for messages
   int jobs = 0;  // 0: one per processor
   bool strict = false;
   bool help = false;
@@ -167,7 +174,37 @@ PageOrder ParseOrder(std::string_view text) {
       {{"puzzles-first", PageOrder::kPuzzlesFirst}, {"interleaved", PageOrder::kInterleaved}});
 }
 
-Paper ParsePaper(std::string_view text) { return ParseWord<Paper>(text, "paper", kPaperNames); }
+// A named paper, or a size within the bounds.
+Paper ParsePaper(std::string_view text) {
+  const std::string lower = Lower(text);
+  if (const std::optional<Paper> named = PaperNamed(lower)) return *named;
+  const std::optional<Paper> written = PaperWritten(lower);
+  if (!written) {
+    throw ProgramError::Usage("invalid paper '" + std::string(text) +
+                              "': give letter, a4, a5 or a size WIDTHxHEIGHT in in or mm, as "
+                              "in --paper=6x9in or --paper=210x210mm");
+  }
+  if (!IsPaperSize(*written)) {
+    throw ProgramError::Usage("invalid paper '" + std::string(text) +
+                              "': each side of the paper is 3 in to 11.7 in (76.2 mm to 297 mm)");
+  }
+  return *written;
+}
+
+// The bleed of a book's pages: "0.125in" or "3mm", up to a quarter inch.
+Length ParseBleed(std::string_view text) {
+  constexpr Length kMostBleed = {LengthUnit::kInch, 250};
+  const std::optional<Length> length = LengthWritten(Lower(text));
+  if (!length) {
+    throw ProgramError::Usage("invalid bleed '" + std::string(text) +
+                              "': give a length in in or mm, as in --bleed=0.125in or --bleed=3mm");
+  }
+  if (PointsOf(*length) > PointsOf(kMostBleed)) {
+    throw ProgramError::Usage("invalid bleed '" + std::string(text) +
+                              "': a bleed is at most 0.25 in (6.35 mm)");
+  }
+  return *length;
+}
 
 BookLayout ParseLayout(std::string_view text) {
   return ParseWord<BookLayout>(text, "layout",
@@ -353,7 +390,30 @@ enum LongOnlyOption : int {
   kNameLineOption,
   kAnswersPerPageOption,
   kLineWeightOption,
+  kBleedOption,
 };
+
+// PCL feeds only the papers it names, and prints no bleed; tamblo's own
+// placement needs a sheet as large as its page.
+void RefusePaperTheOutputsCannotTake(const Options& options) {
+  const Paper& paper = options.look.paper;
+  if (options.outputs.pcl && !IsPclPaper(paper)) {
+    throw ProgramError::Usage(*options.paper_option +
+                              " is no paper PCL names: give letter, a4 or a5 for --pcl, or write "
+                              "that paper to --pdf or --png alone");
+  }
+  if (options.bleed && options.outputs.pcl) {
+    throw ProgramError::Usage(options.bleed_option +
+                              " is for the PDF alone: a PCL printer prints on the paper itself; "
+                              "write --pcl in a run without --bleed");
+  }
+  if (options.look.layout == BookLayout::kProgram && paper != Paper::kLetter &&
+      paper != Paper::kA4) {
+    throw ProgramError::Usage(*options.paper_option +
+                              " is smaller than tamblo's page: --layout=program takes letter or "
+                              "a4");
+  }
+}
 
 Options ParseOptions(std::span<char*> arguments) {
   static const option kLongOptions[] = {
@@ -379,6 +439,7 @@ Options ParseOptions(std::span<char*> arguments) {
       {"name-line", no_argument, nullptr, kNameLineOption},
       {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
       {"line-weight", required_argument, nullptr, kLineWeightOption},
+      {"bleed", required_argument, nullptr, kBleedOption},
   };
   Options options;
   const ScannedLine line = ScanOptions(
@@ -416,6 +477,10 @@ Options ParseOptions(std::span<char*> arguments) {
             if (options.layout.answers_per_sheet > 1) {
               options.layout_options.push_back("--answers-per-page=" + std::string(value));
             }
+            break;
+          case kBleedOption:
+            options.bleed = ParseBleed(value);
+            options.bleed_option = "--bleed=" + std::string(value);
             break;
           case kLineWeightOption:
             options.look.line_weight = ParseLineWeight(value);
@@ -481,6 +546,7 @@ Options ParseOptions(std::span<char*> arguments) {
         options.random_option + " make " + std::to_string(options.seeds.size() + options.random) +
         "; a set holds at most " + std::to_string(kMaxSeeds));
   }
+  RefusePaperTheOutputsCannotTake(options);
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
                   .pdf = options.outputs.pdf.has_value()};
@@ -548,6 +614,9 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
     warnings.Warn(*options.order_option +
                   " changes nothing without --answers, --plan or --puzzle=both");
   }
+  if (options.bleed && !options.outputs.pdf) {
+    warnings.Warn(options.bleed_option + " changes nothing without --pdf");
+  }
   if (options.look.layout == BookLayout::kProgram) {
     for (const std::string& option : options.layout_options) {
       warnings.Warn(option + " changes nothing with --layout=program");
@@ -613,7 +682,8 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
                               : options.look.title,
                  .paper = SheetPoints({options.look.paper, Orientation::kLandscape}),
-                 .creator = std::string(kProgram.name)});
+                 .creator = std::string(kProgram.name),
+                 .bleed = options.bleed ? std::optional(PointsOf(*options.bleed)) : std::nullopt});
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
       requests, options.made, ThreadsFor(options.jobs),

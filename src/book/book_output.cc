@@ -119,6 +119,7 @@ void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf) {
   if (pdf_found_) {
     pdf_file_ = std::make_unique<ImageFile>(pdf_found_->target);
     pdf_ = std::make_unique<PdfDocument>(*pdf_file_, pdf.title, pdf.paper, pdf.creator);
+    if (pdf.bleed) pdf_->SetBleed(*pdf.bleed);
   }
 }
 

@@ -3,6 +3,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <png.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +15,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -18,6 +24,13 @@
 
 namespace tamblo {
 namespace {
+
+// A number as a PDF content stream writes it: plain decimals, no exponent.
+std::string PdfNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
 
 // 300 dots per inch in the unit PNG knows: 300 / 0.0254, rounded.
 constexpr png_uint_32 kPixelsPerMetre = 11811;
@@ -152,6 +165,10 @@ SurfacePtr PageMask(const PageBitmap& page) {
 
 cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* stream = static_cast<PdfDocument::Stream*>(closure);
+  if (stream->memory != nullptr) {
+    stream->memory->insert(stream->memory->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  }
   if (std::fwrite(data, 1, length, stream->file) == length) return CAIRO_STATUS_SUCCESS;
   stream->error_number = errno;
   return CAIRO_STATUS_WRITE_ERROR;
@@ -440,11 +457,47 @@ void PdfDocument::StartPage(const std::string& outline_title, PointSize paper) {
                                 destination.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
 }
 
+void PdfDocument::SetBleed(double points) {
+  bleed_ = points;
+  stream_.memory = &memory_;
+}
+
 void PdfDocument::Finish() {
   cairo_surface_finish(surface_->pdf.get());
   ThrowOnFailure(cairo_surface_status(surface_->pdf.get()));
+  if (bleed_) WriteWithBleed();
   output_.Close();
   if (owned_) owned_->Commit();
+}
+
+void PdfDocument::WriteWithBleed() {
+  const double bleed = *bleed_;
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile(output_.path().c_str(), reinterpret_cast<const char*>(memory_.data()),
+                          memory_.size());
+    // The page's content moved by the bleed, so that the trim keeps it.
+    const std::string shift = "1 0 0 1 " + PdfNumber(bleed) + " " + PdfNumber(bleed) + " cm\n";
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+      const QPDFObjectHandle::Rectangle media = page.getMediaBox().getArrayAsRectangle();
+      const QPDFObjectHandle::Rectangle whole(0.0, 0.0, media.urx - media.llx + 2 * bleed,
+                                              media.ury - media.lly + 2 * bleed);
+      const QPDFObjectHandle::Rectangle trim(bleed, bleed, whole.urx - bleed, whole.ury - bleed);
+      page.addPageContents(QPDFObjectHandle::newStream(&pdf, shift), true);
+      QPDFObjectHandle object = page.getObjectHandle();
+      object.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(whole));
+      object.replaceKey("/BleedBox", QPDFObjectHandle::newFromRectangle(whole));
+      object.replaceKey("/TrimBox", QPDFObjectHandle::newFromRectangle(trim));
+    }
+    QPDFWriter writer(pdf);
+    writer.setOutputFile(output_.path().c_str(), output_.stream(), false);
+    writer.setDeterministicID(true);
+    writer.write();
+  } catch (const std::exception& failure) {
+    output_.Fail("cannot write: " + std::string(failure.what()));
+  }
+  memory_ = {};
 }
 
 void PdfDocument::ThrowOnFailure(int cairo_status) const {

@@ -18,6 +18,12 @@
 //     DejaVu Sans, embedded as a subset of the glyphs used, so that the
 //     words can be searched and copied.
 //
+// A book's PDF may have a bleed (SetBleed): every page then grows by it on
+// each side, its content moved with its trim, and names its boxes: the
+// MediaBox and the BleedBox the whole page, the TrimBox the paper within.
+// cairo cannot name a page's boxes, so such a document is kept in memory as
+// cairo writes it and qpdf sets them on the finished document.
+//
 // PNG files are written by libpng, the PDF by cairo, each into an ImageFile
 // (image_file.h): a file that cannot be created or written throws a
 // ProgramError (common/program_error.h) naming it and the reason, and never
@@ -26,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,6 +148,11 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();
 
+  // Every page `points` larger on each side than its paper, the paper its
+  // TrimBox (above). Before the first page; 0 sets the boxes, all equal.
+  // REQUIRES: points >= 0.
+  void SetBleed(double points);
+
   // `outline_title` names the page in the document outline: "Page 2".
   void AddPage(const PageBitmap& page, const std::string& outline_title);
   // The same, with the page's dots already compressed by CompressCcittG4
@@ -163,6 +175,7 @@ class PdfDocument {
   struct Stream {
     std::FILE* file;
     int error_number = 0;
+    std::vector<unsigned char>* memory = nullptr;  // instead of the file, when set
   };
 
  private:
@@ -173,6 +186,8 @@ class PdfDocument {
   void ThrowOnFailure(int cairo_status) const;
   // Names the next page in the outline and sets its size.
   void StartPage(const std::string& outline_title, PointSize paper);
+  // The document in memory, its boxes set, written to the file.
+  void WriteWithBleed();
 
   std::unique_ptr<ImageFile> owned_;  // when made from a path
   ImageFile& output_;
@@ -181,6 +196,8 @@ class PdfDocument {
   PointSize paper_;
   int pages_ = 0;
   std::set<std::string> names_;  // of the pictures shown so far
+  std::optional<double> bleed_;
+  std::vector<unsigned char> memory_;  // the document, with a bleed
 };
 
 }  // namespace tamblo

@@ -294,6 +294,9 @@ bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};
   if (look.orientation) return {look.paper, *look.orientation};
+  if (const std::optional<Orientation> given = GivenOrientation(look.paper)) {
+    return {look.paper, *given};
+  }
   const bool tall = IsPlanKind(kind) && scene.size.rows > scene.size.columns;
   return {look.paper, tall ? Orientation::kPortrait : Orientation::kLandscape};
 }
