@@ -179,6 +179,8 @@ Paper ParsePaper(std::string_view text) {
   const std::string lower = Lower(text);
   if (const std::optional<Paper> named = PaperNamed(lower)) return *named;
   const std::optional<Paper> written = PaperWritten(lower);
+  // A size that is a named paper is that paper, whichever way round.
+  if (written && !NameOf(*written).empty()) return *PaperNamed(NameOf(*written));
   if (!written) {
     throw ProgramError::Usage("invalid paper '" + std::string(text) +
                               "': give letter, a4, a5 or a size WIDTHxHEIGHT in in or mm, as "

@@ -499,6 +499,42 @@ TEST(BookCli, ALineWeightWidensThePicturesLinesAndOneIsTheProgramsPage) {
             1.8 * static_cast<double>(BlackDotsOfPng("1.png")));
 }
 
+// A book's trim size is the PDF's page, its bleed around it with the boxes
+// named, the margins kept from the trim; PCL feeds A5 by its own name.
+TEST(BookCli, ABooksPaperIsItsTrimWithTheBleedAround) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(RunBook({"--paper=6x9in", "--pdf=trim.pdf", "abc"}).status, 0);
+  const std::string trim = testing::RunCommand("pdfinfo -box trim.pdf").output;
+  EXPECT_NE(trim.find("Page size:       432 x 648 pts\n"), std::string::npos) << trim;
+  const BookRun bled = RunBook(
+      {"--paper=6x9in", "--bleed=0.125in", "--answers", "--title=T", "--pdf=bleed.pdf", "abc"});
+  ASSERT_EQ(bled.status, 0) << bled.err;
+  // pdfinfo's columns, one space apart.
+  std::string boxes;
+  for (const char c : testing::RunCommand("pdfinfo -box -l 2 bleed.pdf").output) {
+    if (c != ' ' || boxes.empty() || boxes.back() != ' ') boxes.push_back(c);
+  }
+  for (const char* box : {"Page 1 MediaBox: 0.00 0.00 450.00 666.00\n",
+                          "Page 1 BleedBox: 0.00 0.00 450.00 666.00\n",
+                          "Page 1 TrimBox: 9.00 9.00 441.00 657.00\n",
+                          "Page 2 TrimBox: 9.00 9.00 441.00 657.00\n"}) {
+    EXPECT_NE(boxes.find(box), std::string::npos) << box << "\n" << boxes;
+  }
+  EXPECT_NE(testing::RunCommand("pdftotext bleed.pdf -").output.find("Answer 1"),
+            std::string::npos);
+  // At 72 dpi a point is a pixel: 0.4 in from the trim is 28.8 more than 9.
+  ASSERT_EQ(testing::RunCommand("pdftoppm -r 72 -mono bleed.pdf page").exit_code, 0);
+  for (const char* page : {"page-1.pbm", "page-2.pbm"}) {
+    SCOPED_TRACE(page);
+    const auto [left, top, right, bottom] = MarginsOfPbm(page);
+    for (const int side : {left, top, right, bottom}) EXPECT_GE(side, 9 + 28);
+    EXPECT_LE(std::abs(left - right), 2);
+  }
+  ASSERT_EQ(RunBook({"--paper=A5", "--pcl=a5.lst", "abc"}).status, 0);
+  const std::vector<std::uint8_t> pcl = testing::ReadFileBytes("a5.lst");
+  EXPECT_NE(std::string(pcl.begin(), pcl.end()).find("\x1B&l25A\x1B&l1O"), std::string::npos);
+}
+
 // A plan is vectors, a page in some KB; the letter page's PCL feeds letter.
 TEST(BookCli, APlanPageIsSmallAndThePclFeedsItsPaper) {
   const testing::ScopedTempDirectory directory;
@@ -666,9 +702,37 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--order=random", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid page order 'random': give puzzles-first or interleaved")},
-      {{"--paper=a5", "--pdf=x.pdf", "abc"},
+      {{"--paper=a3", "--pdf=x.pdf", "abc"},
        2,
-       UsageError("tamblo-book: invalid paper 'a5': give letter or a4")},
+       UsageError("tamblo-book: invalid paper 'a3': give letter, a4, a5 or a size WIDTHxHEIGHT in "
+                  "in or mm, as in --paper=6x9in or --paper=210x210mm")},
+      {{"--paper=6x9", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid paper '6x9': give letter, a4, a5 or a size WIDTHxHEIGHT in "
+                  "in or mm, as in --paper=6x9in or --paper=210x210mm")},
+      {{"--paper=297x420mm", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid paper '297x420mm': each side of the paper is 3 in to 11.7 "
+                  "in (76.2 mm to 297 mm)")},
+      {{"--paper=6x9in", "--pcl=x.lst", "abc"},
+       2,
+       UsageError("tamblo-book: --paper=6x9in is no paper PCL names: give letter, a4 or a5 for "
+                  "--pcl, or write that paper to --pdf or --png alone")},
+      {{"--bleed=3mm", "--pdf=x.pdf", "--pcl=x.lst", "abc"},
+       2,
+       UsageError("tamblo-book: --bleed=3mm is for the PDF alone: a PCL printer prints on the "
+                  "paper itself; write --pcl in a run without --bleed")},
+      {{"--bleed=0.5in", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid bleed '0.5in': a bleed is at most 0.25 in (6.35 mm)")},
+      {{"--bleed=3", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid bleed '3': give a length in in or mm, as in "
+                  "--bleed=0.125in or --bleed=3mm")},
+      {{"--layout=program", "--paper=a5", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --paper=a5 is smaller than tamblo's page: --layout=program takes "
+                  "letter or a4")},
       {{"--line-weight=5", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid --line-weight '5': give 1 to 4 dots, as in "

@@ -70,9 +70,14 @@ constexpr std::int32_t kA4Code = 26;
 constexpr std::int32_t kA5Code = 25;
 
 std::int32_t PaperSizeCode(const Paper& paper) {
-  if (paper == Paper::kA4) return kA4Code;
-  if (paper == Paper::kA5) return kA5Code;
+  if (NameOf(paper) == NameOf(Paper::kA4)) return kA4Code;
+  if (NameOf(paper) == NameOf(Paper::kA5)) return kA5Code;
   return kLetterCode;
+}
+
+// The ISO sizes, whose logical page keeps the same distance from the edge.
+bool IsIsoPaper(const Paper& paper) {
+  return NameOf(paper) == NameOf(Paper::kA4) || NameOf(paper) == NameOf(Paper::kA5);
 }
 constexpr std::array<std::uint8_t, 5> kStartRaster = {kEscape, '*', 'r', '1', 'A'};
 constexpr std::array<std::uint8_t, 4> kEndRaster = {kEscape, '*', 'r', 'B'};
@@ -156,9 +161,7 @@ void WritePageSetup(ByteSink& output) {
   output.Flush();
 }
 
-bool IsPclPaper(const Paper& paper) {
-  return paper == Paper::kLetter || paper == Paper::kA4 || paper == Paper::kA5;
-}
+bool IsPclPaper(const Paper& paper) { return !NameOf(paper).empty(); }
 
 void WriteSheetSetup(ByteSink& output, const Sheet& sheet) {
   RowBlock setup;
@@ -173,7 +176,7 @@ void WriteSheetSetup(ByteSink& output, const Sheet& sheet) {
 
 std::int32_t SheetOriginColumn(const Sheet& sheet) {
   const bool landscape = sheet.orientation == Orientation::kLandscape;
-  if (sheet.paper == Paper::kA4 || sheet.paper == Paper::kA5) return landscape ? 59 : 71;
+  if (IsIsoPaper(sheet.paper)) return landscape ? 59 : 71;
   return landscape ? 60 : 75;
 }
 
