@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,9 +24,12 @@
 #include "cli/failure_report.h"
 #include "common/paper.h"
 #include "common/program_error.h"
+#include "image/sheet_text.h"
 #include "pcl/pcl_writer.h"
 #include "raster/quad_renderer.h"
+#include "sheet/sheet_content.h"
 #include "sheet/sheet_layout.h"
+#include "sheet/sheet_words.h"
 
 namespace tamblo {
 namespace {
@@ -233,53 +238,46 @@ int ParseLineWeight(std::string_view text) {
                             std::to_string(kMaxLineWeight) + " dots, as in --line-weight=3");
 }
 
-// The length of the UTF-8 sequence that starts at `text`, or 0 where none
-// does (a stray continuation byte, an overlong or cut sequence, a surrogate
-// or a code point past U+10FFFF).
-std::size_t Utf8SequenceAt(std::string_view text) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0u) != 0x80u) return 0;
-    code = code << 6 | (byte(k) & 0x3Fu);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
+// Whether `code` is a noncharacter, which Unicode keeps out of text
+// interchange (U+FDD0 to U+FDEF, and the last two of every plane).
+constexpr bool IsNoncharacter(char32_t code) {
+  return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFEu) == 0xFFFEu;
 }
 
-// Words to print: not empty, UTF-8, no control characters.
+// Whether `code` ends a line or a paragraph, as U+2028 and U+2029 do.
+constexpr bool IsLineSeparator(char32_t code) { return code == 0x2028 || code == 0x2029; }
+
+// Whether `code` is a space that prints nothing: Unicode's spaces and the
+// invisible marks that stand for none.
+constexpr bool IsBlank(char32_t code) {
+  return code == 0x20 || code == 0xA0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200D) ||
+         code == 0x202F || code == 0x205F || code == 0x2060 || code == 0x3000 || code == 0xFEFF;
+}
+
+std::string CodePointText(char32_t code) {
+  char text[12];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+  return text;
+}
+
+// Words to print: UTF-8 text on one line, every character one that text
+// may hold (no control character, no noncharacter), and something to show.
 std::string ParseTitle(std::string_view text) {
-  if (text.empty()) {
-    throw ProgramError::Usage("--title needs words, as in --title='Mazes for class 3'");
-  }
+  bool shows = false;
   for (std::size_t k = 0; k < text.size();) {
-    const std::size_t length = Utf8SequenceAt(text.substr(k));
-    const auto lead = static_cast<unsigned char>(text[k]);
-    if (length == 0) {
-      throw ProgramError::Usage("--title is not UTF-8 text: give the words in UTF-8");
-    }
-    if (lead < 0x20 || lead == 0x7F) {
+    const std::optional<Utf8Character> character = Utf8CharacterAt(text.substr(k));
+    if (!character) throw ProgramError::Usage("--title is not UTF-8 text: give the words in UTF-8");
+    if (IsControlCharacter(character->code) || IsLineSeparator(character->code)) {
       throw ProgramError::Usage("--title holds a control character: give words on one line");
     }
-    k += length;
+    if (IsNoncharacter(character->code)) {
+      throw ProgramError::Usage("--title holds " + CodePointText(character->code) +
+                                ", which is no character: give words in UTF-8");
+    }
+    shows = shows || !IsBlank(character->code);
+    k += character->length;
   }
+  if (!shows) throw ProgramError::Usage("--title needs words, as in --title='Mazes for class 3'");
   return std::string(text);
 }
 
@@ -313,30 +311,28 @@ MazeLevel ParseLevel(std::string_view text) {
   throw ProgramError::Usage("invalid level '" + std::string(text) + "': give easy, medium or hard");
 }
 
-// COLUMNSxROWS, as in 12x9.
+// COLUMNSxROWS, as in 12x9. Numbers too large for any count are out of
+// range all the same.
 MazeSize ParseSize(std::string_view text) {
   constexpr int kLeast = std::numeric_limits<int>::min();
   constexpr int kMost = std::numeric_limits<int>::max();
   const std::size_t x = text.find_first_of("xX");
-  const std::optional<int> columns = x == std::string_view::npos
-                                         ? std::nullopt
-                                         : ParseWholeNumber(text.substr(0, x), kLeast, kMost);
-  const std::optional<int> rows =
-      columns ? ParseWholeNumber(text.substr(x + 1), kLeast, kMost) : std::nullopt;
-  if (!rows) {
+  const std::string_view columns_text = text.substr(0, x);
+  const std::string_view rows_text =
+      x == std::string_view::npos ? std::string_view() : text.substr(x + 1);
+  if (!IsWrittenAsANumber(columns_text) || !IsWrittenAsANumber(rows_text)) {
     throw ProgramError::Usage(
         "invalid size '" + std::string(text) +
         "': give COLUMNSxROWS, two whole numbers joined by an x, as in --size=12x9");
   }
-  const MazeSize size = {*columns, *rows};
-  if (!IsMazeSize(size)) {
-    throw ProgramError::Usage("invalid size '" + std::string(text) + "': a maze has " +
-                              std::to_string(kSmallestMazeSize.columns) + " to " +
-                              std::to_string(kLargestMazeSize.columns) + " columns and " +
-                              std::to_string(kSmallestMazeSize.rows) + " to " +
-                              std::to_string(kLargestMazeSize.rows) + " rows");
-  }
-  return size;
+  const std::optional<int> columns = ParseWholeNumber(columns_text, kLeast, kMost);
+  const std::optional<int> rows = ParseWholeNumber(rows_text, kLeast, kMost);
+  if (columns && rows && IsMazeSize({*columns, *rows})) return {*columns, *rows};
+  throw ProgramError::Usage("invalid size '" + std::string(text) + "': a maze has " +
+                            std::to_string(kSmallestMazeSize.columns) + " to " +
+                            std::to_string(kLargestMazeSize.columns) + " columns and " +
+                            std::to_string(kSmallestMazeSize.rows) + " to " +
+                            std::to_string(kLargestMazeSize.rows) + " rows");
 }
 
 int ParseElevation(std::string_view text) {
@@ -554,6 +550,13 @@ Options ParseOptions(std::span<char*> arguments) {
                   .pdf = options.outputs.pdf.has_value()};
   // Answers share sheets only on pages laid out for their paper.
   if (options.look.layout == BookLayout::kProgram) options.layout.answers_per_sheet = 1;
+  if (options.look.layout == BookLayout::kFit && !options.look.title.empty() &&
+      !TitleFits(options.look, SheetFace())) {
+    throw ProgramError::Usage("--title is too long to print: it must fit " +
+                              std::to_string(kTitleLines) + " lines of " +
+                              std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
+                              "-point letters across the sheet; give fewer words");
+  }
   ChooseMazes(options.mazes, options.layout);
   return options;
 }
@@ -593,6 +596,17 @@ class Progress {
   std::chrono::steady_clock::time_point shown_at_;
 };
 
+// "tamblo-book: " and `words`, then `text` written as text, on a line of its
+// own, in one write: sets started together share standard error, and their
+// lines must not run into each other.
+void SayOnALine(std::ostream& err, std::string_view words, std::string_view text) {
+  std::ostringstream line;
+  line << kProgram.name << ": " << words;
+  WriteAsText(line, text);
+  line << "\n";
+  err << line.str() << std::flush;
+}
+
 // Warnings on standard error, or with --strict the first of them as the
 // error that ends the set before anything is drawn.
 class Warnings {
@@ -601,7 +615,7 @@ class Warnings {
 
   void Warn(const std::string& message) {
     if (strict_) throw ProgramError::Warning(message + " (--strict)");
-    err_ << kProgram.name << ": warning: " << message << "\n";
+    SayOnALine(err_, "warning: ", message);
   }
 
  private:
@@ -633,6 +647,17 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
     warnings.Warn("--answers-per-page=" + std::to_string(options.layout.answers_per_sheet) +
                   " changes nothing without --answers or --plan");
   }
+}
+
+// The pages of an earlier, longer set under the pattern, which this set
+// does not replace.
+void WarnOfEarlierPngPages(const PngPattern& pattern, std::size_t pages, Warnings& warnings) {
+  const std::vector<std::string> left = EarlierPngPages(pattern, pages);
+  if (left.empty()) return;
+  const std::string named =
+      left.size() == 1 ? left.front() + " is" : left.front() + " to " + left.back() + " are";
+  warnings.Warn("--png=" + pattern.text() + ": " + named + " left from an earlier set, after " +
+                std::to_string(pages) + (pages == 1 ? " page" : " pages") + " of this one");
 }
 
 std::vector<ListedSeed> CollectSeeds(const Options& options, SeedFile* seed_file) {
@@ -679,13 +704,18 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   }
   const std::vector<PageRequest> requests =
       LayOutSet(SeedTexts(seeds), options.layout, options.look);
+  if (options.outputs.png) WarnOfEarlierPngPages(*options.outputs.png, requests.size(), warnings);
+  const auto waiting = [&err](const std::string& output) {
+    SayOnALine(err, "waiting for another tamblo-book writing ", output);
+  };
   outputs.Claim(requests.size(),
                 {.title = options.look.title.empty()
                               ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
                               : options.look.title,
                  .paper = SheetPoints({options.look.paper, Orientation::kLandscape}),
                  .creator = std::string(kProgram.name),
-                 .bleed = options.bleed ? std::optional(PointsOf(*options.bleed)) : std::nullopt});
+                 .bleed = options.bleed ? std::optional(PointsOf(*options.bleed)) : std::nullopt},
+                waiting);
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
       requests, options.made, ThreadsFor(options.jobs),

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -285,6 +287,18 @@ TEST(BookCli, WrongSizesElevationsLevelsAndPuzzlesAreNamed) {
       {"--size=12", "invalid size '12" + in_form},
       {"--size=12x9x2", "invalid size '12x9x2" + in_form},
       {"--size=", "invalid size '" + in_form},
+      // Past any count, but numbers all the same.
+      {"--size=99999999999999999999x24", "invalid size '99999999999999999999x24" + in_range},
+      {"--size=12x-99999999999999999999", "invalid size '12x-99999999999999999999" + in_range},
+      {"--elevation=99999999999999999999", "invalid elevation '99999999999999999999" + degrees},
+      // What a terminal would take for a command is shown, not sent.
+      {"--size=\x1B[2J", "invalid size '\\x1B[2J" + in_form},
+      {"--level=\xC2\x9B"
+       "31m\x07",
+       "invalid level '\\xC2\\x9B31m\\x07': give easy, medium or hard"},
+      {"--puzzle=\xFF"
+       "d\xC3\xA9",
+       "invalid puzzle '\\xFFd\xC3\xA9': give 3d, plan or both"},
       {"--elevation=81", "invalid elevation '81" + degrees},
       {"--elevation=9", "invalid elevation '9" + degrees},
       {"--elevation=-5", "invalid elevation '-5" + degrees},
@@ -654,6 +668,210 @@ TEST(BookCli, APageTheFaxCompressionCannotTakeIsCompressedByThePdfInSilence) {
   EXPECT_NE(images.find("stencil  3296  2550  -       1   1  image"), std::string::npos) << images;
 }
 
+// A thread the system will not make (a limit on processes or memory) leaves
+// the set to the threads it made; with none at all the set ends with the
+// system's reason and leaves no output.
+TEST(BookCli, AThreadTheSystemWillNotMakeMeansFewerThreadsOrAMessage) {
+  const testing::ScopedTempDirectory directory;
+  const std::vector<std::string> set = {"--jobs=3", "--no-labels", "--pcl=set.lst", "a", "b", "c"};
+  const BookRun none = RunBook(set, "", testing::FaultEnvironment("thread:-:1:EAGAIN"));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "tamblo-book: cannot start a thread to draw the pages: Resource temporarily "
+            "unavailable\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"stderr.txt", "stdin.txt"}));
+  const BookRun fewer = RunBook(set, "", testing::FaultEnvironment("thread:-:2:EAGAIN"));
+  EXPECT_EQ(fewer.status, 0) << fewer.err;
+  const std::vector<std::uint8_t> drawn = testing::ReadFileBytes("set.lst");
+  ASSERT_EQ(RunBook({"--jobs=1", "--no-labels", "--pcl=one.lst", "a", "b", "c"}).status, 0);
+  EXPECT_EQ(drawn, testing::ReadFileBytes("one.lst"));
+}
+
+// However little memory the process may take, a set draws or ends with a
+// message and exit status 1, its temporary files removed: never a signal,
+// wherever the lack strikes (the face of the labels, the threads, the pages
+// in flight, the outputs).
+TEST(BookCli, AMemoryLimitEndsTheSetWithAMessageOrNotAtAll) {
+  if (!testing::AllocationsInjectable()) {
+    GTEST_SKIP() << "under AddressSanitizer its shadow memory takes any such limit; the plain "
+                    "build runs this test";
+  }
+  const testing::ScopedTempDirectory directory;
+  const std::string book = Quoted(TAMBLO_BOOK_BINARY);
+  const auto within = [&](int megabytes, const std::string& words) {
+    return testing::RunCommand("(ulimit -v " + std::to_string(megabytes * 1024) + "; " + book +
+                               " " + words + ") 2>&1 >/dev/null; echo $?")
+        .output;
+  };
+  // Below what the system's loader needs to map the program and its
+  // libraries, the program never starts: the limits begin where it does.
+  int least = 10;
+  while (least < 100 && within(least, "--version") != "0\n") ++least;
+  for (const std::string set :
+       {"--pcl=o.lst abc", "--size=64x48 --answers --plan --pdf=o.pdf a b",
+        "--size=64x48 --answers --answers-per-page=9 --title=Hello --png=p%d.png a b c"}) {
+    for (int megabytes = least; megabytes <= least + 80; megabytes += 10) {
+      SCOPED_TRACE(set + " within " + std::to_string(megabytes) + " MB");
+      const std::string said = within(megabytes, set);
+      EXPECT_TRUE(said == "0\n" || (said.starts_with("tamblo-book: ") && said.ends_with("\n1\n")))
+          << said;
+      for (const std::string& name : Names()) {
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " left behind";
+      }
+    }
+  }
+}
+
+// A file-size limit (ulimit -f) is an output that cannot be written: the set
+// ends naming it, with nothing left under any name, never by SIGXFSZ.
+TEST(BookCli, AFileSizeLimitEndsTheSetNamingTheOutput) {
+  const testing::ScopedTempDirectory directory;
+  const std::string book = Quoted(TAMBLO_BOOK_BINARY) + " --random=10 ";
+  for (const std::string output : {"--pdf=set.pdf", "--pcl=set.lst", "--png=p%d.png"}) {
+    SCOPED_TRACE(output);
+    const std::string said =
+        testing::RunCommand("(ulimit -f 100; " + book + output + ") 2>&1; echo $?").output;
+    const std::string name = output == "--pdf=set.pdf"   ? "set.pdf"
+                             : output == "--pcl=set.lst" ? "set.lst"
+                                                         : "p";
+    EXPECT_TRUE(said.starts_with("tamblo-book: " + name)) << said;
+    EXPECT_TRUE(said.ends_with(": cannot write: File too large\n1\n")) << said;
+    EXPECT_EQ(Names(), (std::vector<std::string>{})) << said;
+  }
+}
+
+// What tamblo-book has written to "stderr.txt" so far (nothing before the
+// child has made it).
+std::string ErrorsSoFar() {
+  std::ostringstream err;
+  err << std::ifstream("stderr.txt").rdbuf();
+  return err.str();
+}
+
+// Waits until `book` has written `text` to standard error, or has ended;
+// whether it has written it. A book that neither writes it nor ends within
+// minutes fails the test rather than hanging it.
+bool WaitForError(const StartedBook& book, const std::string& text) {
+  for (int waited = 0; waited < 30000 && book.Running(); ++waited) {
+    if (ErrorsSoFar().find(text) != std::string::npos) return true;
+    ::usleep(10000);
+  }
+  return ErrorsSoFar().find(text) != std::string::npos;
+}
+
+// A set takes its turn on its outputs' directory as tamblo's runs do: while
+// another set of the user's holds the lock beside the outputs, it says so
+// and waits, having made nothing, then writes once the other is done; a stop
+// ends the wait with nothing left.
+TEST(BookCli, ASetWaitsForAnotherWritingItsOutputs) {
+  const testing::ScopedTempDirectory directory;
+  fs::create_directory("out");
+  std::ofstream("out/same.pdf") << "the earlier set";
+  const std::string lock = "out/.tamblo-book." + std::to_string(::geteuid()) + ".lock";
+  // The PCL stream is the first output named in that directory.
+  const std::string waiting = "tamblo-book: waiting for another tamblo-book writing out/same.lst\n";
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped while it waits" : "waits its turn");
+    fs::remove("stderr.txt");  // what the last book said is not this one's
+    const int other = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const int no_input = ::open("/dev/null", O_RDONLY);
+    StartedBook book({"--pdf=out/same.pdf", "--pcl=out/same.lst", "--png=p%d.png", "abc"},
+                     no_input);
+    ::close(no_input);
+    ASSERT_TRUE(WaitForError(book, waiting)) << ErrorsSoFar();
+    EXPECT_TRUE(book.Running());
+    // Nothing made while it waits: only the lock and the earlier set.
+    std::vector<std::string> in_out;
+    for (const auto& entry : fs::directory_iterator("out")) in_out.push_back(entry.path());
+    std::sort(in_out.begin(), in_out.end());
+    EXPECT_EQ(in_out, (std::vector<std::string>{lock, "out/same.pdf"}));
+    if (stopped) {
+      ::kill(book.pid(), SIGINT);
+      EXPECT_EQ(book.End(60), 128 + SIGINT);
+      EXPECT_EQ(ErrorsSoFar(), waiting);
+      EXPECT_EQ(testing::TextOf(testing::ReadFileBytes("out/same.pdf")), "the earlier set");
+    } else {
+      // The other set ends as a set does: its lock file erased, then let go.
+      ASSERT_EQ(::unlink(lock.c_str()), 0);
+      ::close(other);
+      EXPECT_EQ(book.End(120), 0) << ErrorsSoFar();
+      EXPECT_EQ(ErrorsSoFar(), waiting);
+      EXPECT_TRUE(fs::exists("out/same.lst"));
+      EXPECT_FALSE(fs::exists(lock));
+    }
+    if (stopped) ::close(other);
+    ::unlink(lock.c_str());
+  }
+}
+
+// A lock file that cannot be made (a directory under its name) ends the set
+// naming it, before anything is made.
+TEST(BookCli, ALockThatCannotBeTakenEndsTheSetNamingIt) {
+  const testing::ScopedTempDirectory directory;
+  const std::string lock = ".tamblo-book." + std::to_string(::geteuid()) + ".lock";
+  fs::create_directory(lock);
+  const BookRun run = RunBook({"--pdf=set.pdf", "abc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tamblo-book: " + lock + ": cannot lock: Permission denied\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{lock, "stderr.txt", "stdin.txt"}));
+}
+
+// Sets started together on the same outputs leave a PDF and a PCL stream of
+// one set, whichever it is.
+TEST(BookCli, SetsWritingTheSameOutputsAtOnceLeaveThemAllOfOneSet) {
+  const testing::ScopedTempDirectory directory;
+  constexpr int kSets = 6;
+  std::vector<std::unique_ptr<StartedBook>> books;
+  for (int k = 0; k < kSets; ++k) {
+    const int no_input = ::open("/dev/null", O_RDONLY);
+    books.push_back(std::make_unique<StartedBook>(
+        std::vector<std::string>{"--jobs=2", "--no-labels", "--layout=program", "--pdf=same.pdf",
+                                 "--pcl=same.lst", std::string("s").append(std::to_string(k)), "t"},
+        no_input));
+    ::close(no_input);
+  }
+  for (const std::unique_ptr<StartedBook>& book : books) EXPECT_EQ(book->End(300), 0);
+  const std::vector<std::uint8_t> pcl = testing::ReadFileBytes("same.lst");
+  int from = -1;
+  for (int k = 0; k < kSets && from < 0; ++k) {
+    const std::string seed = std::string("s").append(std::to_string(k));
+    ASSERT_EQ(
+        RunBook({"--no-labels", "--layout=program", "--pdf=one.pdf", "--pcl=one.lst", seed, "t"})
+            .status,
+        0);
+    if (testing::ReadFileBytes("one.lst") == pcl) from = k;
+  }
+  ASSERT_GE(from, 0) << "the PCL stream is of no one set";
+  // The PDF of that very set: its pictures are the set's (the document's
+  // date aside, which differs between runs).
+  const std::string images_of_set = testing::RunCommand("pdfimages -list same.pdf").output;
+  EXPECT_EQ(images_of_set, testing::RunCommand("pdfimages -list one.pdf").output);
+  EXPECT_EQ(testing::RunCommand("pdftoppm -r 20 -gray same.pdf | sha256sum").output,
+            testing::RunCommand("pdftoppm -r 20 -gray one.pdf | sha256sum").output);
+}
+
+// A PNG set over a longer one replaces its own pages and names the earlier
+// set's pages it leaves; with --strict it draws nothing.
+TEST(BookCli, APngSetNamesTheEarlierPagesItLeaves) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(RunBook({"--png=p%02d.png", "a", "b", "c", "d", "e", "f"}).status, 0);
+  const std::vector<std::uint8_t> sixth = testing::ReadFileBytes("p06.png");
+  const BookRun run = RunBook({"--png=p%02d.png", "x", "y"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "tamblo-book: warning: --png=p%02d.png: p03.png to p06.png are left from an earlier "
+            "set, after 2 pages of this one\n");
+  EXPECT_EQ(testing::ReadFileBytes("p06.png"), sixth);
+  const BookRun strict = RunBook({"--strict", "--png=p%02d.png", "x", "y", "z", "w", "v"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err,
+            "tamblo-book: --png=p%02d.png: p06.png is left from an earlier set, after 5 pages of "
+            "this one (--strict)\n");
+  EXPECT_EQ(RunBook({"--png=p%02d.png", "a", "b", "c", "d", "e", "f", "g"}).err, "");
+}
+
 TEST(BookCli, RandomSeedsAreNewEachRun) {
   const testing::ScopedTempDirectory directory;
   ASSERT_EQ(RunBook({"--random=2", "--no-labels", "--pcl=a.lst"}).status, 0);
@@ -663,6 +881,13 @@ TEST(BookCli, RandomSeedsAreNewEachRun) {
 
 // Every wrong command line and unusable seed file gets its message and exit
 // status, and nothing is written.
+// 800 characters of words, as a title no sheet prints legibly.
+std::string LongTitle() {
+  std::string title;
+  while (title.size() < 800) title += "Mazes for class " + std::to_string(title.size()) + " ";
+  return title.substr(0, 800);
+}
+
 TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
   const testing::ScopedTempDirectory directory;
   struct Case {
@@ -760,6 +985,38 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--title=Class\t3", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: --title holds a control character: give words on one line")},
+      // Past what three lines of the least size hold on the narrowest sheet.
+      {{"--title=" + LongTitle(), "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title is too long to print: it must fit 3 lines of 15-point "
+                  "letters across the sheet; give fewer words")},
+      {{"--title=Class\xC2\x85"
+        "3",
+        "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds a control character: give words on one line")},
+      {{"--title=Class\xE2\x80\xA8"
+        "3",
+        "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds a control character: give words on one line")},
+      {{"--title=Class \xEF\xB7\x90", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds U+FDD0, which is no character: give words in "
+                  "UTF-8")},
+      {{"--title=\xEF\xBF\xBE"
+        "Class",
+        "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds U+FFFE, which is no character: give words in "
+                  "UTF-8")},
+      {{"--title=\xF4\x8F\xBF\xBF", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title holds U+10FFFF, which is no character: give words in "
+                  "UTF-8")},
+      {{"--title=  \xC2\xA0\xE3\x80\x80", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --title needs words, as in --title='Mazes for class 3'")},
       {{"--pcl=", "abc"},
        2,
        UsageError("tamblo-book: --pcl needs a file name, as in --pcl=set.lst (- for standard "

@@ -1,22 +1,47 @@
 #include "book/book_output.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
+#include "book/set_stop.h"
+#include "common/file_claim.h"
+#include "common/program_error.h"
+#include "common/run_error.h"
+#include "image/ccitt_fax.h"
 #include "pcl/pcl_writer.h"
 #include "sheet/set_layout.h"
-#include "book/set_stop.h"
-#include "common/program_error.h"
-#include "image/ccitt_fax.h"
 
 namespace tamblo {
 namespace {
 
 constexpr int kMaxPngWidth = 9;
+
+// How far the pages of an earlier PNG set are looked for: past the most
+// pages a set can have (a puzzle, an answer and a plan of 100000 seeds).
+constexpr std::size_t kMostPngPagesLooked = 400000;
+
+// The system's reason for a refusal that the turn lock reports by the
+// program's own numbers.
+std::string RefusalReason(const RunError& refusal) {
+  switch (refusal.number()) {
+    case error::PathNotFound:
+      return std::strerror(ENOENT);
+    case error::TooManyOpenFiles:
+      return std::strerror(EMFILE);
+    case error::AccessDenied:
+      return std::strerror(EACCES);
+    default:
+      return std::strerror(refusal.number());
+  }
+}
 
 [[noreturn]] void FailToWrite(const ImageFile& file) {
   file.Fail(std::string("cannot write: ") + std::strerror(errno));
@@ -113,8 +138,17 @@ void SetOutputs::Refuse(const Named& output, const std::vector<const Named*>& ot
   }
 }
 
-void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf) {
-  if (names_.png) ClaimPngs(pages);
+void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf, const TurnWaitNotice& waiting) {
+  std::vector<ImageTarget> pngs = names_.png ? FindPngs(pages) : std::vector<ImageTarget>{};
+  TakeTurns({pcl_found_ ? &pcl_found_->target : nullptr, pdf_found_ ? &pdf_found_->target : nullptr,
+             pngs.empty() ? nullptr : &pngs.front()},
+            waiting);
+  pngs_.reserve(pngs.size());
+  for (ImageTarget& target : pngs) {
+    ThrowIfStopped();
+    pngs_.push_back(std::make_unique<ImageFile>(std::move(target)));
+    pngs_.back()->Park();
+  }
   if (pcl_found_) pcl_ = std::make_unique<ImageFile>(pcl_found_->target);
   if (pdf_found_) {
     pdf_file_ = std::make_unique<ImageFile>(pdf_found_->target);
@@ -123,7 +157,7 @@ void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf) {
   }
 }
 
-void SetOutputs::ClaimPngs(std::size_t pages) {
+std::vector<ImageTarget> SetOutputs::FindPngs(std::size_t pages) const {
   // Every name is found and told apart from the others before any is made.
   std::vector<ImageTarget> targets;
   targets.reserve(pages);
@@ -146,11 +180,33 @@ void SetOutputs::ClaimPngs(std::size_t pages) {
     }
     targets.push_back(std::move(page.target));
   }
-  pngs_.reserve(pages);
-  for (ImageTarget& target : targets) {
-    ThrowIfStopped();
-    pngs_.push_back(std::make_unique<ImageFile>(std::move(target)));
-    pngs_.back()->Park();
+  return targets;
+}
+
+void SetOutputs::TakeTurns(const std::vector<const ImageTarget*>& outputs,
+                           const TurnWaitNotice& waiting) {
+  // One lock a directory, taken in the order of the directories' identities.
+  std::map<std::pair<dev_t, ino_t>, const ImageTarget*> directories;
+  for (const ImageTarget* output : outputs) {
+    if (output == nullptr || output->way != ImageTarget::Way::kReplaced) continue;
+    directories.try_emplace({output->directory.device, output->directory.inode}, output);
+  }
+  for (const auto& held : directories) {
+    const ImageTarget* output = held.second;
+    const std::string directory = DirectoryOf(output->path);
+    const std::string name = ".tamblo-book." + std::to_string(::geteuid()) + ".lock";
+    const std::string lock = directory == "." ? name : directory + "/" + name;
+    try {
+      turns_.push_back(std::make_unique<TurnLock>(
+          lock, Unit::Directory,
+          [&] {
+            ThrowIfStopped();
+            if (waiting) waiting(output->name);
+          },
+          ThrowIfStopped));
+    } catch (const RunError& refusal) {
+      throw ProgramError::Writing(lock, "cannot lock: " + RefusalReason(refusal));
+    }
   }
 }
 
@@ -209,6 +265,25 @@ void SetOutputs::Commit() {
   if (pcl_) pcl_->Commit();
   if (pdf_file_) pdf_file_->Commit();
   for (const std::unique_ptr<ImageFile>& png : pngs_) png->Commit();
+  // Every output is under its name: the next set may take its turn.
+  for (const std::unique_ptr<TurnLock>& turn : turns_) {
+    try {
+      turn->Release();
+    } catch (const RunError& refusal) {
+      throw ProgramError::Writing(turn->path(), "cannot erase: " + RefusalReason(refusal));
+    }
+  }
+}
+
+std::vector<std::string> EarlierPngPages(const PngPattern& pattern, std::size_t pages) {
+  std::vector<std::string> left;
+  for (std::size_t number = pages + 1; number <= kMostPngPagesLooked; ++number) {
+    const std::string name = pattern.NameOf(static_cast<int>(number));
+    struct stat status;
+    if (::lstat(name.c_str(), &status) != 0) break;
+    left.push_back(name);
+  }
+  return left;
 }
 
 }  // namespace tamblo

@@ -20,20 +20,30 @@
 //      link, or one is the seed file being read, naming both options.
 //   2. Claimed before the first page is drawn: every PNG name found and
 //      refused likewise (against the other outputs, the seed file and each
-//      other), then every output's temporary file made in its directory (a
-//      PNG's closed again at once, so that a set of any length holds no more
-//      descriptors than a page), so that an output that cannot be written
-//      ends the set before anything is drawn, with its name and the system's
-//      reason.
+//      other); then the set takes its turn on the outputs (below); then every
+//      output's temporary file made in its directory (a PNG's closed again at
+//      once, so that a set of any length holds no more descriptors than a
+//      page), so that an output that cannot be written ends the set before
+//      anything is drawn, with its name and the system's reason.
 //   3. Committed once every page is in: every file is closed first, so that
 //      any write error shows, and only then is each put under its name, with
 //      the stop signals held off (book/set_stop.h). A set that fails or is
 //      stopped before that, wherever it is, leaves nothing under any name.
 // Each PNG is written, on the thread that drew its page, into its
 // temporary file as soon as the page is drawn.
+//
+// Sets of one user writing the same outputs take turns, as tamblo's runs do
+// (common/turn_lock.h): from the claim to the end of the commit a set holds
+// the lock file ".tamblo-book.<uid>.lock" in the directory of its PCL
+// stream, of its PDF and of its first PNG page (those written under a
+// temporary name), taken in one order of the directories so that two sets
+// never wait for each other. A set that has to wait says so first, once, and
+// a stop ends the wait. A set's outputs are therefore always all of one set.
+// A lock refused ends the set with a ProgramError naming the lock file.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +51,10 @@
 #include <vector>
 
 #include "book/book_page.h"
+#include "common/paper.h"
+#include "common/turn_lock.h"
 #include "image/image_file.h"
 #include "image/page_image.h"
-#include "common/paper.h"
 
 namespace tamblo {
 
@@ -75,6 +86,14 @@ struct SeedFileShown {
   std::string option;  // "--seeds=seeds.txt"
 };
 
+// The pages of an earlier set that a set of `pages` pages leaves beside its
+// own: the names the pattern gives the pages after its last, as far as they
+// are there.
+std::vector<std::string> EarlierPngPages(const PngPattern& pattern, std::size_t pages);
+
+// Told the name of an output before the set waits for its turn on it.
+using TurnWaitNotice = std::function<void(const std::string& output)>;
+
 // What the PDF says of itself.
 struct PdfLook {
   std::string title;
@@ -95,8 +114,9 @@ class SetOutputs {
   SetOutputs& operator=(const SetOutputs&) = delete;
   ~SetOutputs();
 
-  // Step 2, for a set of `pages` pages.
-  void Claim(std::size_t pages, const PdfLook& pdf);
+  // Step 2, for a set of `pages` pages; `waiting` is told before the set
+  // waits for its turn.
+  void Claim(std::size_t pages, const PdfLook& pdf, const TurnWaitNotice& waiting);
 
   // What concerns page `index` alone, on the thread that drew it: its PNG
   // written, its dots compressed for the PDF.
@@ -114,8 +134,11 @@ class SetOutputs {
     std::string option;  // "--pdf=set.pdf", "--png=maze-%03d.png (page 3)"
   };
   void Refuse(const Named& output, const std::vector<const Named*>& others) const;
-  void ClaimPngs(std::size_t pages);
+  std::vector<ImageTarget> FindPngs(std::size_t pages) const;
+  void TakeTurns(const std::vector<const ImageTarget*>& outputs, const TurnWaitNotice& waiting);
 
+  // First, so that they are given up last, once every file is done with.
+  std::vector<std::unique_ptr<TurnLock>> turns_;
   OutputNames names_;
   std::optional<SeedFileShown> seed_file_;
   std::optional<Named> pcl_found_;

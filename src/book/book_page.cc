@@ -41,7 +41,9 @@ SheetContent LayOutBookSheet(const PageRequest& request) {
   return LayOutSheet(request, SheetFace());
 }
 
-DotSize BookAnswerShape(const PageRequest& request) { return AnswerShape(request, SheetFace()); }
+PictureShape BookAnswerShape(const PageRequest& request) {
+  return AnswerShape(request, SheetFace());
+}
 
 DrawnPage DrawBookPage(const PageRequest& request, const PageOutputs& outputs) {
   return Made(LayOutBookSheet(request), outputs);

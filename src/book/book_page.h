@@ -48,7 +48,7 @@ SheetContent LayOutBookSheet(const PageRequest& request);
 
 // The proportions of an answer of the request's scene and kind in the book's
 // face (sheet/sheet_content.h, AnswerShape).
-DotSize BookAnswerShape(const PageRequest& request);
+PictureShape BookAnswerShape(const PageRequest& request);
 
 // REQUIRES: as LayOutSheet.
 DrawnPage DrawBookPage(const PageRequest& request, const PageOutputs& outputs);

@@ -371,6 +371,136 @@ TEST(FitPage, AnAnswerSheetHoldsItsAnswersInTheOrderOfThePuzzles) {
   }
 }
 
+bool Overlap(const DotRect& a, const DotRect& b) {
+  return a.left <= b.right() && b.left <= a.right() && a.top <= b.bottom() && b.top <= a.bottom();
+}
+
+bool Inside(const DotRect& part, const DotRect& whole) {
+  return part.left >= whole.left && part.top >= whole.top && part.right() <= whole.right() &&
+         part.bottom() <= whole.bottom();
+}
+
+DotRect InkBoxOf(const SheetText& text) {
+  const TextInk ink = SheetFace().InkOf(text.text, text.size);
+  return {static_cast<std::int32_t>(text.left) + ink.left,
+          static_cast<std::int32_t>(text.baseline) + ink.top, ink.width, ink.height};
+}
+
+// Full answer sheets of long, narrow, tall and small mazes, seen steeply
+// and flat, 6 and 9 to a sheet, on both papers either way up: each picture
+// keeps to its cell, with Start, Finish and their words beside it, and
+// every dot of the sheet keeps within the margins.
+TEST(FitPage, AnswerSheetsOfEveryShapeKeepEachAnswerToItsCell) {
+  const std::vector<std::string> nine = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+  constexpr auto kPortrait = Orientation::kPortrait;
+  constexpr auto kLandscape = Orientation::kLandscape;
+  struct Case {
+    MazeSize size;
+    int elevation;
+    int per_sheet;
+    PageKind kind;
+    Orientation orientation;
+    Paper paper;
+    bool title = false;  // "Answers" over the sheet
+    int first_seed = 0;  // seeds "s<first_seed>" on, in place of "a" on
+  } const cases[] = {
+      {{64, 3}, 30, 9, PageKind::kPlan, kLandscape, Paper::kLetter},
+      {{64, 3}, 30, 6, PageKind::kPlan, kLandscape, Paper::kLetter},
+      {{48, 3}, 45, 9, PageKind::kPlan, kLandscape, Paper::kLetter},
+      {{64, 4}, 80, 9, PageKind::kPlan, kLandscape, Paper::kA4},
+      {{4, 48}, 30, 9, PageKind::kPlan, kPortrait, Paper::kLetter},
+      {{4, 48}, 30, 6, PageKind::kPlan, kLandscape, Paper::kA4},
+      {{4, 3}, 45, 9, PageKind::kPlan, kPortrait, Paper::kA4},
+      {{48, 3}, 10, 9, PageKind::kAnswer, kPortrait, Paper::kLetter},
+      {{63, 4}, 10, 9, PageKind::kAnswer, kPortrait, Paper::kA4},
+      {{17, 5}, 10, 9, PageKind::kAnswer, kPortrait, Paper::kA4},
+      {{4, 48}, 80, 6, PageKind::kAnswer, kLandscape, Paper::kLetter},
+      {{7, 19}, 45, 9, PageKind::kAnswer, kLandscape, Paper::kA4},
+      {{4, 3}, 80, 9, PageKind::kAnswer, kPortrait, Paper::kLetter},
+      {{32, 24}, 10, 9, PageKind::kAnswer, kPortrait, Paper::kA4},
+      {kLargestMazeSize, 10, 9, PageKind::kAnswer, kPortrait, Paper::kA4},
+      // Cells so narrow that the maze, as it shrinks, leaves its marks
+      // more room than where it is large.
+      {{9, 33}, 45, 9, PageKind::kAnswer, kLandscape, Paper::kA4, true},
+      // Marks that move a dot with every new fit of a small picture.
+      {{9, 3}, 45, 9, PageKind::kAnswer, kPortrait, Paper::kLetter, false, 6970},
+  };
+  for (const Case& c : cases) {
+    const SceneChoice scene = {.size = c.size, .elevation = c.elevation};
+    SCOPED_TRACE(LabelText(c.kind, c.per_sheet, "", scene) +
+                 (c.orientation == kPortrait ? " portrait" : " landscape"));
+    SetLook look;
+    look.paper = c.paper;
+    look.orientation = c.orientation;
+    if (c.title) look.title = "Mazes";
+    std::vector<std::string> seeds(nine.begin(), nine.begin() + c.per_sheet);
+    if (c.first_seed != 0) {
+      for (std::size_t k = 0; k < seeds.size(); ++k) {
+        seeds[k] = std::string("s").append(std::to_string(c.first_seed + static_cast<int>(k)));
+      }
+    }
+    PageRequest request = FitRequest(c.kind, seeds, look, c.per_sheet);
+    request.scene = scene;
+    const SheetContent sheet = LayOutBookSheet(request);
+    const DotRect area = PrintableArea(sheet.sheet);
+    ASSERT_EQ(sheet.pictures.size(), seeds.size());
+    for (std::size_t k = 0; k < sheet.pictures.size(); ++k) {
+      const DotRect& box = sheet.pictures[k].box;
+      EXPECT_TRUE(Inside(box, area)) << k;
+      for (std::size_t j = 0; j < k; ++j) EXPECT_FALSE(Overlap(box, sheet.pictures[j].box)) << k;
+    }
+    // The words of a door lie beside their picture, in its box; a caption
+    // lies above its picture, clear of every picture's.
+    for (const SheetText& text : sheet.texts) {
+      const DotRect ink = InkBoxOf(text);
+      EXPECT_TRUE(Inside(ink, area)) << text.text;
+      const bool door = text.text == kStartWord || text.text == kFinishWord;
+      const auto in_it = [&](const SheetPicture& p) { return Inside(ink, p.box); };
+      const auto over_it = [&](const SheetPicture& p) { return Overlap(ink, p.box); };
+      if (door) {
+        EXPECT_TRUE(std::ranges::any_of(sheet.pictures, in_it)) << text.text;
+      } else {
+        EXPECT_TRUE(std::ranges::none_of(sheet.pictures, over_it)) << text.text;
+      }
+    }
+    const Margins m = MarginsOf(*SheetDotsOf(sheet));
+    for (const std::int32_t side : {m.left, m.top, m.right, m.bottom}) {
+      EXPECT_GE(side, kSheetMarginDots);
+    }
+  }
+}
+
+// A long title is set in lines above the picture, every word of it at a
+// readable size, and the option check that takes it agrees.
+TEST(FitPage, ALongTitleWrapsToLinesAboveThePicture) {
+  const std::string title =
+      "Mazes for the summer holidays of class 3 at the school by the river, with their answers "
+      "and plans, for everyone who wants to find the way through them all before September";
+  for (const Orientation orientation : {Orientation::kLandscape, Orientation::kPortrait}) {
+    SetLook look = ClassLook(Paper::kA4);
+    look.title = title;
+    look.orientation = orientation;
+    EXPECT_TRUE(TitleFits(look, SheetFace()));
+    const SheetContent sheet = LayOutBookSheet(FitRequest(PageKind::kPuzzle, {"abc"}, look));
+    const DotRect area = PrintableArea(sheet.sheet);
+    std::string words;
+    const SheetText* last = nullptr;
+    for (const SheetText& text : sheet.texts) {
+      if (text.text == kNameLine) break;
+      EXPECT_TRUE(Inside(InkBoxOf(text), area)) << text.text;
+      EXPECT_GE(text.size, kTitleLeastDots) << text.text;
+      if (last != nullptr) {
+        EXPECT_GT(text.baseline, last->baseline);
+      }
+      words += (words.empty() ? "" : " ") + text.text;
+      last = &text;
+    }
+    EXPECT_EQ(words, title);
+    ASSERT_NE(last, nullptr);
+    EXPECT_LT(last->baseline, sheet.pictures.front().box.top);
+  }
+}
+
 TEST(FitPage, APlanIsBoxesThatFillItsDotsAndEveryWordIsText) {
   SetLook look = ClassLook(Paper::kLetter);
   const DrawnPage labelled = DrawBookPage(FitRequest(PageKind::kPlan, {"abc"}, look));

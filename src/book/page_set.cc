@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <variant>
@@ -89,7 +92,15 @@ class PagePool {
       : requests_(requests), outputs_(outputs), jobs_(jobs), finish_(finish), window_(window) {
     workers_.reserve(threads);
     const SignalsHeldOffForWorkers held_off;  // the workers start with every signal blocked
-    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    for (std::size_t t = 0; t < threads; ++t) {
+      if (!StartWorker()) break;
+    }
+    // Fewer threads draw the same pages, only more slowly; none at all
+    // cannot draw them.
+    if (workers_.empty()) {
+      throw std::system_error(std::error_code(start_error_, std::generic_category()),
+                              "cannot start a thread to draw the pages");
+    }
   }
   PagePool(const PagePool&) = delete;
   PagePool& operator=(const PagePool&) = delete;
@@ -106,8 +117,10 @@ class PagePool {
   // order, each once.
   Outcome Take(std::size_t index) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return drawn_.contains(index); });
+    done_.wait(lock, [&] { return drawn_.contains(index) || lost_; });
     const auto at = drawn_.find(index);
+    // A page the pool could not keep ends the set with what stopped it.
+    if (at == drawn_.end()) return lost_;
     Outcome outcome = std::move(at->second);
     drawn_.erase(at);
     ++taken_;
@@ -131,17 +144,39 @@ class PagePool {
         if (stopping_ || next_ >= jobs_.size()) return;
         job = next_++;
       }
-      std::vector<std::pair<std::size_t, Outcome>> outcomes = Draw(jobs_[job]);
-      {
+      try {
+        std::vector<std::pair<std::size_t, Outcome>> outcomes = Draw(jobs_[job]);
         const std::lock_guard lock(mutex_);
         for (auto& [index, outcome] : outcomes) drawn_.emplace(index, std::move(outcome));
+      } catch (...) {
+        // No memory even to keep a page or its failure: the set ends with
+        // that at the first page not kept, never on this thread.
+        const std::lock_guard lock(mutex_);
+        if (!lost_) lost_ = std::current_exception();
       }
       done_.notify_all();
     }
   }
 
+  // Starts one more worker; false, with the system's reason kept, where the
+  // system will not make another thread (a limit on processes or memory).
+  bool StartWorker() {
+    try {
+      workers_.emplace_back([this] { Work(); });
+      return true;
+    } catch (const std::system_error& refusal) {
+      start_error_ = refusal.code().value();
+    } catch (const std::bad_alloc&) {
+      start_error_ = ENOMEM;
+    }
+    return false;
+  }
+
   std::vector<std::pair<std::size_t, Outcome>> Draw(const PageJob& job) const {
     std::vector<std::pair<std::size_t, Outcome>> outcomes;
+    // Room for every outcome first, so that a failure is kept without
+    // asking for memory.
+    outcomes.reserve(job.size());
     try {
       std::vector<const PageRequest*> requests;
       for (const std::size_t index : job) requests.push_back(&requests_[index]);
@@ -171,6 +206,8 @@ class PagePool {
   std::size_t next_ = 0;                            // the next job to start
   std::size_t taken_ = 0;                           // pages handed on
   bool stopping_ = false;
+  std::exception_ptr lost_;           // why pages drawn could not be kept, if they could not
+  int start_error_ = 0;               // the system's reason for a thread it would not start
   std::vector<std::thread> workers_;  // last: they start once the rest is set
 };
 
@@ -185,8 +222,8 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
                                    const SetLook& look) {
   std::vector<PageRequest> requests;
   // The shape of a plan answer and of a perspective one, once each.
-  std::optional<DotSize> plan_shape;
-  std::optional<DotSize> picture_shape;
+  std::optional<PictureShape> plan_shape;
+  std::optional<PictureShape> picture_shape;
   for (const SetPage& page : SetPages(seeds.size(), layout)) {
     PageRequest request{.kind = page.kind,
                         .cells = {},
@@ -199,7 +236,7 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
       request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
     }
     if (request.per_sheet > 1) {
-      std::optional<DotSize>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
+      std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
       if (!shape) shape = BookAnswerShape(request);
       request.shape = *shape;
     }

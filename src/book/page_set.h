@@ -44,11 +44,15 @@ std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::si
 // the calling thread, in the set's order.
 using PageStep = std::function<void(std::size_t, DrawnPage&)>;
 
-// Draws every page into `outputs` on `jobs` threads (at least 1), finishes it there and
-// takes it in order. A page that fails to draw or finish, or a take that
-// throws, ends the set with that exception once the pages before it have
-// been taken; the threads are stopped and joined first. The threads take no
-// signals: whatever the process is sent reaches the calling thread.
+// Draws every page into `outputs` on `jobs` threads (at least 1), finishes
+// it there and takes it in order. Where the system makes fewer threads (a
+// limit on processes or on memory), those it makes draw the set; where it
+// makes none, the set ends with a std::system_error giving the system's
+// reason.
+// A page that fails to draw or finish, or a take that throws, ends the set
+// with that exception once the pages before it have been taken; the
+// threads are stopped and joined first. The threads take no signals:
+// whatever the process is sent reaches the calling thread.
 void DrawSet(const std::vector<PageRequest>& requests, const PageOutputs& outputs, int jobs,
              const PageStep& finish, const PageStep& take);
 

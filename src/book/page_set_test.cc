@@ -93,8 +93,8 @@ TEST(LayOutSet, GivesEveryPageTheSetsSceneWordsAndLook) {
           *std::find_if(requests.begin(), requests.end(),
                         [&](const PageRequest& r) { return r.kind == request.kind; });
       EXPECT_EQ(request.shape, first.shape);
-      EXPECT_GT(request.shape.width, 0);
-      EXPECT_GT(request.shape.height, 0);
+      EXPECT_GT(request.shape.maze.width, 0);
+      EXPECT_GT(request.shape.maze.height, 0);
     }
   }
 }

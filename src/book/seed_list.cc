@@ -92,9 +92,30 @@ std::vector<ListedSeed> SeedFile::Read(std::size_t room) {
 
 SeedLines::SeedLines(std::string name, std::size_t room) : name_(std::move(name)), room_(room) {}
 
+std::string_view SeedLines::WithoutByteOrderMark(std::string_view bytes) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  while (at_file_start_ && !bytes.empty()) {
+    if (bytes.front() != kByteOrderMark[mark_bytes_]) {
+      // No mark after all: what looked like its start is the line's.
+      line_.append(kByteOrderMark.substr(0, mark_bytes_));
+      at_file_start_ = false;
+      break;
+    }
+    bytes.remove_prefix(1);
+    at_file_start_ = ++mark_bytes_ < kByteOrderMark.size();
+  }
+  return bytes;
+}
+
 void SeedLines::Take(std::string_view bytes) {
+  bytes = WithoutByteOrderMark(bytes);
   while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
+    // The line feed of a CRLF whose carriage return ended the line.
+    if (std::exchange(after_carriage_return_, false) && bytes.front() == '\n') {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const std::size_t end = bytes.find_first_of("\r\n");
     const std::string_view part = bytes.substr(0, end);
     if (line_.size() + part.size() > kMaxSeedLineBytes) {
       throw ProgramError::Format(name_, "line " + std::to_string(line_number_) +
@@ -103,27 +124,28 @@ void SeedLines::Take(std::string_view bytes) {
     }
     line_.append(part);
     if (end == std::string_view::npos) return;
+    after_carriage_return_ = bytes[end] == '\r';
     EndLine();
     bytes.remove_prefix(end + 1);
   }
 }
 
 void SeedLines::EndLine() {
-  if (!line_.empty() && line_ != "\r") {
+  if (!line_.empty()) {
     if (seeds_.size() == room_) {
       throw ProgramError::Format(name_, "line " + std::to_string(line_number_) +
                                             " is one seed too many: a set holds at most " +
                                             std::to_string(kMaxSeeds) + " seeds");
     }
-    std::string_view text = line_;
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    seeds_.push_back(ListSeed(text, {.kind = SeedOrigin::Kind::kLine, .number = line_number_}));
+    seeds_.push_back(ListSeed(line_, {.kind = SeedOrigin::Kind::kLine, .number = line_number_}));
   }
   line_.clear();
   ++line_number_;
 }
 
 std::vector<ListedSeed> SeedLines::Finish() {
+  // A file of no more than the start of a mark holds those bytes.
+  if (std::exchange(at_file_start_, false)) line_.append("\xEF\xBB\xBF", mark_bytes_);
   EndLine();
   return std::move(seeds_);
 }

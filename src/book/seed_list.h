@@ -82,7 +82,10 @@ class SeedFile {
   FileIdentity identity_{};
 };
 
-// The lines of a seed file taken as they come, in pieces of any size.
+// The lines of a seed file taken as they come, in pieces of any size. A line
+// ends at a line feed, a carriage return or both together (CRLF), so files
+// of every system read alike; the end is no part of the line, nor of its
+// length. A UTF-8 byte-order mark that opens the file is dropped.
 class SeedLines {
  public:
   // `name` is the file's in messages; see SeedFile::Read for the rest.
@@ -93,6 +96,9 @@ class SeedLines {
   std::vector<ListedSeed> Finish();
 
  private:
+  // `bytes` without the byte-order mark at the file's start, as far as it
+  // has come.
+  std::string_view WithoutByteOrderMark(std::string_view bytes);
   void EndLine();
 
   std::string name_;
@@ -100,6 +106,9 @@ class SeedLines {
   std::size_t line_number_ = 1;
   std::string line_;
   std::vector<ListedSeed> seeds_;
+  bool after_carriage_return_ = false;  // a line feed now ends no line
+  bool at_file_start_ = true;           // a byte-order mark may still come
+  std::size_t mark_bytes_ = 0;          // of the mark, those seen so far
 };
 
 // `count` seeds of kSeedLength characters from kSeedAlphabet, drawn from the

@@ -26,6 +26,8 @@ std::vector<std::pair<std::string, std::size_t>> SeedsOf(std::string_view text, 
   return seeds;
 }
 
+// Lines end in LF, CR or CRLF, mixed as they may be; a byte-order mark
+// that opens the file is no part of the first seed, nor one later on.
 TEST(SeedLines, TakesEveryNonEmptyLineWithItsNumberInPiecesOfAnySize) {
   using Seeds = std::vector<std::pair<std::string, std::size_t>>;
   for (const std::size_t piece : {1u, 2u, 3u, 7u, 1000u}) {
@@ -33,6 +35,21 @@ TEST(SeedLines, TakesEveryNonEmptyLineWithItsNumberInPiecesOfAnySize) {
     EXPECT_EQ(SeedsOf("abc\r\n\nMaze12345678\n  \nlast", piece),
               (Seeds{{"abc", 1}, {"Maze1234", 3}, {"  ", 4}, {"last", 5}}));
     EXPECT_TRUE(SeedsOf("\n\r\n", piece).empty());
+    EXPECT_EQ(SeedsOf("abc\rdef\r\rghi\r", piece), (Seeds{{"abc", 1}, {"def", 2}, {"ghi", 4}}));
+    EXPECT_EQ(SeedsOf("a\r\nb\rc\nd\n\re", piece),
+              (Seeds{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 6}}));
+    EXPECT_EQ(SeedsOf("\xEF\xBB\xBF"
+                      "abc\r\n\xEF\xBB\xBF"
+                      "d\n",
+                      piece),
+              (Seeds{{"abc", 1},
+                     {"\xEF\xBB\xBF"
+                      "d",
+                      2}}));
+    EXPECT_TRUE(SeedsOf("\xEF\xBB\xBF", piece).empty());
+    // The start of a mark and no more is the seed's own.
+    EXPECT_EQ(SeedsOf("\xEF\xBBz\n", piece), (Seeds{{"\xEF\xBBz", 1}}));
+    EXPECT_EQ(SeedsOf("\xEF", piece), (Seeds{{"\xEF", 1}}));
   }
 }
 
@@ -40,7 +57,11 @@ TEST(SeedLines, TakesEveryNonEmptyLineWithItsNumberInPiecesOfAnySize) {
 // that line, however the bytes come; so does a seed beyond the room.
 TEST(SeedLines, EndsTheReadingAtALineTooLongOrASeedTooMany) {
   const std::string longest(kMaxSeedLineBytes, 'x');
-  EXPECT_EQ(SeedsOf("a\n" + longest + "\nb", 100).size(), 3u);
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    EXPECT_EQ(SeedsOf("a\n" + longest + end + "b", 100).size(), 3u);
+    EXPECT_EQ(SeedsOf("\xEF\xBB\xBF" + longest + end, 1).size(), 1u);
+  }
   struct Case {
     std::string text;
     std::size_t room;
@@ -49,7 +70,7 @@ TEST(SeedLines, EndsTheReadingAtALineTooLongOrASeedTooMany) {
   for (const Case& c : {
            Case{"a\n\n" + longest + "x\nb\n", kMaxSeeds,
                 "s.txt: line 3 is longer than 1024 bytes: a seed file holds one seed a line"},
-           Case{"a\n" + longest + "\r\n", kMaxSeeds,
+           Case{"a\r" + longest + "x\r\n", kMaxSeeds,
                 "s.txt: line 2 is longer than 1024 bytes: a seed file holds one seed a line"},
            Case{std::string(1 << 20, '\0'), kMaxSeeds,
                 "s.txt: line 1 is longer than 1024 bytes: a seed file holds one seed a line"},

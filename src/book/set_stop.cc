@@ -22,6 +22,7 @@ extern "C" void NoteStopSignal(int signal) {
 }
 
 std::array<struct sigaction, kStopSignals.size()> g_previous{};
+struct sigaction g_previous_file_size {};
 
 sigset_t StopSet() {
   sigset_t set;
@@ -40,12 +41,20 @@ StopSignals::StopSignals() {
   for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
     ::sigaction(kStopSignals[k], &action, &g_previous[k]);
   }
+  // A file grown past the file-size limit is an output that cannot be
+  // written, like one on a full disk: the write fails (EFBIG) and the set
+  // ends naming the file, its outputs removed, instead of dying unannounced.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &g_previous_file_size);
 }
 
 StopSignals::~StopSignals() {
   for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
     ::sigaction(kStopSignals[k], &g_previous[k], nullptr);
   }
+  ::sigaction(SIGXFSZ, &g_previous_file_size, nullptr);
 }
 
 int StopSignal() noexcept { return g_stop_signal; }

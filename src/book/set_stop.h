@@ -13,6 +13,10 @@
 // signal can come between the last look at the stop and the wait and be
 // missed until the input comes.
 //
+// A file-size limit (SIGXFSZ) is no stop: while StopSignals is alive the
+// signal is ignored, so a write past the limit fails with EFBIG and the set
+// ends as for any output that cannot be written, naming it.
+//
 // Throwing StopRequested unwinds the set, whose outputs remove their
 // temporary files on the way; EndByStopSignal then ends the program.
 #pragma once

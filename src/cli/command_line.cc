@@ -31,6 +31,51 @@ constexpr NamedFormat kNamedFormats[] = {
 
 }  // namespace
 
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return Utf8Character{lead, 1};
+  std::size_t length = 0;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() < length) return std::nullopt;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0u) != 0x80u) return std::nullopt;
+    code = code << 6 | (byte(k) & 0x3Fu);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
+  return Utf8Character{code, length};
+}
+
+void WriteAsText(std::ostream& out, std::string_view message) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  while (!message.empty()) {
+    const std::optional<Utf8Character> character = Utf8CharacterAt(message);
+    const std::size_t length = character ? character->length : 1;
+    if (character && !IsControlCharacter(character->code)) {
+      out << message.substr(0, length);
+    } else {
+      for (const char c : message.substr(0, length)) {
+        const auto value = static_cast<unsigned char>(c);
+        out << "\\x" << kHex[value >> 4] << kHex[value & 0xFu];
+      }
+    }
+    message.remove_prefix(length);
+  }
+}
+
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {

@@ -21,6 +21,11 @@
 //     extension, in any case, or in none, but not in one that names another
 //     format (a PDF written as "maze.png" opens as a broken picture).
 //
+//   - Messages shown as text: every byte that a terminal would take for a
+//     command rather than a character (a control character, C0 or C1,
+//     DEL, a byte that is not UTF-8) is shown as \xNN, so that no argument
+//     echoed in a message can move the cursor or clear the screen.
+//
 // Nothing here exits or touches the standard streams: every text goes to
 // the stream the caller gives, every end is a return value or a
 // ProgramError.
@@ -61,6 +66,27 @@ std::optional<Number> ParseWholeNumber(std::string_view text, Number low, Number
   }
   return number;
 }
+
+// One character of UTF-8 text: its code point and the bytes it takes.
+struct Utf8Character {
+  char32_t code = 0;
+  std::size_t length = 0;
+};
+
+// The UTF-8 character `text` begins with, or nothing where none does (a
+// stray continuation byte, an overlong or cut sequence, a surrogate or a
+// code point past U+10FFFF). REQUIRES: `text` is not empty.
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text);
+
+// Whether `code` is a control character, C0 (with DEL) or C1.
+constexpr bool IsControlCharacter(char32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+// Writes `message` to `out` with every byte that is not a printable
+// character of UTF-8 text shown as \xNN; it takes no memory of its own, so
+// it may word a lack of memory too.
+void WriteAsText(std::ostream& out, std::string_view message);
 
 // Called with each option as getopt_long gives it (its short letter or its
 // code) and its value, nullptr for an option without one.

@@ -9,15 +9,21 @@
 namespace tamblo {
 namespace {
 
+// A message may hold what the command line gave (a file name, an option's
+// value), which is shown, never sent to the terminal as it is.
 int ReportRunFailure(const CommandLineProgram& program, std::string_view message,
                      std::ostream& err) {
-  err << program.name << ": " << message << "\n";
+  err << program.name << ": ";
+  WriteAsText(err, message);
+  err << "\n";
   return kExitFailed;
 }
 
 int ReportUsageFailure(const CommandLineProgram& program, std::string_view message,
                        std::ostream& err) {
-  err << program.name << ": " << message << "\n"
+  err << program.name << ": ";
+  WriteAsText(err, message);
+  err << "\n"
       << "Try '" << program.name << " --help' for more information.\n";
   return kExitUsage;
 }

@@ -15,7 +15,9 @@
 //                                  what went wrong (a thread that cannot be
 //                                  started, words that cannot be set)
 //
-// Each line ends in "\n" and goes to the stream the caller gives. Anything
+// Each line ends in "\n" and goes to the stream the caller gives, every
+// message written as text (WriteAsText, cli/command_line.h): a byte that a
+// terminal would take for a command is shown as \xNN. Anything
 // that is no std::exception is none of the report's business and goes on
 // up: a program that throws one of its own (a stop) deals with it first.
 #pragma once

@@ -64,11 +64,6 @@ void ClearName(const char* name, Unit unit) {
 }
 
 // The directory part of `path`, "." for a name without one.
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Where the symbolic link at `path` leads, once it is known to be one that
 // may be followed, as a path or as the kernel resolves it.
@@ -172,8 +167,8 @@ int OpenFoundPage(const std::string& path, const struct stat& found,
 
 // Opens the page through a link in /proc as the kernel resolves it: the
 // file behind one of the process's own descriptors, which the user opened.
-int OpenThroughDescriptorLink(const std::string& path,
-                              std::optional<FileIdentity> not_the_same_as, Unit unit) {
+int OpenThroughDescriptorLink(const std::string& path, std::optional<FileIdentity> not_the_same_as,
+                              Unit unit) {
   OpenedFile opened(OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY));
   if (opened.get() < 0) FailToCreate(errno, unit);
   struct stat page;
@@ -183,6 +178,12 @@ int OpenThroughDescriptorLink(const std::string& path,
 }
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool HasTrustedOwner(const std::string& path, const struct stat& status) {
   if (status.st_uid == ::geteuid()) return true;
@@ -233,16 +234,28 @@ int CreatePrivateFile(const char* name, Unit unit) {
   return descriptor;
 }
 
-int OpenLockFile(const char* name, Unit unit, Operation operation) {
+int OpenLockFile(const char* name, Unit unit, Operation operation, bool* made) {
+  // Read only, as nothing is written to it; a pipe under the name does not
+  // wait for a writer, and a link is not followed.
+  constexpr int kLockFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   for (int tries = 0; tries < kLockFileTries; ++tries) {
-    // Read only, as nothing is written to it; a pipe under the name does not
-    // wait for a writer, and a link is not followed.
-    OpenedFile lock(
-        OpenRetrying(name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+    // Made afresh where the name is free, so the caller knows the file is
+    // its own making; otherwise what is there is opened as it is.
+    bool fresh = true;
+    int descriptor = OpenRetrying(name, kLockFlags | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0 && errno == EEXIST) {
+      fresh = false;
+      descriptor = OpenRetrying(name, kLockFlags);
+      if (descriptor < 0 && errno == ENOENT) continue;  // erased in between: make it
+    }
+    OpenedFile lock(descriptor);
     struct stat status;
     if (lock.get() >= 0) {
       if (::fstat(lock.get(), &status) != 0) FailToCreate(errno, unit, operation);
-      if (IsOwnLockFile(status)) return lock.release();
+      if (IsOwnLockFile(status)) {
+        if (made != nullptr) *made = fresh;
+        return lock.release();
+      }
     } else {
       // Refused: by the directory, or by what stands under the name.
       const int refusal = errno;

@@ -21,7 +21,7 @@
 // Only then is an existing regular file emptied: whatever it refuses is left
 // as it was. A pipe of the user's own waits for its reader.
 //
-// A run's lock file (driver/run_lock.h) is the user's own from the start:
+// A run's lock file (common/turn_lock.h) is the user's own from the start:
 // OpenLockFile takes an existing one only when it is a regular file of the
 // user's that no one else may open, so no one else can take its lock, and
 // otherwise removes what stands under the name and makes it afresh.
@@ -54,6 +54,9 @@ struct FileIdentity {
 
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+// The directory that holds `path`: "." for a name without one.
+std::string DirectoryOf(const std::string& path);
 
 // The identity of the open file `descriptor`; a refusal is reported at the
 // creation of `unit`.
@@ -96,7 +99,8 @@ int CreatePrivateFile(const char* name, Unit unit);
 
 // Opens the user's own lock file `name` for reading only (nothing is
 // written to it), making it with mode 0600 when it is not there; see above.
-int OpenLockFile(const char* name, Unit unit, Operation operation);
+// `made`, when given, tells whether this call made the file.
+int OpenLockFile(const char* name, Unit unit, Operation operation, bool* made = nullptr);
 
 // Opens `name` for writing, creating it when it is not there, and returns its
 // descriptor once every rule above holds; an existing regular file is then

@@ -37,10 +37,10 @@
 #include <string>
 #include <vector>
 
+#include "common/paper.h"
 #include "image/image_file.h"
 #include "raster/page_bitmap.h"
 #include "sheet/sheet_font.h"
-#include "common/paper.h"
 
 // cairo's drawing context, as cairo.h names it.
 struct _cairo;
@@ -125,25 +125,38 @@ struct SheetPage {
 };
 
 // The face every word of a sheet is set in, in the PDF and in the dots of
-// the other outputs alike.
+// the other outputs alike, and the file Debian's fonts-dejavu-core keeps it
+// in.
 inline constexpr const char* kSheetFontFace = "DejaVu Sans";
+inline constexpr const char* kSheetFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Sets the sheet's face on `cr` as every output sets its words: by their
 // outlines alone, with neither shapes nor metrics hinted, so that a word
 // takes the same room in the PDF's text as in the dots; `as_dots` sets
-// them bilevel as well, for the outputs that are all dots.
+// them bilevel as well, for the outputs that are all dots. The face is
+// loaded from kSheetFontFile itself, once for the process (fontconfig is
+// not asked, so a lack of memory cannot strike inside it); where that file
+// is missing, fontconfig finds the face by its name, or another sans face.
+// Throws std::bad_alloc where memory runs out on the way.
 void SetSheetFont(cairo_t* cr, bool as_dots);
+
+// The most bytes a PDF may hold: its cross-reference table gives every
+// object's place in ten digits, so no byte may lie at 10^10 or beyond. A
+// document that would grow past it fails to write instead ("cannot write:
+// ..."), and nothing appears under its name.
+inline constexpr std::uint64_t kMostPdfBytes = 10'000'000'000;
 
 class PdfDocument {
  public:
   // `title` and `creator` go into the document's information (for the
-  // viewer, the name of the PCL file and its own name).
+  // viewer, the name of the PCL file and its own name). `most_bytes` bounds
+  // the document, kMostPdfBytes but for tests.
   PdfDocument(const std::string& path, const std::string& title, PointSize paper,
-              const std::string& creator);
+              const std::string& creator, std::uint64_t most_bytes = kMostPdfBytes);
   // The same, written into `output`, an image file the caller claimed and
   // commits once the document is finished.
   PdfDocument(ImageFile& output, const std::string& title, PointSize paper,
-              const std::string& creator);
+              const std::string& creator, std::uint64_t most_bytes = kMostPdfBytes);
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();
@@ -174,7 +187,10 @@ class PdfDocument {
   // Where cairo's bytes go, and the system's reason when they could not.
   struct Stream {
     std::FILE* file;
+    std::uint64_t most_bytes;
+    std::uint64_t written = 0;
     int error_number = 0;
+    bool too_large = false;  // the document would pass `most_bytes`
     std::vector<unsigned char>* memory = nullptr;  // instead of the file, when set
   };
 
@@ -182,7 +198,7 @@ class PdfDocument {
   struct Surface;
   // Writes into `output`, or into `owned` when `output` is null.
   PdfDocument(std::unique_ptr<ImageFile> owned, ImageFile* output, const std::string& title,
-              PointSize paper, const std::string& creator);
+              PointSize paper, const std::string& creator, std::uint64_t most_bytes);
   void ThrowOnFailure(int cairo_status) const;
   // Names the next page in the outline and sets its size.
   void StartPage(const std::string& outline_title, PointSize paper);

@@ -509,5 +509,36 @@ TEST_F(PageFileTest, AFileCutShortIsRemoved) {
   EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
+// A PDF that would pass what its cross-reference table can address fails
+// to write, and leaves nothing, wherever the bound falls; one that reaches
+// the bound exactly is whole. (kMostPdfBytes itself is ten gigabytes: a
+// bound of the document's own size stands for it.)
+TEST_F(PageFileTest, APdfPastTheMostItMayHoldIsRefused) {
+  const PageBitmap page = LandmarkPage();
+  const auto write = [&](const std::string& path, std::uint64_t most) {
+    PdfDocument document(path, "set", SheetPoints(kProgramSheet), "test", most);
+    document.AddPage(page, "Page 1");
+    document.AddPage(page, "Page 2");
+    document.Finish();
+  };
+  write("whole.pdf", kMostPdfBytes);
+  const std::uint64_t size = std::filesystem::file_size("whole.pdf");
+  write("exact.pdf", size);
+  EXPECT_EQ(std::filesystem::file_size("exact.pdf"), size);
+  for (const std::uint64_t most : {size - 1, size / 2, std::uint64_t{100}}) {
+    SCOPED_TRACE(most);
+    try {
+      write("big.pdf", most);
+      ADD_FAILURE() << "no error";
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.what(), "big.pdf: cannot write: a PDF holds at most " + std::to_string(most) +
+                                  " bytes, which this one would pass: give it fewer pages");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              2);
+  }
+}
+
 }  // namespace
 }  // namespace tamblo

@@ -5,13 +5,14 @@
 // The glyphs are bilevel (no antialiasing) and placed by their outlines
 // alone (no hinting of shapes or metrics), so a line takes the same dots on
 // every machine with the same face, and the same room as the PDF's text:
-// the PDF sets it with the same metrics. The face is DejaVu Sans, found
-// through fontconfig; another sans face where it is missing.
+// the PDF sets it with the same metrics. The face is DejaVu Sans, loaded
+// from its file (SetSheetFont, page_image.h).
 //
 // A text's origin is rounded to the nearest dot before it is set, so that
 // its dots do not depend on where a fraction of a dot would have put them.
-// Failures: cairo's, which can only be a lack of memory for the glyphs or
-// the surface, throw std::runtime_error "cannot set the words: REASON".
+// Failures: a lack of memory for the face, the glyphs or the surface throws
+// std::bad_alloc; any other failure of cairo's std::runtime_error "cannot
+// set the words: REASON".
 #pragma once
 
 #include <cstdint>

@@ -46,41 +46,40 @@ void PageBitmap::OrRow(std::int32_t y, std::int32_t x,
 
 void OrDotsInto(std::span<std::uint8_t> row, std::int32_t width, std::int32_t x,
                 std::span<const std::uint8_t> dots) noexcept {
-  const auto row_bytes = static_cast<std::int32_t>((width + 7) / 8);
+  // In 64 bits: no column, however far off the row, overflows a sum here.
+  const std::int64_t row_bytes = (std::int64_t{width} + 7) / 8;
   // Column x is bit `shift` of byte `first`, counting from the top bit.
-  const std::int32_t first = x >= 0 ? x / 8 : -((7 - x) / 8);
-  const std::int32_t shift = x - 8 * first;
-  const auto count = static_cast<std::int32_t>(dots.size());
+  const std::int64_t first = x >= 0 ? std::int64_t{x} / 8 : -((7 - std::int64_t{x}) / 8);
+  const auto shift = static_cast<std::int32_t>(x - 8 * first);
+  const auto count = static_cast<std::int64_t>(dots.size());
   // The bytes n of `dots` whose byte first + n lies in the row; with a
   // shift, the one before the row's first spills into it too.
-  const std::int32_t begin = std::max(-first - (shift != 0 ? 1 : 0), 0);
-  const std::int32_t end = std::min(count, row_bytes - first);
-  std::uint8_t* out = row.data();
+  const std::int64_t begin = std::max<std::int64_t>(-first - (shift != 0 ? 1 : 0), 0);
+  const std::int64_t end = std::min(count, row_bytes - first);
+  const auto at = [&](std::int64_t n) { return dots[static_cast<std::size_t>(n)]; };
+  const auto out = [&](std::int64_t k) -> std::uint8_t& {
+    return row[static_cast<std::size_t>(k)];
+  };
   if (shift == 0) {
-    for (std::int32_t n = begin; n < end; ++n) out[first + n] |= dots[static_cast<std::size_t>(n)];
+    for (std::int64_t n = begin; n < end; ++n) out(first + n) |= at(n);
   } else {
     // Every byte n lands in bytes first + n and first + n + 1; the loop
     // takes those with both in the row, the ends one of them each.
-    const auto left = [&](std::int32_t n) {
-      return static_cast<std::uint8_t>(dots[static_cast<std::size_t>(n)] >> shift);
+    const auto left = [&](std::int64_t n) { return static_cast<std::uint8_t>(at(n) >> shift); };
+    const auto right = [&](std::int64_t n) {
+      return static_cast<std::uint8_t>(at(n) << (8 - shift));
     };
-    const auto right = [&](std::int32_t n) {
-      return static_cast<std::uint8_t>(dots[static_cast<std::size_t>(n)] << (8 - shift));
-    };
-    const std::int32_t whole_begin = std::max(begin, -first);
-    const std::int32_t whole_end = std::max(std::min(end, row_bytes - first - 1), whole_begin);
-    if (begin < whole_begin && begin < end) out[0] |= right(begin);  // the byte before the row
-    for (std::int32_t n = whole_begin; n < whole_end; ++n) {
-      out[first + n] |= left(n);
-      out[first + n + 1] |= right(n);
+    const std::int64_t whole_begin = std::max(begin, -first);
+    const std::int64_t whole_end = std::max(std::min(end, row_bytes - first - 1), whole_begin);
+    if (begin < whole_begin && begin < end) out(0) |= right(begin);  // the byte before the row
+    for (std::int64_t n = whole_begin; n < whole_end; ++n) {
+      out(first + n) |= left(n);
+      out(first + n + 1) |= right(n);
     }
-    for (std::int32_t n = whole_end; n < end; ++n) out[first + n] |= left(n);
+    for (std::int64_t n = whole_end; n < end; ++n) out(first + n) |= left(n);
   }
   // The bits past the last column stay white.
-  if (width % 8 != 0) {
-    row[static_cast<std::size_t>(row_bytes - 1)] &=
-        static_cast<std::uint8_t>(0xFFu << (8 - width % 8));
-  }
+  if (width % 8 != 0) out(row_bytes - 1) &= static_cast<std::uint8_t>(0xFFu << (8 - width % 8));
 }
 
 bool PageBitmap::IsBlack(std::int32_t x, std::int32_t y) const noexcept {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -69,7 +70,11 @@ TEST(PageBitmapTest, AnySizeHoldsWholeBytesPerRow) {
 TEST(PageBitmapTest, OrRowLaysDotsAtAnyColumnAndDropsWhatFallsOff) {
   const std::vector<std::uint8_t> dots = {0x81, 0x00, 0xFF, 0x5A};
   for (const std::int32_t x :
-       {0, 3, 8, 13, -1, -7, -8, -12, -29, -33, -100, 90, 93, 100, 104, 200}) {
+       {0, 3, 8, 13, -1, -7, -8, -12, -29, -33, -100, 90, 93, 100, 104, 200,
+        // Columns as far off as a sum of them can reach.
+        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min() + 3,
+        -(1 << 30) - 5, std::numeric_limits<std::int32_t>::max(),
+        std::numeric_limits<std::int32_t>::max() - 4}) {
     SCOPED_TRACE(x);
     PageBitmap laid(101, 2);
     PageBitmap expected(101, 2);
@@ -78,7 +83,8 @@ TEST(PageBitmapTest, OrRowLaysDotsAtAnyColumnAndDropsWhatFallsOff) {
     laid.OrRow(1, x, dots);
     for (std::int32_t column = 0; column < 32; ++column) {
       const bool black = (dots[static_cast<std::size_t>(column / 8)] & (0x80 >> (column % 8))) != 0;
-      if (black && x + column >= 0 && x + column < 101) expected.SetBlack(x + column, 1);
+      const std::int64_t at = std::int64_t{x} + column;
+      if (black && at >= 0 && at < 101) expected.SetBlack(static_cast<std::int32_t>(at), 1);
     }
     EXPECT_EQ(laid, expected);
   }

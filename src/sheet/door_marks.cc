@@ -1,5 +1,6 @@
 #include "sheet/door_marks.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -68,6 +69,26 @@ PageDot Difference(PageDot to, PageDot from) {
           static_cast<std::int16_t>(to.row - from.row)};
 }
 
+// The direction of the rows toward the eye on the page, from the dots that
+// `difference(units)` gives for a measure of `units` along them. A picture
+// so small or so flat that the measure spans too few dots to give a
+// direction is measured again over twice as many units, up to sixteen
+// positions, which stay well in front of the eye; one where even that is
+// too short has its rows run down the page, as every view's rows toward the
+// eye do.
+template <typename Measure>
+PageDot RowsDirection(int units, const Measure& difference) {
+  constexpr int kMostUnits = 32;
+  constexpr int kLeastDots = 8;  // a direction true to some degrees
+  for (; units <= kMostUnits; units *= 2) {
+    const PageDot direction = difference(units);
+    if (std::max(std::abs(direction.column), std::abs(direction.row)) >= kLeastDots) {
+      return direction;
+    }
+  }
+  return {0, 1};
+}
+
 }  // namespace
 
 PageDot WordTopLeft(const DoorMark& mark, int width, int height) {
@@ -102,20 +123,22 @@ DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room) {
   const Real48 in_Y = PositionCentre(kMazeEntrance.column);
   const Real48 out_X = PositionCentre(maze.Exit().row + 1);
   const Real48 out_Y = PositionCentre(maze.Exit().column);
-  const Real48 aim = Real48::FromInt(kAimUnits);
-
   const PageDot lead_in = view.PageDotOf(in_X, in_Y, WallHeight);
-  const PageDot behind_lead_in = view.PageDotOf(in_X - aim, in_Y, WallHeight);
   const PageDot lead_out = view.PageDotOf(out_X, out_Y, Real48());
-  const PageDot beyond_lead_out = view.PageDotOf(out_X + aim, out_Y, Real48());
+  const PageDot in_direction = RowsDirection(kAimUnits, [&](int units) {
+    return Difference(lead_in, view.PageDotOf(in_X - Real48::FromInt(units), in_Y, WallHeight));
+  });
+  const PageDot out_direction = RowsDirection(kAimUnits, [&](int units) {
+    return Difference(view.PageDotOf(out_X + Real48::FromInt(units), out_Y, Real48()), lead_out);
+  });
 
   DoorMarks marks;
-  marks.start.arrow = ArrowAt(lead_in, Difference(lead_in, behind_lead_in), true, room);
+  marks.start.arrow = ArrowAt(lead_in, in_direction, true, room);
   marks.start.word_corner = {static_cast<std::int16_t>(marks.start.arrow.tip.column - kDoorGapDots),
                              static_cast<std::int16_t>(marks.start.arrow.tip.row - kDoorGapDots)};
   marks.start.word_left = true;
   marks.start.word_above = true;
-  marks.finish.arrow = ArrowAt(lead_out, Difference(beyond_lead_out, lead_out), false, room);
+  marks.finish.arrow = ArrowAt(lead_out, out_direction, false, room);
   marks.finish.word_corner = {
       static_cast<std::int16_t>(marks.finish.arrow.tail.column + kDoorGapDots),
       static_cast<std::int16_t>(marks.finish.arrow.tail.row + kDoorGapDots)};

@@ -16,6 +16,9 @@
 //   - Each word lies on the outer side of its arrow's maze end: Start above
 //     and left of the arrow's tip, Finish below and right of the arrow's
 //     start, where the picture has nothing but the page.
+// The rows' direction is measured on the page over a few positions, and
+// over more where a small picture puts those on too few dots; a picture
+// too small to show it at all has its arrows run down the page.
 // An arrow is a fixed size in page dots, so it reads the same at every
 // size. It keeps within the room it is given (the page below a label, say)
 // by growing shorter, down to a least length; a view so steep that even

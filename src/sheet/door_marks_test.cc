@@ -5,7 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "page/pipeline.h"
 #include "scene/height_field.h"
+#include "scene/vertex_file.h"
+#include "sheet/picture_fit.h"
 
 namespace tamblo {
 namespace {
@@ -66,6 +69,21 @@ TEST(PictureDoorMarks, PointIntoTheEntranceAndOutOfTheExitWithTheirWordsOutside)
     EXPECT_GT(finish_word.row, exit.row);
     EXPECT_LT(start_word.column + 170, marks.start.arrow.tip.column);
     EXPECT_GT(finish_word.column, marks.finish.arrow.tail.column);
+  }
+}
+
+TEST(PictureDoorMarks, ArrowsOfAPictureTooSmallToShowTheRowsRunDownThePage) {
+  // A large maze seen flat, fitted to a few dots: four positions along its
+  // rows fall on one dot.
+  const PageScene scene = SceneOf("abc", {.size = kLargestMazeSize, .elevation = 10});
+  MemoryPageEnds ends;
+  RecordFile& store = ends.OpenStore();
+  BuildVertexFile(scene.params, scene.maze, scene.view, store);
+  const PageScene tiny = FitSceneToRoom(scene, ExtentOfVertexFile(store), {40, 12}, {});
+  const DoorMarks marks = PictureDoorMarks(tiny, {-1000, -1000, 1000, 1000});
+  for (const DoorArrow& arrow : {marks.start.arrow, marks.finish.arrow}) {
+    EXPECT_NEAR(Length(arrow.tail, arrow.tip), kDoorArrowDots, 1.0);
+    EXPECT_GT(arrow.tip.row, arrow.tail.row);
   }
 }
 

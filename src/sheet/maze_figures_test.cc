@@ -179,7 +179,9 @@ TEST(MazeFigures, HideMoreOfTheFloorTheFlatterTheView) {
   for (const int elevation : elevations) {
     int sum = 0;
     for (int n = 1; n <= 12; ++n) {
-      const int hidden = FiguresOf("s" + std::to_string(n), {{16, 12}, elevation}).hidden_percent;
+      const int hidden =
+          FiguresOf(std::string("s").append(std::to_string(n)), {{16, 12}, elevation})
+              .hidden_percent;
       EXPECT_GE(hidden, 0);
       EXPECT_LE(hidden, 100);
       sum += hidden;
@@ -196,7 +198,8 @@ TEST(DifficultyScore, RanksEveryEasyMazeBelowEveryMediumOneAndThoseBelowEveryHar
     int least = -1;
     int most = -1;
     for (int n = 1; n <= 12; ++n) {
-      const int score = DifficultyScore(FiguresOf("s" + std::to_string(n), level.scene));
+      const int score =
+          DifficultyScore(FiguresOf(std::string("s").append(std::to_string(n)), level.scene));
       least = least < 0 ? score : std::min(least, score);
       most = std::max(most, score);
     }

@@ -9,11 +9,13 @@ namespace tamblo {
 namespace {
 
 // A page extent that FitToPage can take: a 16-bit page coordinate, and at
-// least one dot.
+// least one dot. The product is clamped before it is truncated, so that no
+// scale, however large or small, asks Trunc for what it cannot give.
 std::int16_t PageExtentOf(Real48 dots) {
-  const std::int32_t whole = dots.Trunc();
-  return static_cast<std::int16_t>(
-      std::clamp<std::int32_t>(whole, 1, std::numeric_limits<std::int16_t>::max()));
+  constexpr std::int16_t kMost = std::numeric_limits<std::int16_t>::max();
+  if (dots >= Real48::FromInt(kMost)) return kMost;
+  if (dots < Real48::FromInt(1)) return 1;
+  return static_cast<std::int16_t>(dots.Trunc());
 }
 
 }  // namespace
@@ -62,8 +64,9 @@ PageScene FitSceneToRoom(const PageScene& scene, const ProjectedExtent& extent, 
   const Real48 across = extent.across_max - extent.across_min;
   const Real48 up = extent.up_max - extent.up_min;
   // Two dots of the room go to the truncation of the extent's two ends.
-  std::int32_t width = room.width - margins.left - margins.right - 2;
-  std::int32_t height = room.height - margins.top - margins.bottom - 2;
+  // A room that holds no more than the margins leaves the extent a dot.
+  std::int32_t width = std::max(room.width - margins.left - margins.right - 2, 1);
+  std::int32_t height = std::max(room.height - margins.top - margins.bottom - 2, 1);
   for (;;) {
     const Real48 scale = std::min(Real48::FromInt(width) / across, Real48::FromInt(height) / up);
     const std::int16_t PageMaxX = PageExtentOf(bounds_across * scale);
@@ -81,16 +84,18 @@ PageScene FitSceneToRoom(const PageScene& scene, const ProjectedExtent& extent, 
     fitted.view = scene.view.WithPageFit(fit, PageMaxY);
     const DotRect drawn = ExtentOnPage(fitted.view.mapping(), extent);
     const DotSize page = {drawn.right() + 1 + margins.right, drawn.bottom() + 1 + margins.bottom};
-    if (drawn.left >= 0 && drawn.top >= 0 && page.width <= room.width &&
-        page.height <= room.height) {
-      fitted.params.PageMaxX = static_cast<std::int16_t>(page.width - 1);
-      fitted.params.PageMaxY = static_cast<std::int16_t>(page.height - 1);
+    const bool fits =
+        drawn.left >= 0 && drawn.top >= 0 && page.width <= room.width && page.height <= room.height;
+    const bool least = width == 1 && height == 1;
+    if (fits || least) {
+      fitted.params.PageMaxX = static_cast<std::int16_t>(std::max(page.width, 1) - 1);
+      fitted.params.PageMaxY = static_cast<std::int16_t>(std::max(page.height, 1) - 1);
       return fitted;
     }
     // A dot or two too many, from the truncations: try again a little
-    // smaller, on the side that overflowed.
-    width -= std::max(page.width - room.width, 1);
-    height -= std::max(page.height - room.height, 1);
+    // smaller, on the side that overflowed, down to the least extent.
+    width = std::max(width - std::max(page.width - room.width, 1), 1);
+    height = std::max(height - std::max(page.height - room.height, 1), 1);
   }
 }
 

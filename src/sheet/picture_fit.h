@@ -66,9 +66,10 @@ struct PictureMargins {
 // `margins.top` from the top: the page extent (PageMaxX, PageMaxY) is the
 // extent's last column and row plus the right and bottom margins. The
 // extent fills the room's width or its height, less the margins and a dot
-// or two of truncation, whichever it reaches first.
-// REQUIRES: the extent has width and height; the room holds more than the
-// margins and a few dots.
+// or two of truncation, whichever it reaches first. A room that holds no
+// more than the margins and a few dots gives the extent its least size, a
+// dot or so, on a page that may then be larger than the room.
+// REQUIRES: the extent has width and height.
 PageScene FitSceneToRoom(const PageScene& scene, const ProjectedExtent& extent, DotSize room,
                          const PictureMargins& margins);
 

@@ -83,6 +83,22 @@ TEST(FitSceneToRoom, DrawsThePictureAsLargeAsTheRoomAllows) {
   }
 }
 
+TEST(FitSceneToRoom, ARoomNoLargerThanItsMarginsGivesTheLeastPictureInsteadOfFailing) {
+  const PageScene scene = SceneOf("abc", {.size = {64, 3}, .elevation = 10});
+  const ProjectedExtent extent = ExtentOf(scene);
+  const PictureMargins margins = {170, 140, 200, 160};
+  for (const DotSize room : {DotSize{300, 200}, DotSize{370, 300}, DotSize{372, 302}}) {
+    SCOPED_TRACE(testing::Message() << room.width << " x " << room.height);
+    const PageScene fitted = FitSceneToRoom(scene, extent, room, margins);
+    const DotRect drawn = ExtentOnPage(fitted.view.mapping(), extent);
+    EXPECT_EQ(drawn.left, margins.left);
+    EXPECT_EQ(drawn.top, margins.top);
+    EXPECT_LE(drawn.width, 4);
+    EXPECT_EQ(fitted.params.PageMaxX, drawn.right() + margins.right);
+    EXPECT_EQ(fitted.params.PageMaxY, drawn.bottom() + margins.bottom);
+  }
+}
+
 TEST(ShiftedFit, MovesThePictureByWholeDots) {
   const PageScene scene = SceneOf("abc");
   const ProjectedExtent extent = ExtentOf(scene);

@@ -64,11 +64,20 @@ bool IsNone(const PictureMargins& m) {
   return m.left == 0 && m.top == 0 && m.right == 0 && m.bottom == 0;
 }
 
-void Grow(PictureMargins& margins, const PictureMargins& by) {
+// How many times the room for the marks is looked for: the marks move
+// little with the picture's scale, so the second try fits. A small picture
+// whose marks move a dot with every new fit is given more tries, each with
+// more room to spare, until the rounding of a fit cannot take it back.
+constexpr int kFitTries = 6;
+constexpr int kMoreFitTries = 6;
+constexpr std::int32_t kMoreFitSpare = 8;
+
+void Grow(PictureMargins& margins, const PictureMargins& by, int tries) {
   // A dot more each time, so that the rounding of a new fit cannot take
-  // back what was given.
-  const auto more = [](std::int32_t& side, std::int32_t overflow) {
-    if (overflow > 0) side += overflow + 1;
+  // back what was given; more past the first tries.
+  const std::int32_t spare = tries < kFitTries ? 1 : kMoreFitSpare;
+  const auto more = [spare](std::int32_t& side, std::int32_t overflow) {
+    if (overflow > 0) side += overflow + spare;
   };
   more(margins.left, by.left);
   more(margins.top, by.top);
@@ -76,9 +85,7 @@ void Grow(PictureMargins& margins, const PictureMargins& by) {
   more(margins.bottom, by.bottom);
 }
 
-// How many times the room for the marks is looked for: the marks move
-// little with the picture's scale, so the second try fits.
-constexpr int kFitTries = 6;
+DotSize RoomOf(const PictureMargins& m) { return {m.left + m.right, m.top + m.bottom}; }
 
 }  // namespace
 
@@ -173,7 +180,7 @@ void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
   for (const ProjectedPoint& point : line_points) extent.Take(point);
   const PageScene unfitted = scene_;
   PictureMargins margins;
-  for (int tries = 0; tries < kFitTries; ++tries) {
+  for (int tries = 0; tries < kFitTries + kMoreFitTries; ++tries) {
     scene_ = FitSceneToRoom(unfitted, extent, room, margins);
     line_.clear();
     for (const ProjectedPoint& point : line_points) {
@@ -189,15 +196,16 @@ void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
     if (choice_.doors) TakeDoors(drawn, PictureDoorMarks(scene_, kAnyRoom), words);
     const PictureMargins overflow = Overflow(drawn.box(), size());
     if (IsNone(overflow)) break;
-    Grow(margins, overflow);
+    Grow(margins, overflow, tries);
   }
+  marks_room_ = RoomOf(margins);
   doors_ = PictureDoorMarks(scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
 }
 
 void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
   const MazeGrid& maze = scene_.maze;
   PictureMargins margins;
-  for (int tries = 0; tries < kFitTries; ++tries) {
+  for (int tries = 0; tries < kFitTries + kMoreFitTries; ++tries) {
     const std::int32_t position_dots =
         PlanPage::PositionDotsToFit(maze, room.width - margins.left - margins.right,
                                     room.height - margins.top - margins.bottom);
@@ -214,8 +222,9 @@ void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
     if (choice_.doors) TakeDoors(drawn, plan_->Marks(kAnyRoom), words);
     const PictureMargins overflow = Overflow(drawn.box(), size());
     if (IsNone(overflow)) break;
-    Grow(margins, overflow);
+    Grow(margins, overflow, tries);
   }
+  marks_room_ = RoomOf(margins);
   doors_ = plan_->Marks(MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
 }
 

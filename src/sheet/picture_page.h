@@ -88,8 +88,9 @@ class PicturePage {
   PicturePage(std::string_view seed, const PictureChoice& choice);
   // Drawn for a box of at most `room` dots, with room for words of `words`'
   // size beside the doors when the choice has them.
-  // REQUIRES: IsSceneChoice(choice.scene); the room holds a few hundred dots
-  // each way.
+  // A room too small for the marks and a maze of a dot or two gives that
+  // least picture, larger than the room.
+  // REQUIRES: IsSceneChoice(choice.scene).
   PicturePage(std::string_view seed, const PictureChoice& choice, DotSize room,
               const DoorWordSizes& words);
   PicturePage(const PicturePage&) = delete;
@@ -101,6 +102,10 @@ class PicturePage {
   DotSize size() const noexcept;
   // Whether it is the plan.
   bool plan() const noexcept { return plan_.has_value(); }
+  // The dots of size() kept around the maze's own picture for what is drawn
+  // beside it (Start, Finish, their words, the ends of the answer's line):
+  // across, the left and right margins together; down, the top and bottom.
+  DotSize MarksRoom() const noexcept { return marks_room_; }
 
   // The PCL stream of the picture, with its answer as the choice says.
   // `last`, when given, paints each band after the picture: the book's
@@ -126,6 +131,7 @@ class PicturePage {
   std::optional<PlanPage> plan_;
   std::vector<PageDot> line_;  // the answer line on the perspective picture
   DoorMarks doors_;
+  DotSize marks_room_{};
   // The perspective picture's vertex file; reading it moves its position.
   mutable RecordFile store_ = RecordFile::InMemory(VertexRecordSize);
   ListEnds list_;

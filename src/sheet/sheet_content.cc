@@ -43,11 +43,20 @@ SheetText CentredIn(const DotRect& box, const Line& line, const SheetFont& font)
           .size = size};
 }
 
-// The lines above a puzzle's picture: the title, the name line, the label.
-std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label) {
+// The lines above a puzzle's picture in `area`: the title (in as many lines
+// as it takes, at most kTitleLines of them), the name line, the label.
+std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label,
+                              const DotRect& area, const SheetFont& font) {
   const SetLook& look = request.look;
   std::vector<Line> lines;
-  if (!look.title.empty()) lines.push_back({look.title, kTitleDots});
+  if (!look.title.empty()) {
+    const TitleLines title = WrapTitle(look.title, area.width, font);
+    const std::size_t count = std::min(title.lines.size(), static_cast<std::size_t>(kTitleLines));
+    // A title of one line keeps the height of a line at the title's size,
+    // and is set to its width where it must be, to the size WrapTitle gives.
+    const double size = count == 1 ? kTitleDots : title.size;
+    for (std::size_t k = 0; k < count; ++k) lines.push_back({title.lines[k], size});
+  }
   if (look.name_line) lines.push_back({kNameLine, kTextDots});
   if (request.label) lines.push_back({label, kTextDots});
   return lines;
@@ -172,8 +181,9 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
   content.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
   content.sheet = SheetFor(request.kind, request.scene, request.look);
   const DotRect area = AreaOf(content.sheet, request.look);
-  const std::vector<Line> lines = IsAnswerKind(request.kind) ? AnswerLines(request, content.title)
-                                                             : PuzzleLines(request, content.title);
+  const std::vector<Line> lines = IsAnswerKind(request.kind)
+                                      ? AnswerLines(request, content.title)
+                                      : PuzzleLines(request, content.title, area, font);
   const BlockPlacement block = PlaceBlock(area, HeightsOf(lines, font), picture.size());
   for (std::size_t k = 0; k < lines.size(); ++k)
     content.texts.push_back(CentredIn(block.lines[k], lines[k], font));
@@ -187,9 +197,8 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
 // The room every page of one picture leaves it: what the puzzle's lines
 // leave, so that a puzzle and its answer are the same size.
 DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
-  const std::vector<Line> lines = PuzzleLines(request, "Maze");
-  return PictureRoom(AreaOf(SheetFor(request.kind, request.scene, request.look), request.look),
-                     HeightsOf(lines, font));
+  const DotRect area = AreaOf(SheetFor(request.kind, request.scene, request.look), request.look);
+  return PictureRoom(area, HeightsOf(PuzzleLines(request, "Maze", area, font), font));
 }
 
 std::string SheetTitle(const PageRequest& request) {
@@ -214,7 +223,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
   const std::int32_t caption_height = request.label ? LineHeight(kCaptionDots, font) : 0;
   const CellGrid grid =
       AnswerGrid(block.picture, request.per_sheet, caption_height,
-                 request.shape == DotSize{} ? AnswerShape(request, font) : request.shape);
+                 request.shape == PictureShape{} ? AnswerShape(request, font) : request.shape);
   for (std::size_t k = 0; k < request.cells.size(); ++k) {
     const SeedCell& cell = request.cells[k];
     std::vector<Line> caption;
@@ -285,11 +294,18 @@ bool SameLook(const SetLook& a, const SetLook& b) {
 // room.
 bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
   return IsOnePicture(a) && IsOnePicture(b) && a.cells.front().seed == b.cells.front().seed &&
-         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.scene == b.scene &&
-         a.doors == b.doors && a.label == b.label && SameLook(a.look, b.look);
+         IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.scene == b.scene && a.doors == b.doors &&
+         a.label == b.label && SameLook(a.look, b.look);
 }
 
 }  // namespace
+
+bool TitleFits(const SetLook& look, const SheetFont& font) {
+  // The narrowest sheet the look lays a page on: the one it asks for, else
+  // the paper upright, as a tall maze's plan is laid out.
+  const Sheet sheet = {look.paper, look.orientation.value_or(Orientation::kPortrait)};
+  return WrapTitle(look.title, AreaOf(sheet, look).width, font).fits;
+}
 
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};
@@ -301,11 +317,21 @@ Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   return {look.paper, tall ? Orientation::kPortrait : Orientation::kLandscape};
 }
 
-DotSize AnswerShape(const PageRequest& request, const SheetFont& font) {
-  const MazeSize size = request.scene.size;
-  if (IsPlanKind(request.kind)) return {2 * size.columns + 1, 2 * size.rows + 1};
-  const PicturePage picture("", ChoiceOf(request), {3000, 3000}, WordSizes(request, font));
-  return picture.size();
+PictureShape AnswerShape(const PageRequest& request, const SheetFont& font) {
+  // The maze's proportions where it is large and its marks take little of
+  // the picture; the marks' room where the maze is as small as it gets, a
+  // dot or two: their room beside the maze only grows as the maze shrinks,
+  // since the arrows keep their length while the doors they start from move
+  // toward the maze's middle.
+  constexpr DotSize kLargeRoom = {3000, 3000};
+  constexpr DotSize kLeastRoom = {1, 1};
+  const DoorWordSizes words = WordSizes(request, font);
+  const PicturePage large("", ChoiceOf(request), kLargeRoom, words);
+  const PicturePage least("", ChoiceOf(request), kLeastRoom, words);
+  const DotSize size = large.size();
+  const DotSize marks = large.MarksRoom();
+  return {.maze = {std::max(size.width - marks.width, 1), std::max(size.height - marks.height, 1)},
+          .marks = least.MarksRoom()};
 }
 
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {

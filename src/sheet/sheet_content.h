@@ -14,7 +14,8 @@
 //
 // Two layouts (BookLayout):
 //   - kFit: the page laid out for its paper (sheet/sheet_layout.h): the
-//     title, the name line and the label in lines above the picture, the
+//     title (wrapped to lines, sheet/sheet_words.h, WrapTitle), the name
+//     line and the label in lines above the picture, the
 //     picture drawn for the room they leave (sheet/picture_page.h), the ink
 //     of the whole centred within the margins. An answer sheet holds several
 //     answers, each with its caption (its label) in a cell of a grid, in the
@@ -75,7 +76,7 @@ struct PageRequest {
   PageKind kind = PageKind::kPuzzle;
   std::vector<SeedCell> cells{};  // the page's seed, or the seeds of an answer sheet
   int per_sheet = 1;              // the answers a sheet is laid out for; 1: a page
-  DotSize shape{};                // a sheet's: AnswerShape, or 0 x 0 to work it out
+  PictureShape shape{};           // a sheet's: AnswerShape, or all 0 to work it out
   SceneChoice scene{};
   bool label = true;  // the label and the captions
   bool doors = true;  // Start and Finish
@@ -101,14 +102,22 @@ struct SheetContent {
   std::optional<std::size_t> answer_over{};
 };
 
+// Whether the look's title can be printed on every sheet of the look's
+// paper: in at most kTitleLines lines at no less than kTitleLeastDots
+// (sheet/sheet_words.h). A title that does not is cut to its first lines
+// at the least size.
+bool TitleFits(const SetLook& look, const SheetFont& font);
+
 // The sheet a page of `kind` of a maze of `scene` is laid on.
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
 
-// The proportions of a picture of the request's scene and kind, for
-// choosing an answer sheet's grid: the plan's grid, or the bounds of the
-// turned surface of a maze. The same for every sheet of a set, so a set
-// works it out once, as it costs a picture's making.
-DotSize AnswerShape(const PageRequest& request, const SheetFont& font);
+// The shape of a picture of the request's scene and kind, for choosing an
+// answer sheet's grid: the proportions of the maze as drawn (the plan's
+// grid, the perspective picture's mesh and answer line), and the room its
+// marks take beside it at the most, where the maze is drawn as small as it
+// gets. The same for every sheet of a set, so a set works it out once, as
+// it costs two pictures' making.
+PictureShape AnswerShape(const PageRequest& request, const SheetFont& font);
 
 // REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet of an
 // answer kind.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace tamblo {
 namespace {
@@ -89,17 +90,29 @@ DotSize LargestOfShape(DotSize shape, DotSize room) {
   return {std::max(size.width, 1), std::max(size.height, 1)};
 }
 
-CellGrid AnswerGrid(const DotRect& area, int count, std::int32_t caption_height, DotSize shape) {
+ShapeInRoom FitShape(const PictureShape& shape, DotSize room) {
+  const DotSize free = {room.width - shape.marks.width, room.height - shape.marks.height};
+  if (free.width < 1 || free.height < 1) return {.maze = {1, 1}, .fits = false};
+  return {.maze = LargestOfShape(shape.maze, free), .fits = true};
+}
+
+CellGrid AnswerGrid(const DotRect& area, int count, std::int32_t caption_height,
+                    const PictureShape& shape) {
   const std::int32_t caption[] = {caption_height};
   CellGrid best;
-  std::int64_t best_area = -1;
+  // Grids that hold the marks come before those that do not; among either,
+  // the larger maze, and for grids that hold no maze the larger room.
+  std::pair<bool, std::int64_t> best_score{false, -1};
   for (int columns = count; columns >= 1; --columns) {
     if (count % columns != 0) continue;
     CellGrid grid = GridOf(area, columns, count / columns);
-    const DotSize picture = LargestOfShape(shape, PictureRoom(grid.cells.front(), caption));
-    const std::int64_t picture_area = std::int64_t{picture.width} * picture.height;
-    if (picture_area > best_area) {
-      best_area = picture_area;
+    const DotSize room = PictureRoom(grid.cells.front(), caption);
+    const ShapeInRoom in_room = FitShape(shape, room);
+    const DotSize measured = in_room.fits ? in_room.maze : room;
+    const std::pair<bool, std::int64_t> score{in_room.fits,
+                                              std::int64_t{measured.width} * measured.height};
+    if (score > best_score) {
+      best_score = score;
       best = std::move(grid);
     }
   }

@@ -12,9 +12,13 @@
 //
 // An answer sheet is several such blocks: below its own lines the rest of
 // the area is cut into a grid of equal cells, kCellGapDots apart, each cell
-// holding the block of one answer (its caption line and its picture). Of
-// the grids of exactly `count` cells, the one whose cells hold the largest
-// picture of the given shape is taken (AnswerGrid); cells are filled row
+// holding the block of one answer (its caption line and its picture). A
+// picture is the maze's own, of any size of its proportions, and around it
+// a room of fixed dots for what is drawn beside it (Start, Finish and their
+// words), which does not shrink with the maze (PictureShape). Of the grids
+// of exactly `count` cells, the one whose cells hold the largest maze with
+// its marks' room is taken (AnswerGrid); a grid whose cells cannot hold the
+// marks' room at all is taken only where no grid can. Cells are filled row
 // by row, left to right, so a sheet reads in the order of the puzzles.
 //
 // Everything here is integer arithmetic on dots; nothing is drawn.
@@ -75,11 +79,28 @@ struct CellGrid {
   std::vector<DotRect> cells;  // columns x rows, row by row
 };
 
-// The grid of `count` cells in `area` whose cells leave the largest picture
-// of `shape` (any size of the picture's proportions) below a caption line of
-// `caption_height` dots. Grids of equal pictures prefer the one with more
-// columns. REQUIRES: count >= 1; shape's sides are positive.
-CellGrid AnswerGrid(const DotRect& area, int count, std::int32_t caption_height, DotSize shape);
+// A picture of any size: the proportions of the maze's own picture, and
+// the dots kept beside it for its marks, across and down, whatever its size.
+struct PictureShape {
+  DotSize maze;
+  DotSize marks;
+  friend bool operator==(const PictureShape&, const PictureShape&) = default;
+};
+
+// The maze's part of the largest picture of `shape` that `room` holds, and
+// whether the room holds the marks' room and a maze of a dot or more.
+struct ShapeInRoom {
+  DotSize maze;
+  bool fits = false;
+};
+ShapeInRoom FitShape(const PictureShape& shape, DotSize room);
+
+// The grid of `count` cells in `area` whose cells leave the largest maze of
+// `shape`, with its marks' room, below a caption line of `caption_height`
+// dots. Grids of equal mazes prefer the one with more columns.
+// REQUIRES: count >= 1; shape.maze's sides are positive.
+CellGrid AnswerGrid(const DotRect& area, int count, std::int32_t caption_height,
+                    const PictureShape& shape);
 
 // The largest size of `shape`'s proportions that fits `room`, in whole
 // dots, each side at least 1.

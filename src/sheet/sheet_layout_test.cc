@@ -101,24 +101,36 @@ TEST(AnswerGrid, TakesTheCellsThatHoldTheLargestPicture) {
   struct Case {
     Sheet sheet;
     int count;
-    DotSize shape;
+    PictureShape shape;
     int columns;
     int rows;
   };
-  const DotSize wide{2774, 1282};  // the perspective picture
-  const DotSize plan{65, 49};
-  const DotSize tall{49, 65};
+  const PictureShape wide{{2774, 1282}, {}};  // the perspective picture
+  const PictureShape plan{{65, 49}, {}};
+  const PictureShape tall{{49, 65}, {}};
+  // A long plan and a narrow one, with the room Start, Finish and their
+  // words take around them: a grid of one row or one column leaves cells
+  // that hold the bare maze best but not its marks.
+  const PictureShape long_plan{{129, 7}, {360, 420}};
+  const PictureShape narrow_plan{{9, 97}, {360, 420}};
   const Case cases[] = {
-      {kSheets[0], 1, wide, 1, 1}, {kSheets[0], 2, wide, 1, 2}, {kSheets[0], 4, wide, 2, 2},
-      {kSheets[0], 6, wide, 2, 3}, {kSheets[2], 9, wide, 3, 3}, {kSheets[0], 2, plan, 2, 1},
-      {kSheets[0], 6, plan, 3, 2}, {kSheets[3], 2, tall, 1, 2}, {kSheets[3], 6, tall, 2, 3},
+      {kSheets[0], 1, wide, 1, 1},        {kSheets[0], 2, wide, 1, 2},
+      {kSheets[0], 4, wide, 2, 2},        {kSheets[0], 6, wide, 2, 3},
+      {kSheets[2], 9, wide, 3, 3},        {kSheets[0], 2, plan, 2, 1},
+      {kSheets[0], 6, plan, 3, 2},        {kSheets[3], 2, tall, 1, 2},
+      {kSheets[3], 6, tall, 2, 3},        {kSheets[0], 9, long_plan, 3, 3},
+      {kSheets[0], 6, long_plan, 2, 3},   {kSheets[1], 9, narrow_plan, 3, 3},
+      {kSheets[3], 6, narrow_plan, 3, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << " of " << c.shape.width << "x" << c.shape.height);
+    SCOPED_TRACE(testing::Message()
+                 << c.count << " of " << c.shape.maze.width << "x" << c.shape.maze.height);
     const DotRect area = PrintableArea(c.sheet);
     const CellGrid grid = AnswerGrid(area, c.count, 60, c.shape);
     EXPECT_EQ(grid.columns, c.columns);
     EXPECT_EQ(grid.rows, c.rows);
+    const std::int32_t caption[] = {60};
+    EXPECT_TRUE(FitShape(c.shape, PictureRoom(grid.cells.front(), caption)).fits);
     ASSERT_EQ(grid.cells.size(), static_cast<std::size_t>(c.count));
     for (std::size_t k = 0; k < grid.cells.size(); ++k) {
       const DotRect& cell = grid.cells[k];

@@ -1,5 +1,7 @@
 #include "sheet/sheet_words.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tamblo {
@@ -31,6 +33,65 @@ void AppendHexByte(std::string& text, unsigned char byte) {
 }
 
 bool IsPrintable(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
+
+// The length of the UTF-8 character that `text` starts with, 1 for a byte
+// that starts none.
+std::size_t CharacterLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return std::min(length, text.size());
+}
+
+// Appends `word` to the lines, after a space on the last line where it fits
+// there, else on lines of its own, broken between characters where it is
+// wider than a line.
+void AddWord(std::string_view word, double width, double size, const SheetFont& font,
+             std::vector<std::string>& lines) {
+  if (!lines.empty() && !lines.back().empty()) {
+    const std::string joined = lines.back() + " " + std::string(word);
+    if (font.Advance(joined, size) <= width) {
+      lines.back() = joined;
+      return;
+    }
+  }
+  if (lines.empty() || !lines.back().empty()) lines.emplace_back();
+  while (!word.empty()) {
+    const std::size_t length = CharacterLength(word);
+    const std::string longer = lines.back() + std::string(word.substr(0, length));
+    if (!lines.back().empty() && font.Advance(longer, size) > width) {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back() = longer;
+    word.remove_prefix(length);
+  }
+}
+
+// The title's words, split at its spaces.
+std::vector<std::string_view> WordsOf(std::string_view title) {
+  std::vector<std::string_view> words;
+  while (!title.empty()) {
+    const std::size_t space = title.find(' ');
+    if (space != 0) words.push_back(title.substr(0, space));
+    if (space == std::string_view::npos) break;
+    title.remove_prefix(space + 1);
+  }
+  return words;
+}
+
+bool HasWordWiderThan(std::string_view title, double width, double size, const SheetFont& font) {
+  for (const std::string_view word : WordsOf(title)) {
+    if (font.Advance(std::string(word), size) > width) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> WrapAt(std::string_view title, double width, double size,
+                                const SheetFont& font) {
+  std::vector<std::string> lines;
+  for (const std::string_view word : WordsOf(title)) AddWord(word, width, size, font, lines);
+  return lines;
+}
 
 }  // namespace
 
@@ -97,6 +158,27 @@ SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont
 SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font) {
   const TextInk ink = font.InkOf(word, kTextDots);
   return WordWithInkAt(word, WordTopLeft(mark, ink.width, ink.height), font);
+}
+
+TitleLines WrapTitle(std::string_view title, double width, const SheetFont& font) {
+  // A title that fits one line, at its size or smaller to the line's width
+  // but no smaller than the least, is that line, as it was given.
+  const std::string whole(title);
+  const double advance = font.Advance(whole, kTitleDots);
+  if (advance <= width) return {.lines = {whole}, .size = kTitleDots, .fits = true};
+  const double one_line = std::floor(kTitleDots * width / advance);
+  if (one_line >= kTitleLeastDots) return {.lines = {whole}, .size = one_line, .fits = true};
+  TitleLines wrapped;
+  for (double size = kTitleDots; size >= kTitleLeastDots; size -= kTitleStepDots) {
+    // A word is broken only where even the least size cannot hold it.
+    if (size - kTitleStepDots >= kTitleLeastDots && HasWordWiderThan(title, width, size, font)) {
+      continue;
+    }
+    wrapped = {.lines = WrapAt(title, width, size, font), .size = size, .fits = true};
+    if (wrapped.lines.size() <= static_cast<std::size_t>(kTitleLines)) return wrapped;
+  }
+  wrapped.fits = false;
+  return wrapped;
 }
 
 }  // namespace tamblo

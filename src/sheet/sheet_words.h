@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/door_marks.h"
 #include "sheet/picture_page.h"
@@ -51,6 +52,31 @@ inline constexpr const char* kNameLine = "Name ________  Date ________";
 inline constexpr double kTextDots = 64.0;
 inline constexpr double kTitleDots = 100.0;
 inline constexpr double kCaptionDots = 48.0;
+
+// A title takes at most kTitleLines lines, set at kTitleDots, or smaller to
+// keep within those lines, but never below kTitleLeastDots, the size of a
+// page's other words.
+inline constexpr int kTitleLines = 3;
+inline constexpr double kTitleLeastDots = kTextDots;
+
+// A title's words broken into lines no wider than `width` dots. A title
+// that one line holds at kTitleDots, or at the size that sets it to the
+// line's width (kTitleDots times the width over its width, to a whole dot)
+// where that is no less than kTitleLeastDots, is that line, as given.
+// Another is wrapped at the greatest size from kTitleDots down to
+// kTitleLeastDots (by steps of kTitleStepDots) at which it takes at most
+// kTitleLines lines and no word is wider than a line, each line as many
+// whole words as fit. Only at the least size is a word wider than a line
+// broken between its characters. A title that takes more lines even at the
+// least size `fits` not; its lines are then those of the least size, every
+// one of them.
+inline constexpr double kTitleStepDots = 4.0;
+struct TitleLines {
+  std::vector<std::string> lines;
+  double size = kTitleDots;
+  bool fits = true;
+};
+TitleLines WrapTitle(std::string_view title, double width, const SheetFont& font);
 
 inline constexpr std::int32_t kLabelTop = 60;
 inline constexpr std::int32_t kLabelRows = 160;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tamblo {
 namespace {
 
@@ -69,6 +72,73 @@ TEST(WordAtMark, PutsTheWordsInkWhereTheMarkSays) {
       EXPECT_EQ(word.size, kTextDots);
       EXPECT_EQ(word.left + 3, corner.column) << left << above;
       EXPECT_EQ(word.baseline - 40, corner.row) << left << above;
+    }
+  }
+}
+
+std::string Repeated(const std::string& part, int times, const std::string& between = "") {
+  std::string text;
+  for (int k = 0; k < times; ++k) text += (k == 0 ? "" : between) + part;
+  return text;
+}
+
+// With BoxFont a byte is half the size wide: at 100 dots, 20 bytes to a
+// line of 1000 dots; at 64, 31.
+TEST(WrapTitle, BreaksBetweenWordsAtTheGreatestSizeThatKeepsToItsLines) {
+  const BoxFont font;
+  constexpr double kWidth = 1000.0;
+  struct Case {
+    std::string title;
+    std::vector<std::string> lines;
+    double size;
+    bool fits;
+  };
+  const std::string word = "abcd";
+  const Case cases[] = {
+      {"Mazes for class 3", {"Mazes for class 3"}, kTitleDots, true},
+      {" Two  spaces ", {" Two  spaces "}, kTitleDots, true},  // as given where it fits
+      // Set smaller to the line's width, no smaller than the least size.
+      {"aaaa bbbb cccc dddd eeee  ffff", {"aaaa bbbb cccc dddd eeee  ffff"}, 66.0, true},
+      {"aaaa bbbb cccc dddd eeee  ffff gggg",
+       {"aaaa bbbb cccc dddd", "eeee ffff gggg"},
+       kTitleDots,
+       true},
+      // Four lines at 100 and down to 72; three of six words at 68.
+      {Repeated(word, 16, " "),
+       {Repeated(word, 6, " "), Repeated(word, 6, " "), Repeated(word, 4, " ")},
+       68.0,
+       true},
+      // A word wider than a line makes the lines smaller, to hold it.
+      {std::string(28, 'x') + " yyyyyyyyyyyyyyyyy",
+       {std::string(28, 'x'), "yyyyyyyyyyyyyyyyy"},
+       68.0,
+       true},
+      // Only a word wider than a line even at the least size is broken
+      // between its characters, two bytes a letter never parted.
+      {std::string(70, 'x'),
+       {std::string(31, 'x'), std::string(31, 'x'), std::string(8, 'x')},
+       kTitleLeastDots,
+       true},
+      {Repeated("\u00E9", 30),
+       {Repeated("\u00E9", 15), Repeated("\u00E9", 15)},
+       kTitleLeastDots,
+       true},
+      // Seven lines even at the least size: every one of them, and no fit.
+      {Repeated(word, 40, " "),
+       {Repeated(word, 6, " "), Repeated(word, 6, " "), Repeated(word, 6, " "),
+        Repeated(word, 6, " "), Repeated(word, 6, " "), Repeated(word, 6, " "),
+        Repeated(word, 4, " ")},
+       kTitleLeastDots,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const TitleLines wrapped = WrapTitle(c.title, kWidth, font);
+    EXPECT_EQ(wrapped.lines, c.lines);
+    EXPECT_EQ(wrapped.size, c.size);
+    EXPECT_EQ(wrapped.fits, c.fits);
+    for (const std::string& line : wrapped.lines) {
+      EXPECT_LE(font.Advance(line, wrapped.size), kWidth) << line;
     }
   }
 }

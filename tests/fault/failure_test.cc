@@ -217,6 +217,23 @@ TEST_F(FailureTest, ACreationRefusedIsReportedByItsNumber) {
   }
 }
 
+// A lock the file system refuses (37 where it keeps no locks) is reported
+// by its number, and the lock file the run made for it is gone again: every
+// way a run ends leaves the directory without it.
+TEST_F(FailureTest, ALockRefusedLeavesNoLockFile) {
+  for (const char* error : {"ENOLCK", "EINVAL"}) {
+    SCOPED_TRACE(error);
+    ScopedTempDirectory directory;
+    const FaultyRun faulty = RunWithFaults("flock:" + LockFile() + ":1:" + error);
+    ExpectReport(faulty.run, std::string("Runtime error 0") +
+                                 (std::string_view(error) == "ENOLCK" ? "37" : "22") +
+                                 " at 0006:0009.");
+    EXPECT_FALSE(fs::exists(LockFile()));
+    ExpectScratchAbsent();
+    ExpectPageEarlier();
+  }
+}
+
 // The erase at the very end: file not found 2, access denied 5, any other
 // refusal its own number; both files stay complete. The lock file goes
 // last, after the scratch file.

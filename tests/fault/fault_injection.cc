@@ -10,6 +10,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -40,11 +42,13 @@ enum class Operation {
   kMremap,
   kMunmap,
   kMalloc,
+  kFlock,
+  kThread,
 };
 
 constexpr std::string_view kOperationNames[] = {
-    "open", "read", "write", "close", "unlink", "ftruncate", "fallocate", "mmap", "mremap",
-    "munmap", "malloc"};
+    "open", "read",   "write",  "close",  "unlink", "ftruncate", "fallocate",
+    "mmap", "mremap", "munmap", "malloc", "flock",  "thread"};
 
 constexpr std::size_t kNameBytes = 64;
 constexpr int kMaxRules = 16;
@@ -110,6 +114,8 @@ using FallocateFunction = int (*)(int, off_t, off_t);
 using MmapFunction = void* (*)(void*, std::size_t, int, int, int, off_t);
 using MremapFunction = void* (*)(void*, std::size_t, std::size_t, int, ...);
 using MunmapFunction = int (*)(void*, std::size_t);
+using FlockFunction = int (*)(int, int);
+using ThreadFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
 OpenFunction next_open = nullptr;
 ReadFunction next_read = nullptr;
@@ -122,6 +128,8 @@ FallocateFunction next_fallocate = nullptr;
 MmapFunction next_mmap = nullptr;
 MremapFunction next_mremap = nullptr;
 MunmapFunction next_munmap = nullptr;
+FlockFunction next_flock = nullptr;
+ThreadFunction next_pthread_create = nullptr;
 
 // ------------------------------------------------------------------ messages
 
@@ -554,8 +562,7 @@ void* mremap(void* address, std::size_t old_length, std::size_t new_length, int 
     return fault::Refuse(fault::Operation::kMremap, target, static_cast<long long>(new_length),
                          decision.error, MAP_FAILED);
   }
-  void* moved =
-      fault::Next(fault::next_mremap, "mremap")(address, old_length, new_length, flags);
+  void* moved = fault::Next(fault::next_mremap, "mremap")(address, old_length, new_length, flags);
   if (target != nullptr) {
     const int error = errno;
     fault::Log(fault::Operation::kMremap, target, static_cast<long long>(new_length),
@@ -575,6 +582,24 @@ int munmap(void* address, std::size_t length) {
                     [&] { return fault::Next(fault::next_munmap, "munmap")(address, length); });
   if (result == 0 && found != nullptr) found->address = nullptr;
   return result;
+}
+
+int flock(int descriptor, int operation) {
+  return fault::Simple(fault::Operation::kFlock, fault::DescriptorTarget(descriptor), 0, [&] {
+    return fault::Next(fault::next_flock, "flock")(descriptor, operation);
+  });
+}
+
+// pthread_create reports its error as its result, not in errno.
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
+  const fault::Decision decision = fault::Decide(fault::Operation::kThread, "-");
+  if (decision.fail) {
+    fault::Log(fault::Operation::kThread, "-", 0, -1, decision.error);
+    return decision.error;
+  }
+  return fault::Next(fault::next_pthread_create, "pthread_create")(thread, attributes, start,
+                                                                   argument);
 }
 
 void* malloc(std::size_t size) {

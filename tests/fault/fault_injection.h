@@ -5,8 +5,8 @@
 // binary with LD_PRELOAD by the tests only; it is never installed and the
 // program itself carries no hook. It stands between the program and the C
 // library for open, read, write (and pwrite, which counts as a write),
-// close, unlink, ftruncate, posix_fallocate, mmap, mremap, munmap and
-// malloc, and does what the rules in the environment variable
+// close, unlink, ftruncate, posix_fallocate, mmap, mremap, munmap, flock,
+// pthread_create and malloc, and does what the rules in the environment variable
 // kFaultRulesVariable ask; with no rule every call goes straight through.
 //
 // Rules are separated by ';', each a list of fields separated by ':':
@@ -25,9 +25,10 @@
 //       The N-th call goes through, then FILE is removed.
 //
 // OPERATION is one of open, read, write, close, unlink, ftruncate,
-// fallocate, mmap, mremap, munmap, malloc. TARGET is a file in the current
-// directory by its name (TAMBLO.LST), "stdin" or "stdout"; for malloc it is
-// the size of the block asked for, and a failing malloc returns nullptr.
+// fallocate, mmap, mremap, munmap, flock, thread, malloc. TARGET is a file in
+// the current directory by its name (TAMBLO.LST), "stdin" or "stdout"; for
+// malloc it is the size of the block asked for, and a failing malloc returns
+// nullptr; for thread (pthread_create, which returns ERROR) it is "-".
 //
 // With kFaultLogVariable set to a path, every call on a target (a file
 // opened by a name without a directory, standard input and output; malloc
@@ -59,7 +60,7 @@ inline constexpr ErrorName kErrorNames[] = {
     {"EBUSY", EBUSY},   {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},   {"EINVAL", EINVAL},
     {"ENFILE", ENFILE}, {"EMFILE", EMFILE},   {"ETXTBSY", ETXTBSY}, {"EFBIG", EFBIG},
     {"ENOSPC", ENOSPC}, {"EROFS", EROFS},     {"EPIPE", EPIPE},     {"ENAMETOOLONG", ENAMETOOLONG},
-    {"ELOOP", ELOOP},   {"EDQUOT", EDQUOT},
+    {"ELOOP", ELOOP},   {"EDQUOT", EDQUOT},   {"ENOLCK", ENOLCK},
 };
 
 // The number of an errno name ("ENOSPC") or of a number written in decimal;

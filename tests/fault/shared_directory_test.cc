@@ -219,8 +219,8 @@ TEST(SharedDirectoryTest, TheUsersOwnLinksLeadThePageOnExceptAHardLink) {
     if (c.page_on_standard_output) {
       ASSERT_TRUE(run.output.starts_with(kDialogue)) << run.output;
       const std::string page = run.output.substr(kDialogue.size());
-      EXPECT_EQ(testing::Sha256Of(std::span(reinterpret_cast<const std::uint8_t*>(page.data()),
-                                            page.size())),
+      EXPECT_EQ(testing::Sha256Of(
+                    std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size())),
                 testing::PageSha256("abc"));
     }
   }
@@ -253,14 +253,48 @@ constexpr fs::perms kSticky = fs::perms::all | fs::perms::sticky_bit;
 // remove any name, even in a sticky directory.
 constexpr uid_t kPlainUser = 4000;
 
+// A copy of the program where every user may run it, for as long as the
+// test binary runs: the build tree may lie in a directory that only its
+// owner may enter (a home directory, a folder made by mktemp -d).
+class ProgramOthersReach {
+ public:
+  ProgramOthersReach() {
+    std::string pattern = (fs::temp_directory_path() / "tamblo-program-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+    fs::permissions(directory_, static_cast<fs::perms>(0755));
+    program_ = directory_ / "tamblo";
+    fs::copy_file(TambloBinary(), program_);
+    fs::permissions(program_, static_cast<fs::perms>(0755));
+  }
+  ProgramOthersReach(const ProgramOthersReach&) = delete;
+  ProgramOthersReach& operator=(const ProgramOthersReach&) = delete;
+  ~ProgramOthersReach() {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+
+  const fs::path& program() const { return program_; }
+
+ private:
+  fs::path directory_;
+  fs::path program_;
+};
+
 ProgramRun RunAbcAsPlainUser() {
-  return RunAbc([] {
+  static const ProgramOthersReach copy;
+  ProgramOptions options;
+  // The sanitizers' suppressions lie in the source tree, which the user may
+  // not read either, and the program needs none.
+  options.environment = {"LSAN_OPTIONS="};
+  options.prepare = [] {
     EndAHangingRun();
     if (::setgroups(0, nullptr) != 0 || ::setresgid(kPlainUser, kPlainUser, kPlainUser) != 0 ||
         ::setresuid(kPlainUser, kPlainUser, kPlainUser) != 0) {
       ::_exit(126);
     }
-  });
+  };
+  return RunProgram(copy.program(), "abc\n", options);
 }
 
 // Another user's locks and names where a run takes its lock, held while the
@@ -277,7 +311,7 @@ TEST(SharedDirectoryTest, NoOtherUserCanHoldTheUsersRuns) {
     fs::perms directory_mode;
     bool the_users_directory;  // otherwise root's
     std::function<bool()> take;
-    const char* report = nullptr;  // nullptr: the run completes
+    const char* report = nullptr;              // nullptr: the run completes
     bool a_lock_file_others_may_read = false;  // the user's, left before the run
   } const cases[] = {
       {"a shared lock on the user's own directory", kUsersOwn, true,
