@@ -69,6 +69,9 @@ constexpr std::string_view kUsage =
     "      --name-line        a line for the name and the date under the title\n"
     "      --answers-per-page=N  1 (the default), 2, 4, 6 or 9 answers to a sheet,\n"
     "                         in the order of the puzzles\n"
+    "      --answer-colour=COLOUR  the answer lines in COLOUR in the PDF and the PNG\n"
+    "                         (red, blue, green, orange, purple, magenta, teal,\n"
+    "                         brown, grey, black or #RRGGBB); PCL stays black\n"
     "\n"
     "Layout:\n"
     "      --layout=LAYOUT    fit (the default: each page centred on its paper\n"
@@ -126,6 +129,7 @@ struct Options {
   std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
   std::optional<std::string> paper_option;
   std::optional<Length> bleed;
+  std::string answer_colour_option;  // as given, for warnings
   std::string bleed_option;  // as given, for messages
   int jobs = 0;  // 0: one per processor
   bool strict = false;
@@ -196,6 +200,19 @@ Paper ParsePaper(std::string_view text) {
                               "': each side of the paper is 3 in to 11.7 in (76.2 mm to 297 mm)");
   }
   return *written;
+}
+
+// A colour by its name or as #RRGGBB.
+InkColour ParseAnswerColour(std::string_view text) {
+  const std::string lower = Lower(text);
+  if (const std::optional<InkColour> colour = AnswerColourNamed(lower)) return *colour;
+  std::string names;
+  for (std::size_t k = 0; k < kAnswerColourNames.size(); ++k) {
+    names += k == 0 ? "" : k + 1 == kAnswerColourNames.size() ? " or " : ", ";
+    names += kAnswerColourNames[k].first;
+  }
+  throw ProgramError::Usage("invalid answer colour '" + std::string(text) + "': give " + names +
+                            ", or #RRGGBB in hex digits, as in --answer-colour=#CC0000");
 }
 
 // The bleed of a book's pages: "0.125in" or "3mm", up to a quarter inch.
@@ -389,6 +406,7 @@ enum LongOnlyOption : int {
   kAnswersPerPageOption,
   kLineWeightOption,
   kBleedOption,
+  kAnswerColourOption,
 };
 
 // PCL feeds only the papers it names, and prints no bleed; tamblo's own
@@ -438,6 +456,7 @@ Options ParseOptions(std::span<char*> arguments) {
       {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
       {"line-weight", required_argument, nullptr, kLineWeightOption},
       {"bleed", required_argument, nullptr, kBleedOption},
+      {"answer-colour", required_argument, nullptr, kAnswerColourOption},
   };
   Options options;
   const ScannedLine line = ScanOptions(
@@ -475,6 +494,10 @@ Options ParseOptions(std::span<char*> arguments) {
             if (options.layout.answers_per_sheet > 1) {
               options.layout_options.push_back("--answers-per-page=" + std::string(value));
             }
+            break;
+          case kAnswerColourOption:
+            options.look.answer_colour = ParseAnswerColour(value);
+            options.answer_colour_option = "--answer-colour=" + std::string(value);
             break;
           case kBleedOption:
             options.bleed = ParseBleed(value);
@@ -632,6 +655,13 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
   }
   if (options.bleed && !options.outputs.pdf) {
     warnings.Warn(options.bleed_option + " changes nothing without --pdf");
+  }
+  if (options.look.answer_colour && !options.outputs.pdf && !options.outputs.png) {
+    warnings.Warn(options.answer_colour_option +
+                  " changes nothing without --pdf or --png: PCL prints in black");
+  }
+  if (options.look.answer_colour && !std::ranges::any_of(kinds, IsAnswerKind)) {
+    warnings.Warn(options.answer_colour_option + " changes nothing without --answers or --plan");
   }
   if (options.look.layout == BookLayout::kProgram) {
     for (const std::string& option : options.layout_options) {

@@ -214,11 +214,16 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
   if (!pngs_.empty()) {
     ImageFile& png = *pngs_[index];
     png.Resume();
-    WritePagePng(*page.dots, png);
+    if (page.answer_ink && page.answer_colour) {
+      WriteColouredPagePng(*page.dots, *page.answer_ink, *page.answer_colour, png);
+    } else {
+      WritePagePng(*page.dots, png);
+    }
   }
   // What the page keeps until its turn is what its outputs still need: the
   // PNG is written, and a picture in group 4 needs its dots no more.
   page.dots.reset();
+  page.answer_ink.reset();
   if (!pdf_) return;
   for (PdfPicture& picture : page.pdf.pictures) {
     if (picture.dots == nullptr) continue;  // shown again: the document has it
@@ -250,7 +255,8 @@ void SetOutputs::Take(DrawnPage& page) {
                               .height = picture.size.height,
                               .name = std::move(picture.name),
                               .same_as = std::move(picture.same_as),
-                              .white = picture.white});
+                              .white = picture.white,
+                              .colour = picture.colour});
     }
     pdf_->AddSheet(sheet, page.title);
     if (std::fflush(pdf_file_->stream()) != 0) FailToWrite(*pdf_file_);

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <string>
 #include <memory>
 #include <new>
@@ -57,6 +58,8 @@ struct PngJob {
   std::size_t row_bytes;
   char error[200];
   int error_number;  // errno when libpng gave up, 0 if none
+  // A palette image's colours, its rows their indices; none: greyscale.
+  std::span<const png_color> palette;
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -79,8 +82,12 @@ bool RunPngJob(PngJob& job) {
     return false;
   }
   png_init_io(png, job.file);
-  png_set_IHDR(png, info, job.width, job.height, job.bit_depth, PNG_COLOR_TYPE_GRAY,
+  png_set_IHDR(png, info, job.width, job.height, job.bit_depth,
+               job.palette.empty() ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!job.palette.empty()) {
+    png_set_PLTE(png, info, job.palette.data(), static_cast<int>(job.palette.size()));
+  }
   if (job.pixels_per_metre != 0) {
     png_set_pHYs(png, info, job.pixels_per_metre, job.pixels_per_metre, PNG_RESOLUTION_METER);
   }
@@ -245,9 +252,14 @@ void NameMask(cairo_surface_t* mask, const std::string& name) {
 
 // Paints the mask's dots black (or white), one mask pixel per unit, never
 // smoothed.
-void PaintMask(cairo_t* cr, cairo_surface_t* mask, bool white = false) {
+void PaintMask(cairo_t* cr, cairo_surface_t* mask, bool white = false,
+               std::optional<InkColour> colour = std::nullopt) {
   const double shade = white ? 1.0 : 0.0;
-  cairo_set_source_rgb(cr, shade, shade, shade);
+  if (colour) {
+    cairo_set_source_rgb(cr, colour->red / 255.0, colour->green / 255.0, colour->blue / 255.0);
+  } else {
+    cairo_set_source_rgb(cr, shade, shade, shade);
+  }
   const PatternPtr pattern(cairo_pattern_create_for_surface(mask));
   cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
   cairo_mask(cr, pattern.get());
@@ -257,7 +269,7 @@ void DrawSheetParts(cairo_t* cr, const SheetPage& sheet, const std::vector<Surfa
   for (std::size_t k = 0; k < masks.size(); ++k) {
     cairo_save(cr);
     cairo_translate(cr, sheet.images[k].left, sheet.images[k].top);
-    PaintMask(cr, masks[k].get(), sheet.images[k].white);
+    PaintMask(cr, masks[k].get(), sheet.images[k].white, sheet.images[k].colour);
     cairo_restore(cr);
   }
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
@@ -469,7 +481,36 @@ void WritePagePng(const PageBitmap& page, ImageFile& output) {
                           page.Bytes().data(),
                           static_cast<std::size_t>(page.row_bytes()),
                           {},
-                          0});
+                          0,
+                          {}});
+}
+
+void WriteColouredPagePng(const PageBitmap& page, const PageBitmap& ink, InkColour colour,
+                          ImageFile& output) {
+  // Two bits a pixel: 0 white, 1 black, 2 the ink's colour.
+  const std::array<png_color, 3> palette = {
+      png_color{0xFF, 0xFF, 0xFF}, png_color{0, 0, 0},
+      png_color{colour.red, colour.green, colour.blue}};
+  const auto row_bytes = static_cast<std::size_t>((page.width() + 3) / 4);
+  std::vector<std::uint8_t> rows(row_bytes * static_cast<std::size_t>(page.height()));
+  for (std::int32_t y = 0; y < page.height(); ++y) {
+    std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * row_bytes;
+    for (std::int32_t x = 0; x < page.width(); ++x) {
+      const unsigned index = ink.IsBlack(x, y) ? 2u : page.IsBlack(x, y) ? 1u : 0u;
+      out[x / 4] = static_cast<std::uint8_t>(out[x / 4] | index << (6 - 2 * (x % 4)));
+    }
+  }
+  WritePng(output, PngJob{nullptr,
+                          static_cast<png_uint_32>(page.width()),
+                          static_cast<png_uint_32>(page.height()),
+                          2,
+                          false,
+                          kPixelsPerMetre,
+                          rows.data(),
+                          row_bytes,
+                          {},
+                          0,
+                          palette});
 }
 
 void WritePreviewPng(const GreyImage& image, ImageFile& output) {
@@ -482,7 +523,8 @@ void WritePreviewPng(const GreyImage& image, ImageFile& output) {
                           image.pixels.data(),
                           static_cast<std::size_t>(image.width),
                           {},
-                          0});
+                          0,
+                          {}});
 }
 
 struct PdfDocument::Surface {

@@ -40,6 +40,7 @@
 #include "common/paper.h"
 #include "image/image_file.h"
 #include "raster/page_bitmap.h"
+#include "sheet/answer_colour.h"
 #include "sheet/sheet_font.h"
 
 // cairo's drawing context, as cairo.h names it.
@@ -73,6 +74,11 @@ GreyImage MakePreview(const PageBitmap& page, std::int32_t width);
 // Write the whole image and close `output`; the caller commits it.
 void WritePagePng(const PageBitmap& page, ImageFile& output);
 void WritePreviewPng(const GreyImage& image, ImageFile& output);
+// The page as a palette image of white, black and `colour`: the dots set in
+// `ink` (the same size as `page`) in the colour, the page's other black dots
+// black, at the page PNG's resolution.
+void WriteColouredPagePng(const PageBitmap& page, const PageBitmap& ink, InkColour colour,
+                          ImageFile& output);
 
 // A byte of a cairo A1 image row as a byte of a page row, and back. cairo
 // keeps the first pixel of each 32-bit word in its least significant bit on
@@ -102,6 +108,7 @@ struct SheetImage {
   std::string name{};     // what a later page may show it again as
   std::string same_as{};  // the name of an earlier picture that this one is
   bool white = false;
+  std::optional<InkColour> colour{};  // painted in this instead of black
 };
 struct SheetPoint {
   double x = 0.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "raster/brush_line.h"
 #include "raster/quad_renderer.h"
 #include "scene/height_field.h"
 #include "sheet/answer_line.h"
@@ -97,23 +98,34 @@ PictureChoice PictureOfKind(PageKind kind, const SceneChoice& scene, bool doors)
 // the caller's pass.
 class PicturePage::Pass final : public BandPass {
  public:
-  Pass(const PicturePage& picture, bool answer, BandPass* last)
-      : picture_(picture), answer_(answer), last_(last) {}
+  Pass(const PicturePage& picture, bool answer, BandPass* last, bool ink_alone = false)
+      : picture_(picture), answer_(answer), last_(last), ink_alone_(ink_alone) {}
 
   void Paint(BandBuffer& band) override {
     const PicturePage& p = picture_;
-    if (p.plan_) {
+    if (ink_alone_) {
+      PaintInk(band);
+    } else if (p.plan_) {
       p.plan_->PaintGrid(band);
       if (answer_) p.plan_->PaintLine(band);
     } else {
       PaintMesh(band);
       if (answer_) PaintAnswerLine(band, p.line_);
     }
-    if (p.choice_.doors) PaintDoorArrows(band, p.doors_);
+    if (p.choice_.doors && !ink_alone_) PaintDoorArrows(band, p.doors_);
     if (last_ != nullptr) last_->Paint(band);
   }
 
  private:
+  void PaintInk(BandBuffer& band) {
+    const PicturePage& p = picture_;
+    if (p.plan_) {
+      p.plan_->PaintLine(band);
+    } else {
+      DrawBrushPath(band, RoundBrush(kAnswerLineDiameter, true), p.line_);
+    }
+  }
+
   void PaintMesh(BandBuffer& band) {
     const PicturePage& p = picture_;
     const std::int32_t first = std::max<std::int32_t>(band.BandStart(), 0);
@@ -142,6 +154,7 @@ class PicturePage::Pass final : public BandPass {
   const PicturePage& picture_;
   bool answer_;
   BandPass* last_;
+  bool ink_alone_;
   std::vector<std::uint8_t> kept_;
 };
 
@@ -248,6 +261,12 @@ std::vector<std::uint8_t> PicturePage::Draw(bool answer, BandPass* last) const {
 
 void PicturePage::Paint(bool answer, BandPass& last) const {
   Pass pass(*this, answer, &last);
+  BandBuffer band;
+  PaintBandsOnly(band, scene_.params.PageMaxY, pass);
+}
+
+void PicturePage::PaintAnswerInk(BandPass& last) const {
+  Pass pass(*this, true, &last, true);
   BandBuffer band;
   PaintBandsOnly(band, scene_.params.PageMaxY, pass);
 }

@@ -115,6 +115,10 @@ class PicturePage {
   std::vector<std::uint8_t> Draw(bool answer, BandPass* last) const;
   // The picture band by band without a stream, for `last` to take.
   void Paint(bool answer, BandPass& last) const;
+  // The answer line's own black dots alone, without its white margin, the
+  // picture or the marks, band by band for `last` to take: what an output
+  // prints in the answer's colour.
+  void PaintAnswerInk(BandPass& last) const;
 
   // The mesh's dots are kept when it is next painted, and copied from then
   // on. Not for a picture drawn on two threads at once.

@@ -119,6 +119,26 @@ std::unique_ptr<PageBitmap> DotsOf(const PicturePage& picture, bool answer) {
   return dots;
 }
 
+// The answer line's own dots in an answer's picture, where the look asks
+// for its colour: what the line paints black and the picture still shows
+// black, the marks over it left as they are.
+SheetPicture Placed(const PageRequest& request, const PicturePage& picture, bool answer,
+                    const DotRect& box, SheetContent& content) {
+  SheetPicture placed{DotsOf(picture, answer), box, picture.plan()};
+  if (!answer || !request.look.answer_colour) return placed;
+  auto ink = std::make_unique<PageBitmap>(picture.size().width, picture.size().height);
+  Capture capture(*ink);
+  picture.PaintAnswerInk(capture);
+  for (std::int32_t y = 0; y < ink->height(); ++y) {
+    const PageBitmap::Row row = ink->RowAt(y);
+    const PageBitmap::ConstRow shown = placed.dots->RowAt(y);
+    for (std::size_t k = 0; k < row.size(); ++k) row[k] &= shown[k];
+  }
+  placed.answer_ink = std::move(ink);
+  content.answer_colour = request.look.answer_colour;
+  return placed;
+}
+
 // Where the picture's black dots lie on the sheet: its box, less what it
 // holds room for and left blank (the answer's line on a puzzle).
 DotRect InkOf(const SheetPicture& picture) {
@@ -189,7 +209,7 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
     content.texts.push_back(CentredIn(block.lines[k], lines[k], font));
   if (request.doors) AddDoorWords(picture, block.picture, font, content.texts);
   content.pictures.push_back(
-      {DotsOf(picture, IsAnswerKind(request.kind)), block.picture, picture.plan()});
+      Placed(request, picture, IsAnswerKind(request.kind), block.picture, content));
   CentreInk(area, font, content);
   return content;
 }
@@ -239,7 +259,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
     if (request.label)
       content.texts.push_back(CentredIn(in_cell.lines.front(), caption.front(), font));
     if (request.doors) AddDoorWords(picture, in_cell.picture, font, content.texts);
-    content.pictures.push_back({DotsOf(picture, true), in_cell.picture, picture.plan()});
+    content.pictures.push_back(Placed(request, picture, true, in_cell.picture, content));
   }
   CentreInk(area, font, content);
   return content;
@@ -253,9 +273,9 @@ SheetContent LayOutProgramPage(const PageRequest& request, const PicturePage& pi
   content.sheet = {request.look.paper, Orientation::kLandscape};
   content.program_placement = true;
   content.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
-  content.pictures.push_back({DotsOf(picture, IsAnswerKind(request.kind)),
-                              DotRect{0, 0, picture.size().width, picture.size().height},
-                              picture.plan()});
+  content.pictures.push_back(
+      Placed(request, picture, IsAnswerKind(request.kind),
+             DotRect{0, 0, picture.size().width, picture.size().height}, content));
   if (request.doors) {
     content.texts.push_back(WordAtMark(kStartWord, picture.doors().start, font));
     content.texts.push_back(WordAtMark(kFinishWord, picture.doors().finish, font));
@@ -286,7 +306,7 @@ SheetContent LayOutWithPicture(const PageRequest& request, const PicturePage& pi
 bool SameLook(const SetLook& a, const SetLook& b) {
   return a.layout == b.layout && a.paper == b.paper && a.orientation == b.orientation &&
          a.title == b.title && a.name_line == b.name_line && a.inset == b.inset &&
-         a.line_weight == b.line_weight;
+         a.line_weight == b.line_weight && a.answer_colour == b.answer_colour;
 }
 
 // Whether two pages show one picture of one seed, with and without its

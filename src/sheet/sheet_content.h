@@ -44,6 +44,7 @@
 #include "common/paper.h"
 #include "page/page_scene.h"
 #include "raster/page_bitmap.h"
+#include "sheet/answer_colour.h"
 #include "sheet/picture_page.h"
 #include "sheet/sheet_font.h"
 #include "sheet/sheet_layout.h"
@@ -63,6 +64,8 @@ struct SetLook {
   // places the sheet on coarser units than dots (a screen's pixels).
   std::int32_t inset = 0;
   int line_weight = 1;  // the pictures' outlines, in dots (PictureChoice)
+  // The answer line's ink where an output has colours; none: black.
+  std::optional<InkColour> answer_colour{};
 };
 
 // A seed on a page: its number in the set, from 1, and its text as the
@@ -88,6 +91,9 @@ struct SheetPicture {
   std::unique_ptr<PageBitmap> dots;
   DotRect box;
   bool plan = false;
+  // Of an answer when the look has an answer colour: the dots of `dots`
+  // that are the answer line's own ink, the same size; null otherwise.
+  std::unique_ptr<PageBitmap> answer_ink{};
 };
 
 // What a sheet shows: its pictures, then its words over them.
@@ -100,6 +106,8 @@ struct SheetContent {
   // Of a job's sheets, the one whose only picture this sheet's is, with the
   // answer's line drawn over it; none for every other sheet.
   std::optional<std::size_t> answer_over{};
+  // What the pictures' answer_ink is printed in, where any has some.
+  std::optional<InkColour> answer_colour{};
 };
 
 // Whether the look's title can be printed on every sheet of the look's
