@@ -513,6 +513,58 @@ TEST(BookCli, ALineWeightWidensThePicturesLinesAndOneIsTheProgramsPage) {
             1.8 * static_cast<double>(BlackDotsOfPng("1.png")));
 }
 
+// The pixels of a PNG as red, green and blue, three bytes each.
+std::vector<std::uint8_t> ColoursOfPng(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, name.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return {};
+  return rgb;
+}
+
+// The pixels that are plainly red, those of a red hue (a line's edges
+// blended with the paper or the walls), and those that are neither black,
+// white nor a grey between them.
+struct Colours {
+  std::size_t red = 0;
+  std::size_t reddish = 0;
+  std::size_t coloured = 0;
+};
+Colours ColoursIn(const std::vector<std::uint8_t>& rgb) {
+  Colours colours;
+  for (std::size_t k = 0; k + 2 < rgb.size(); k += 3) {
+    const int r = rgb[k], g = rgb[k + 1], b = rgb[k + 2];
+    if (std::max({std::abs(r - g), std::abs(g - b), std::abs(r - b)}) > 40) ++colours.coloured;
+    if (r > 200 && g < 80 && b < 80) ++colours.red;
+    if (r > g + 40 && r > b + 40) ++colours.reddish;
+  }
+  return colours;
+}
+
+// The answer line in its colour, in the PDF as poppler prints it and in
+// the PNG; the puzzle and everything else in black; the PCL as it was.
+TEST(BookCli, AnAnswerColourPrintsTheLineInItAndNothingElse) {
+  const testing::ScopedTempDirectory directory;
+  for (const char* puzzle : {"--puzzle=3d", "--puzzle=plan"}) {
+    SCOPED_TRACE(puzzle);
+    const BookRun run = RunBook({puzzle, "--answer-colour=red", "--answers", "--pdf=red.pdf",
+                                 "--png=red%d.png", "--pcl=red.lst", "abc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(RunBook({puzzle, "--answers", "--pcl=black.lst", "abc"}).status, 0);
+    EXPECT_EQ(testing::ReadFileBytes("red.lst"), testing::ReadFileBytes("black.lst"));
+    ASSERT_EQ(testing::RunCommand("pdftoppm -r 100 -png red.pdf page").exit_code, 0);
+    EXPECT_EQ(ColoursIn(ColoursOfPng("page-1.png")).coloured, 0u);
+    EXPECT_EQ(ColoursIn(ColoursOfPng("red1.png")).coloured, 0u);
+    // The line is a few thousand pixels at 100 dpi, and more at 300.
+    const Colours printed = ColoursIn(ColoursOfPng("page-2.png"));
+    EXPECT_GT(printed.red, 2000u);
+    EXPECT_EQ(printed.coloured, printed.reddish);
+    EXPECT_GT(ColoursIn(ColoursOfPng("red2.png")).red, 20000u);
+  }
+}
+
 // A book's trim size is the PDF's page, its bleed around it with the boxes
 // named, the margins kept from the trim; PCL feeds A5 by its own name.
 TEST(BookCli, ABooksPaperIsItsTrimWithTheBleedAround) {
@@ -950,6 +1002,16 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--bleed=0.5in", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid bleed '0.5in': a bleed is at most 0.25 in (6.35 mm)")},
+      {{"--answer-colour=rainbow", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid answer colour 'rainbow': give red, blue, green, orange, "
+                  "purple, magenta, teal, brown, grey or black, or #RRGGBB in hex digits, as in "
+                  "--answer-colour=#CC0000")},
+      {{"--answer-colour=#12345", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid answer colour '#12345': give red, blue, green, orange, "
+                  "purple, magenta, teal, brown, grey or black, or #RRGGBB in hex digits, as in "
+                  "--answer-colour=#CC0000")},
       {{"--bleed=3", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid bleed '3': give a length in in or mm, as in "
