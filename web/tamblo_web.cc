@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/paper.h"
@@ -28,6 +29,7 @@
 #include "sheet/picture_page.h"
 #include "sheet/set_layout.h"
 #include "sheet/sheet_content.h"
+#include "sheet/sheet_layout.h"
 #include "sheet/sheet_words.h"
 
 namespace tamblo {
@@ -100,10 +102,9 @@ class DotsCapture final : public BandPass {
   std::int32_t rows_;
 };
 
-// The printed sheet: the page's picture laid out for the paper as the book
-// lays out its pages, on a landscape sheet of letter or A4, within the
-// sheet's margins and as large as fits there, with Start and Finish and
-// their words (of the ink's sizes given) when asked, and nothing else.
+// The page's sheet: its picture laid out for the paper as the book lays out
+// its pages, on a landscape sheet of letter or A4, within the sheet's
+// margins and as large as fits there, with its label and Start and Finish.
 struct SheetOptions {
   std::string seed;
   bool answer = false;
@@ -113,16 +114,11 @@ struct SheetOptions {
   int rows = kProgramMazeSize.rows;
   int elevation = kProgramElevation;
   std::string paper;  // as kPaperNames names it
-  int start_width = 0;
-  int start_height = 0;
-  int finish_width = 0;
-  int finish_height = 0;
 };
 
 // The last page, sheet or set drawn, which the views handed out point into.
 std::vector<std::uint8_t> page_pcl;
 std::vector<std::uint8_t> page_dots;
-std::vector<std::uint8_t> sheet_dots;
 std::vector<std::uint8_t> set_pcl;
 std::vector<std::uint8_t> taken_seed;
 
@@ -348,33 +344,6 @@ val DrawSetView(const val& seeds, const SetOptions& options) {
   return result;
 }
 
-// The words beside Start and Finish as the page measured them: their ink's
-// size, from the ink's top left (the page sets them by their ink). No other
-// word is laid out on the page's sheet.
-class MeasuredWords final : public SheetFont {
- public:
-  explicit MeasuredWords(const SheetOptions& options)
-      : start_{options.start_width, options.start_height},
-        finish_{options.finish_width, options.finish_height} {}
-
-  FontLine LineAt(double size) const override { return {size, 0.0}; }
-  double Advance(const std::string& text, double) const override {
-    return static_cast<double>(SizeOf(text).width);
-  }
-  TextInk InkOf(const std::string& text, double) const override {
-    const DotSize size = SizeOf(text);
-    return {.left = 0, .top = -size.height, .width = size.width, .height = size.height};
-  }
-
- private:
-  DotSize SizeOf(const std::string& text) const {
-    return text == kStartWord ? start_ : text == kFinishWord ? finish_ : DotSize{};
-  }
-
-  DotSize start_;
-  DotSize finish_;
-};
-
 template <typename Options>
 PageKind KindOf(const Options& options) {
   if (options.plan) return options.answer ? PageKind::kPlan : PageKind::kPlanPuzzle;
@@ -408,55 +377,204 @@ val DoorWords() {
   return words;
 }
 
-// The printed sheet of `options`, laid out by the sheet library as the book
-// lays out a page of one picture without labels: {dots, width, height,
-// rowBytes, left, top, sheetWidth, sheetHeight, words}, the picture's dots and
-// where its top left dot lies on the sheet, all in dots at 300 dpi, and the
-// top left of each word's ink within the picture; or {error} as for a page.
-val DrawSheetView(const SheetOptions& options) {
+// The sheet's face as the page measures it: an object of the page's with
+// line(size) -> {ascent, descent}, advance(text, size) -> number and
+// ink(text, size) -> {left, top, width, height} (sheet_font.h's measures, in
+// dots), called as the layout asks. The page measures the same face it sets
+// the words in, so that they take the room the layout gave them.
+class PageFace final : public SheetFont {
+ public:
+  explicit PageFace(val face) : face_(std::move(face)) {}
+
+  FontLine LineAt(double size) const override {
+    const val line = face_.call<val>("line", size);
+    return {line["ascent"].as<double>(), line["descent"].as<double>()};
+  }
+  double Advance(const std::string& text, double size) const override {
+    return face_.call<double>("advance", text, size);
+  }
+  TextInk InkOf(const std::string& text, double size) const override {
+    const val ink = face_.call<val>("ink", text, size);
+    return {.left = ink["left"].as<std::int32_t>(),
+            .top = ink["top"].as<std::int32_t>(),
+            .width = std::max(1, ink["width"].as<std::int32_t>()),
+            .height = std::max(1, ink["height"].as<std::int32_t>())};
+  }
+
+ private:
+  val face_;
+};
+
+// The sheets laid out last, which the views handed out point into.
+std::vector<SheetContent> laid_sheets;
+
+// A laid-out sheet as the page draws it: {sheetWidth, sheetHeight, points
+// (its paper's size in points of 1/72 in), pictures: [{dots, width, height, rowBytes, left, top}], texts: [{text,
+// left, baseline, size}]}, every length in sheet dots from its top left.
+val SheetObject(const SheetContent& content) {
+  val pictures = val::array();
+  for (const SheetPicture& picture : content.pictures) {
+    const PageBitmap& dots = *picture.dots;
+    val entry = val::object();
+    entry.set("dots", val(emscripten::typed_memory_view(dots.Bytes().size(),
+                                                        dots.Bytes().data())));
+    entry.set("width", dots.width());
+    entry.set("height", dots.height());
+    entry.set("rowBytes", static_cast<int>(dots.row_bytes()));
+    entry.set("left", picture.box.left);
+    entry.set("top", picture.box.top);
+    pictures.call<void>("push", entry);
+  }
+  val texts = val::array();
+  for (const SheetText& text : content.texts) {
+    val entry = val::object();
+    entry.set("text", text.text);
+    entry.set("left", text.left);
+    entry.set("baseline", text.baseline);
+    entry.set("size", text.size);
+    texts.call<void>("push", entry);
+  }
+  const DotSize sheet = SheetDots(content.sheet);
+  val points = val::object();
+  points.set("width", SheetPoints(content.sheet).width);
+  points.set("height", SheetPoints(content.sheet).height);
+  val result = val::object();
+  result.set("sheetWidth", sheet.width);
+  result.set("sheetHeight", sheet.height);
+  result.set("points", points);
+  result.set("pictures", pictures);
+  result.set("texts", texts);
+  return result;
+}
+
+// The page of `options` laid out on its sheet as the book lays out a page of
+// one picture, its label and Start's and Finish's words with it where
+// `label` and the options' doors ask, in the page's face: what the screen
+// shows, for the print, the PNG and the PDF.
+val LayOutPageSheet(const SheetOptions& options, bool label, val face) {
   const SceneChoice scene = SceneOfOptions(options);
   if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
   const std::optional<Paper> paper = PaperNamed(options.paper);
   if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
-  // A CSS pixel (1/96 in, under 4 dots) kept free on every side, for the
-  // browser, which places the picture on whole pixels.
-  constexpr std::int32_t kPixelDots = 4;
   const PageRequest request = {
       .kind = KindOf(options),
       .cells = {{.number = 1, .seed = options.seed}},
       .scene = scene,
-      .label = false,
+      .label = label,
       .doors = options.doors,
-      .look = {.paper = *paper, .orientation = Orientation::kLandscape, .inset = kPixelDots}};
-  const MeasuredWords font(options);
-  val result = val::object();
+      .look = {.paper = *paper, .orientation = Orientation::kLandscape}};
+  const PageFace font(std::move(face));
   try {
-    const SheetContent content = LayOutSheet(request, font);
-    const SheetPicture& picture = content.pictures.front();
-    const PageBitmap& dots = *picture.dots;
-    sheet_dots.assign(dots.Bytes().begin(), dots.Bytes().end());
-    val places = val::object();
-    for (const SheetText& text : content.texts) {
-      const TextInk ink = font.InkOf(text.text, text.size);
-      val place = val::object();
-      place.set("column", static_cast<std::int32_t>(text.left) + ink.left - picture.box.left);
-      place.set("row", static_cast<std::int32_t>(text.baseline) + ink.top - picture.box.top);
-      places.set(text.text == kStartWord ? "start" : "finish", place);
-    }
-    const DotSize sheet = SheetDots(content.sheet);
-    result.set("dots", BytesView(sheet_dots));
-    result.set("width", dots.width());
-    result.set("height", dots.height());
-    result.set("rowBytes", static_cast<int>(dots.row_bytes()));
-    result.set("left", picture.box.left);
-    result.set("top", picture.box.top);
-    result.set("sheetWidth", sheet.width);
-    result.set("sheetHeight", sheet.height);
-    result.set("words", places);
+    laid_sheets.clear();
+    laid_sheets.push_back(LayOutSheet(request, font));
   } catch (const RunError& failure) {
     return RunFailure(failure);
   }
+  return SheetObject(laid_sheets.front());
+}
+
+// How the book's set of sheets is asked for: tamblo-book's choices of a set
+// with its labels, laid out to fit the paper.
+struct BookOptions {
+  int columns = kProgramMazeSize.columns;
+  int rows = kProgramMazeSize.rows;
+  int elevation = kProgramElevation;
+  std::string puzzles = "3d";
+  bool answers = false;
+  bool plans = false;
+  bool interleaved = false;
+  int answers_per_sheet = 1;
+  std::string title;  // none when empty
+  bool name_line = false;
+  std::string paper;
+};
+
+// The sheets of the book's set last planned, laid out one at a time.
+std::vector<PageRequest> book_requests;
+
+// The book's set of `seeds` as tamblo-book lays it out for the same
+// choices, its sheets numbered in the order of the seeds: {sheets}, their
+// count, or {error} for a choice the book refuses or a set past what the
+// page holds, before any is drawn. An answer sheet's shape is the face's
+// and the scene's, worked out once for each kind of picture, as the book
+// does.
+val PlanBookSet(const val& seeds, const BookOptions& options, val face) {
+  const std::optional<PuzzleView> puzzles = PuzzlesNamed(options.puzzles);
+  if (!puzzles) return Failure("the puzzles are 3d, plan or both, not " + options.puzzles);
+  const std::optional<Paper> paper = PaperNamed(options.paper);
+  if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
+  if (!IsAnswersPerSheet(options.answers_per_sheet)) {
+    return Failure("a sheet holds 1, 2, 4, 6 or 9 answers, not " +
+                   std::to_string(options.answers_per_sheet));
+  }
+  const SetLayout layout = {
+      .scene = SceneOfOptions(options),
+      .puzzles = *puzzles,
+      .answers = options.answers,
+      .plans = options.plans,
+      .order = options.interleaved ? PageOrder::kInterleaved : PageOrder::kPuzzlesFirst,
+      .labels = true,
+      .answers_per_sheet = options.answers_per_sheet};
+  if (!IsSceneChoice(layout.scene)) return Failure(OutsideTheLimits());
+  const SetLook look = {.paper = *paper, .title = options.title, .name_line = options.name_line};
+  const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(seeds);
+  const std::vector<SetPage> pages = SetPages(texts.size(), layout);
+  if (pages.size() > kMostSetPages) return Failure(TooManyPages(pages.size()));
+  const PageFace font(std::move(face));
+  book_requests.clear();
+  if (!look.title.empty() && !TitleFits(look, font)) {
+    return Failure("the title is too long to print: it must fit " + std::to_string(kTitleLines) +
+                   " lines of " + std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
+                   "-point letters across the sheet; give fewer words");
+  }
+  std::optional<PictureShape> plan_shape;
+  std::optional<PictureShape> picture_shape;
+  try {
+    for (const SetPage& page : pages) {
+      PageRequest request{.kind = page.kind,
+                          .per_sheet = IsAnswerKind(page.kind) ? layout.answers_per_sheet : 1,
+                          .scene = layout.scene,
+                          .look = look};
+      for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
+        request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = texts[seed]});
+      }
+      if (request.per_sheet > 1) {
+        std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
+        if (!shape) shape = AnswerShape(request, font);
+        request.shape = *shape;
+      }
+      book_requests.push_back(std::move(request));
+    }
+  } catch (const RunError& failure) {
+    return RunFailure(failure);
+  } catch (const std::bad_alloc&) {
+    book_requests = {};
+    return Failure(kNoMemoryForTheSet);
+  }
+  val result = val::object();
+  result.set("sheets", static_cast<int>(book_requests.size()));
   return result;
+}
+
+// The sheet at `index` of the set last planned, laid out in the page's face
+// as SheetObject gives it, with its paper's size in points: {sheetWidth,
+// sheetHeight, points, pictures, texts}, or {error}.
+val BookSheet(int index, val face) {
+  if (index < 0 || static_cast<std::size_t>(index) >= book_requests.size()) {
+    return Failure("the set has no sheet " + std::to_string(index + 1));
+  }
+  const PageFace font(std::move(face));
+  try {
+    laid_sheets.clear();
+    laid_sheets.push_back(LayOutSheet(book_requests[static_cast<std::size_t>(index)], font));
+  } catch (const RunError& failure) {
+    return RunFailure(failure);
+  } catch (const std::bad_alloc&) {
+    laid_sheets.clear();
+    laid_sheets.shrink_to_fit();
+    return Failure(kNoMemoryForTheSet);
+  }
+  return SheetObject(laid_sheets.front());
 }
 
 }  // namespace
@@ -501,12 +619,23 @@ EMSCRIPTEN_BINDINGS(tamblo) {
       .field("columns", &SheetOptions::columns)
       .field("rows", &SheetOptions::rows)
       .field("elevation", &SheetOptions::elevation)
-      .field("paper", &SheetOptions::paper)
-      .field("startWidth", &SheetOptions::start_width)
-      .field("startHeight", &SheetOptions::start_height)
-      .field("finishWidth", &SheetOptions::finish_width)
-      .field("finishHeight", &SheetOptions::finish_height);
-  emscripten::function("drawSheet", &tamblo::DrawSheetView);
+      .field("paper", &SheetOptions::paper);
+  emscripten::function("layOutSheet", &tamblo::LayOutPageSheet);
+  using tamblo::BookOptions;
+  emscripten::value_object<BookOptions>("BookOptions")
+      .field("columns", &BookOptions::columns)
+      .field("rows", &BookOptions::rows)
+      .field("elevation", &BookOptions::elevation)
+      .field("puzzles", &BookOptions::puzzles)
+      .field("answers", &BookOptions::answers)
+      .field("plans", &BookOptions::plans)
+      .field("interleaved", &BookOptions::interleaved)
+      .field("answersPerSheet", &BookOptions::answers_per_sheet)
+      .field("title", &BookOptions::title)
+      .field("nameLine", &BookOptions::name_line)
+      .field("paper", &BookOptions::paper);
+  emscripten::function("planBookSet", &tamblo::PlanBookSet);
+  emscripten::function("bookSheet", &tamblo::BookSheet);
   emscripten::function("pageSize", &tamblo::PageSize);
   emscripten::function("papers", &tamblo::Papers);
   emscripten::function("quotedSeed", &tamblo::QuoteSeed);

@@ -84,8 +84,7 @@ export interface DrawnSet {
   pcl: Uint8Array;
 }
 
-/** How the printed sheet is asked for: a page's choices, the paper (in landscape), and the
- *  size of each word's ink beside Start and Finish, in dots (0 where there are no words). */
+/** How a page's sheet is asked for: a page's choices and the paper, in landscape. */
 export interface SheetOptions extends SceneFields {
   seed: Uint8Array | string;
   answer: boolean;
@@ -93,28 +92,44 @@ export interface SheetOptions extends SceneFields {
   doors: boolean;
   /** One of papers()' names. */
   paper: string;
-  startWidth: number;
-  startHeight: number;
-  finishWidth: number;
-  finishHeight: number;
 }
 
-/** The picture laid out for the paper as the book lays out its pages: within margins of 0.4 in,
- *  as large as fits, centred. Every length in dots at 300 dpi. */
-export interface DrawnSheet {
-  /** height rows of rowBytes bytes, the most significant bit the leftmost dot, 1 black. */
-  dots: Uint8Array;
-  width: number;
-  height: number;
-  rowBytes: 412;
-  /** Where the picture's top left dot lies on the sheet. */
-  left: number;
-  top: number;
-  /** The sheet's size, its paper's dots in papers(). */
+/** How the book's set of sheets is asked for: tamblo-book's choices, with labels, laid out to
+ *  fit the paper. Every field is needed. */
+export interface BookOptions extends SceneFields {
+  puzzles: '3d' | 'plan' | 'both';
+  answers: boolean;
+  plans: boolean;
+  interleaved: boolean;
+  /** --answers-per-page: 1, 2, 4, 6 or 9. */
+  answersPerSheet: number;
+  /** --title, or '' for none. */
+  title: string;
+  nameLine: boolean;
+  /** One of papers()' names. */
+  paper: string;
+}
+
+/** The measures of the face a sheet's words are set in, as the page measures it, in dots. */
+export interface SheetFace {
+  /** How far the face reaches above its baseline and below it at `size`. */
+  line(size: number): {ascent: number; descent: number};
+  /** How far `text` at `size` moves the pen. */
+  advance(text: string, size: number): number;
+  /** The text's ink in whole dots round its origin: `top` above the baseline, so negative. */
+  ink(text: string, size: number): {left: number; top: number; width: number; height: number};
+}
+
+/** A sheet as the book lays it out: its pictures and its words, every length in dots at
+ *  300 dpi from the sheet's top left. */
+export interface LaidSheet {
   sheetWidth: number;
   sheetHeight: number;
-  /** With doors, the top left of each word's ink within the picture. */
-  words: {start?: {column: number; row: number}; finish?: {column: number; row: number}};
+  /** The paper's size in points of 1/72 in, as the sheet lies (landscape or portrait). */
+  points: {width: number; height: number};
+  pictures: {dots: Uint8Array; width: number; height: number; rowBytes: number; left: number;
+             top: number}[];
+  texts: PlacedText[];
 }
 
 /** The page's size, in dots, whatever the maze's size and view. */
@@ -171,8 +186,15 @@ export interface TambloModule {
   drawPage(options: PageOptions): DrawnPage | Failure;
   /** The top-left dot of a word's ink, width x height dots, at its place, as the book places it. */
   wordTopLeft(place: WordPlace, width: number, height: number): {column: number; row: number};
-  /** The page's picture laid out on a sheet of paper, to print. */
-  drawSheet(options: SheetOptions): DrawnSheet | Failure;
+  /** The page laid out on its sheet as the book lays out a page, with its label where `label`
+   *  and Start's and Finish's words where the options' doors, in the page's face. */
+  layOutSheet(options: SheetOptions, label: boolean, face: SheetFace): LaidSheet | Failure;
+  /** The book's set of the seeds planned, as tamblo-book lays it out: its count of sheets, or
+   *  what is wrong, a set past setPageLimit refused before any sheet is drawn. */
+  planBookSet(seeds: (Uint8Array | string)[], options: BookOptions, face: SheetFace):
+      {sheets: number} | Failure;
+  /** The sheet at `index` (from 0) of the set last planned. */
+  bookSheet(index: number, face: SheetFace): LaidSheet | Failure;
   /** The set of the seeds (as takeSeed gives them), in tamblo-book's order. */
   drawSet(seeds: (Uint8Array | string)[], options: SetOptions): DrawnSet | Failure;
   /** How many characters of a line count: 8. */

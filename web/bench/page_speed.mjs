@@ -3,7 +3,8 @@
 // box, the time from the Enter key's event to the first frame on the screen
 // after the page is drawn (the page's own measure "tamblo:shown"), and the
 // time the module took to draw it; then the site's files gzipped, as a
-// static host would send them.
+// static host would send them, the first load's apart from what comes on
+// demand.
 //
 //   node web/bench/page_speed.mjs
 import {readFileSync, readdirSync} from 'node:fs';
@@ -45,12 +46,19 @@ try {
   await server.stop();
 }
 
-let total = 0;
+// The first load is what the service worker keeps (the files the page
+// needs to draw) and the worker itself; the rest (the PDF's writer and
+// face, the large icon) comes when it is asked for.
+const kept = JSON.parse(/const kFiles = (\[.*\]);/.exec(readFileSync(join(kSite, 'sw.js'), 'utf8'))[1])
+    .filter((file) => file !== './').concat('sw.js');
+const totals = {first: 0, later: 0};
 for (const name of readdirSync(kSite).sort()) {
   const bytes = readFileSync(join(kSite, name));
   const packed = gzipSync(bytes, {level: 9}).length;
-  total += packed;
-  console.log(`  ${name.padEnd(12)} ${String(bytes.length).padStart(7)} bytes, ` +
-              `${String(packed).padStart(6)} gzipped`);
+  const when = kept.includes(name) ? 'first' : 'later';
+  totals[when] += packed;
+  console.log(`  ${name.padEnd(22)} ${String(bytes.length).padStart(7)} bytes, ` +
+              `${String(packed).padStart(6)} gzipped${when === 'later' ? ', on demand' : ''}`);
 }
-console.log(`the site gzipped: ${(total / 1024).toFixed(1)} KiB`);
+console.log(`the first load gzipped: ${(totals.first / 1024).toFixed(1)} KiB; ` +
+            `on demand: ${(totals.later / 1024).toFixed(1)} KiB`);

@@ -1,8 +1,9 @@
 // @ts-check
 // The address: the page's choices named as the book's options name them
 // (?seed=abc&level=easy, &size=12x9, &elevation=60, &view=plan) and the
-// toggles as &answer=1 and &marks=1. A choice at its default is left out,
-// so the program's page is ?seed=abc alone.
+// toggles as &answer=1 and &marks=0 (Start and Finish are shown unless
+// turned off, as the book shows them). A choice at its default is left
+// out, so the program's maze is ?seed=abc alone.
 import {choices, elevationProblem, isCount, isProgramScene, levelNames, levelOf, state,
         wholeNumber} from './choices.js';
 import {bytesFromAddress, seedToAddress} from './seed_bytes.js';
@@ -110,7 +111,7 @@ export async function readAddress() {
   if (!kViews.includes(view.toLowerCase())) {
     problems.push(`The address's view "${view}" is not one of the page's: give 3d or plan.`);
   }
-  state.marks = found.marks === '1';
+  state.marks = found.marks !== '0';
   return {named: 'seed' in found, problems};
 }
 
@@ -128,7 +129,7 @@ function addressOfState() {
   }
   if (state.answer) parts.push('answer=1');
   if (state.plan) parts.push('view=plan');
-  if (state.marks) parts.push('marks=1');
+  if (!state.marks) parts.push('marks=0');
   return '?' + parts.join('&');
 }
 

@@ -8,10 +8,10 @@
 // share (choices.js, seed_bytes.js, dom.js).
 import {readAddress} from './address.js';
 import {setConstants, state} from './choices.js';
-import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip, newSeed,
-        syncControls} from './controls.js';
+import {applyMaze, chooseLevel, drawBox, editSeed, fillControls, fillSetSeeds, flip, moveTilt,
+        newSeed, syncControls} from './controls.js';
 import {anyElement, formOf, inputBox, selectBox, showFailure} from './dom.js';
-import {savePcl, savePng, saveSet} from './downloads.js';
+import {savePcl, savePdf, savePng, saveSet, saveSetPdf} from './downloads.js';
 import {utf8} from './seed_bytes.js';
 import {drawState, measureDoorWords, prepareSheet, refit, toggleZoom} from './view.js';
 import {ask, startWorker} from './worker_client.js';
@@ -28,18 +28,22 @@ function wire() {
   for (const id of ['columns', 'rows', 'elevation']) {
     inputBox(id).addEventListener('change', applyMaze);
   }
+  inputBox('elevation').addEventListener('input', moveTilt);
   for (const toggle of /** @type {const} */ (['answer', 'plan', 'marks'])) {
     inputBox(toggle).addEventListener('change', () => flip(toggle));
   }
   anyElement('zoom').addEventListener('click', toggleZoom);
   anyElement('save-pcl').addEventListener('click', savePcl);
   anyElement('save-png').addEventListener('click', savePng);
-  anyElement('print').addEventListener('click', async () => {
-    await prepareSheet();
-    window.print();
+  anyElement('save-pdf').addEventListener('click', savePdf);
+  anyElement('print').addEventListener('click', () => {
+    if (prepareSheet() !== null) window.print();
   });
-  selectBox('paper').addEventListener('change', prepareSheet);
-  formOf('set-form').addEventListener('submit', saveSet);
+  window.addEventListener('beforeprint', prepareSheet);
+  // The screen shows the sheet as it prints: another paper is another sheet.
+  selectBox('paper').addEventListener('change', () => drawState(false));
+  formOf('set-form').addEventListener('submit', saveSetPdf);
+  anyElement('save-set').addEventListener('click', saveSet);
   window.addEventListener('resize', refit);
   window.addEventListener('popstate', async () => {
     syncControls((await readAddress()).problems);
@@ -66,6 +70,18 @@ async function start() {
   wire();
   await drawState(false);
   inputBox('seed').focus();
+  keepOffline();
+}
+
+// The site kept for use offline by its service worker (sw.js), where the
+// browser has them and the page is served securely (or from this machine).
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').then(() => {
+    document.body.dataset.offline = 'registered';
+  }, (failure) => {
+    document.body.dataset.offline = `not kept: ${failure}`;
+  });
 }
 
 start().catch((failure) => {

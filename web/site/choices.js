@@ -45,7 +45,7 @@ export const state = {
   elevation: 0,
   answer: false,
   plan: false,
-  marks: false,
+  marks: true,
 };
 
 /** @param {SceneFields} scene */

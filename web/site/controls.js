@@ -7,7 +7,7 @@ import {choices, constants, countProblem, elevationProblem, levelOf, sceneText, 
     './choices.js';
 import {anyElement, element, formOf, inputBox, selectBox} from './dom.js';
 import {sameSeed, seedAsText, utf8} from './seed_bytes.js';
-import {drawState} from './view.js';
+import {drawState, tiltTo} from './view.js';
 import {ask} from './worker_client.js';
 
 /** @typedef {import('../tamblo_web').SceneFields} SceneFields */
@@ -72,7 +72,7 @@ export function editSeed() {
 // A random seed of the book's alphabet, drawn: bytes below the largest
 // multiple of the alphabet's size pick a letter evenly; the rest are drawn
 // again.
-export function newSeed() {
+export function randomSeed() {
   const {seedAlphabet: alphabet, seedLength: length} = constants();
   const usable = Math.floor(256 / alphabet.length) * alphabet.length;
   let seed = '';
@@ -81,7 +81,12 @@ export function newSeed() {
       if (byte < usable && seed.length < length) seed += alphabet[byte % alphabet.length];
     }
   }
-  inputBox('seed').value = seed;
+  return seed;
+}
+
+// A new random seed, drawn.
+export function newSeed() {
+  inputBox('seed').value = randomSeed();
   boxHoldsAddressSeed = false;
   formOf('seed-form').requestSubmit();
 }
@@ -109,9 +114,10 @@ export function fillControls() {
     inputBox(id).min = String(limits[id][0]);
     inputBox(id).max = String(limits[id][1]);
   }
-  const paper = selectBox('paper');
-  for (const {name} of constants().papers) {
-    paper.add(new Option(name.charAt(0).toUpperCase() + name.slice(1), name));
+  for (const id of ['paper', 'set-paper']) {
+    for (const {name} of constants().papers) {
+      selectBox(id).add(new Option(name.charAt(0).toUpperCase() + name.slice(1), name));
+    }
   }
 }
 
@@ -135,6 +141,21 @@ function showMaze() {
     inputBox(id).value = String(state[id]);
     inputBox(id).setAttribute('aria-invalid', 'false');
   }
+  showTilt();
+}
+
+// The tilt's degrees beside its slider, and in words for a screen reader.
+function showTilt() {
+  const degrees = inputBox('elevation').value;
+  anyElement('elevation-shown').textContent = `${degrees}°`;
+  inputBox('elevation').setAttribute('aria-valuetext', `${degrees} degrees up`);
+}
+
+// The slider moving: the picture follows it; the page is drawn exactly,
+// and named in the address, when it stops (its change, applyMaze).
+export function moveTilt() {
+  showTilt();
+  tiltTo(Number(inputBox('elevation').value));
 }
 
 /** @type {Record<typeof kSceneBoxes[number], (text: string) => string | null>} */

@@ -35,10 +35,8 @@ function loadModule() {
   return modulePromise;
 }
 
-// The last page drawn, kept for the screen and its PNG: its options and a
-// copy of its dots.
-/** @type {PageOptions | null} */
-let lastOptions = null;
+// A copy of the last sheet's picture, kept to make it smaller for the screen
+// again when the window's size changes.
 /** @type {PageDots | null} */
 let lastDots = null;
 
@@ -66,7 +64,7 @@ function blackCountsOfBytes(factor) {
 function reducedImage({width, height, rowBytes, dots}, factor) {
   const blocks = 8 / factor;
   const counts = blackCountsOfBytes(factor);
-  const across = width / factor;
+  const across = Math.ceil(width / factor);
   const down = Math.floor(height / factor);
   const blockArea = factor * factor;
   const grey = new Uint32Array(blockArea + 1);
@@ -74,7 +72,7 @@ function reducedImage({width, height, rowBytes, dots}, factor) {
     const level = Math.round((255 * (blockArea - black)) / blockArea);
     grey[black] = 0xff000000 | (level << 16) | (level << 8) | level;
   }
-  const black = new Uint8Array(across);
+  const black = new Uint8Array(rowBytes * blocks);
   const pixels = new Uint32Array(across * down);
   for (let y = 0; y < down; y++) {
     black.fill(0);
@@ -141,55 +139,109 @@ function wordPlaces(tamblo, page, words) {
 }
 
 /**
+ * The page of `options` on its sheet, laid out for `paper` as the book lays
+ * out a page, with its label: the sheet, its picture's dots copied out of
+ * the module, and its picture made smaller by `factor` for the screen.
+ * @param {TambloModule} tamblo
+ * @param {PageOptions} options
+ * @param {string} paper
+ * @param {number} factor
+ */
+async function screenSheet(tamblo, options, paper, factor) {
+  const {answer: sheet, transfer} =
+      handedSheet(succeeded(tamblo.layOutSheet({...options, paper}, true, pageFace)));
+  const reduced = await reducedImage(sheet.pictures[0], factor);
+  return {sheet, reduced, transfer: [...transfer, reduced]};
+}
+
+/**
  * @param {TambloModule} tamblo
  * @param {Requests['draw']} request
  * @returns {Promise<Handed<Answers['draw']>>}
  */
-async function draw(tamblo, {options, factor, words}) {
+async function draw(tamblo, {options, paper, factor, words}) {
   const started = performance.now();
+  // The module's views are copied before it is called again.
   const page = drawn(tamblo, options);
-  const pcl = page.pcl.slice();
-  const pageDots = dotsOf(page);
-  lastOptions = options;
-  lastDots = pageDots;
+  const dots = page.dots.slice();
+  const shownPcl = page.pcl.slice();
   const places = wordPlaces(tamblo, page, words);
-  const label = tamblo.pageLabel(options);
+  // The file's stream is the page without Start and Finish, as the book
+  // writes it unlabelled: drawn again when the screen shows them.
+  const pcl = options.doors ? drawn(tamblo, {...options, doors: false}).pcl.slice() : shownPcl;
+  const {sheet, reduced, transfer} = await screenSheet(tamblo, options, paper, factor);
+  lastDots = {...sheet.pictures[0], dots: sheet.pictures[0].dots.slice()};
   const drawMs = performance.now() - started;
-  const [reduced, sha256] = await Promise.all([reducedImage(pageDots, factor), sha256Hex(pcl)]);
-  const dots = pageDots.dots.slice();
-  return {answer: {pcl, sha256, reduced, dots, words: places, label, drawMs},
-          transfer: [pcl.buffer, reduced, dots.buffer]};
+  const sha256 = await sha256Hex(pcl);
+  return {answer: {pcl, sha256, reduced, dots, words: places, sheet, drawMs},
+          transfer: [pcl.buffer, dots.buffer, ...transfer]};
 }
 
 /**
- * @param {Uint8Array} one
- * @param {Uint8Array} other
- */
-const sameBytes = (one, other) =>
-  one.length === other.length && one.every((b, n) => b === other[n]);
-/**
- * @param {Uint8Array | string} one
- * @param {Uint8Array | string} other
- */
-const sameSeed = (one, other) =>
-  typeof one === 'string' || typeof other === 'string' ? one === other : sameBytes(one, other);
-
-/**
- * @param {PageOptions} one
- * @param {PageOptions | null} other
- */
-const sameOptions = (one, other) => other !== null &&
-  /** @type {(keyof PageOptions)[]} */ (Object.keys(one)).every((key) =>
-    key === 'seed' ? sameSeed(one.seed, other.seed) : one[key] === other[key]);
-
-/**
- * The dots of the page of `options`: the last page's when it is that page.
+ * The sheet at another elevation, for the screen alone while the tilt
+ * moves: its picture made smaller, its words, and the time its drawing
+ * took; no page, no file, no digest.
  * @param {TambloModule} tamblo
- * @param {PageOptions} options
+ * @param {Requests['tilt']} request
+ * @returns {Promise<Handed<Answers['tilt']>>}
  */
-const pageDots = (tamblo, options) =>
-  lastDots !== null && sameOptions(options, lastOptions) ? lastDots
-      : dotsOf(drawn(tamblo, options));
+async function tilt(tamblo, {options, paper, factor}) {
+  const started = performance.now();
+  const {sheet, reduced} = await screenSheet(tamblo, options, paper, factor);
+  const drawMs = performance.now() - started;
+  // The sheet's own dots stay here: the screen needs only the smaller picture.
+  return {answer: {reduced, sheet: {...sheet, pictures: []}, box: sheet.pictures[0], drawMs},
+          transfer: [reduced]};
+}
+
+// The sheet's face as the page sets its words: DejaVu Sans, the book's,
+// where the browser has it, measured on a canvas of the worker's own. The
+// ink's box is whole dots round the origin, as the book's is.
+const kTextFace = '"DejaVu Sans", sans-serif';
+/** @type {OffscreenCanvasRenderingContext2D | null} */
+let measurer = null;
+
+/**
+ * @param {string} text
+ * @param {number} size
+ */
+function measured(text, size) {
+  if (measurer === null) {
+    const context = new OffscreenCanvas(1, 1).getContext('2d');
+    if (context === null) throw new Error('the worker has no canvas to measure words on');
+    measurer = context;
+  }
+  measurer.font = `${size}px ${kTextFace}`;
+  return measurer.measureText(text);
+}
+
+/** @type {import('../tamblo_web').SheetFace} */
+const pageFace = {
+  line: (size) => {
+    const metrics = measured('Hg', size);
+    return {ascent: metrics.fontBoundingBoxAscent, descent: metrics.fontBoundingBoxDescent};
+  },
+  advance: (text, size) => measured(text, size).width,
+  ink: (text, size) => {
+    const ink = measured(text, size);
+    const left = Math.floor(-ink.actualBoundingBoxLeft);
+    const top = Math.floor(-ink.actualBoundingBoxAscent);
+    return {left, top, width: Math.ceil(ink.actualBoundingBoxRight) - left,
+            height: Math.ceil(ink.actualBoundingBoxDescent) - top};
+  },
+};
+
+/**
+ * A laid-out sheet with its pictures' dots copied out of the module.
+ * @param {import('../tamblo_web').LaidSheet} sheet
+ * @returns {Handed<import('./worker_protocol').HandedSheet>}
+ */
+function handedSheet(sheet) {
+  const pictures = sheet.pictures.map((picture) => ({...picture, dots: picture.dots.slice()}));
+  return {answer: {sheetWidth: sheet.sheetWidth, sheetHeight: sheet.sheetHeight,
+                   points: sheet.points, pictures, texts: sheet.texts},
+          transfer: pictures.map((picture) => picture.dots.buffer)};
+}
 
 /**
  * How each request is answered.
@@ -201,7 +253,7 @@ const answerers = {
   constants: (tamblo) => ({
     answer: {seedLength: tamblo.seedLength, seedAlphabet: tamblo.seedAlphabet,
              choices: tamblo.mazeChoices(), page: tamblo.pageSize(), papers: tamblo.papers(),
-             words: tamblo.doorWords()},
+             words: tamblo.doorWords(), setPageLimit: tamblo.setPageLimit},
     transfer: []}),
   take: (tamblo, {line}) => {
     const taken = tamblo.takeSeed(line);
@@ -210,6 +262,7 @@ const answerers = {
   },
   quote: (tamblo, {seed}) => ({answer: {quoted: tamblo.quotedSeed(seed)}, transfer: []}),
   draw,
+  tilt,
   reduce: async (_tamblo, {factor}) => {
     if (lastDots === null) throw new Error('no page has been drawn to make smaller');
     const reduced = await reducedImage(lastDots, factor);
@@ -219,17 +272,13 @@ const answerers = {
     const pcl = drawn(tamblo, options).pcl.slice();
     return {answer: {pcl}, transfer: [pcl.buffer]};
   },
-  png: (tamblo, {options}) => {
-    const png = TambloPng.encodePagePng(pageDots(tamblo, options));
+  png: (_tamblo, {image}) => {
+    const png = TambloPng.encodePagePng(image);
     return {answer: {png}, transfer: [png.buffer]};
   },
-  sheet: (tamblo, {options}) => {
-    const sheet = succeeded(tamblo.drawSheet(options));
-    const dots = sheet.dots.slice();
-    const {width, height, rowBytes, left, top, sheetWidth, sheetHeight, words} = sheet;
-    return {answer: {dots, width, height, rowBytes, left, top, sheetWidth, sheetHeight, words},
-            transfer: [dots.buffer]};
-  },
+  planBook: (tamblo, {seeds, options}) => ({
+    answer: succeeded(tamblo.planBookSet(seeds, options, pageFace)), transfer: []}),
+  bookSheet: (tamblo, {index}) => handedSheet(succeeded(tamblo.bookSheet(index, pageFace))),
   set: (tamblo, {seeds, options}) => {
     const pcl = succeeded(tamblo.drawSet(seeds, options)).pcl.slice();
     return {answer: {pcl}, transfer: [pcl.buffer]};

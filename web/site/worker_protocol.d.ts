@@ -4,8 +4,7 @@
 // own types come from tamblo_web.d.ts, so that neither side can ask for or
 // hand over what the other does not know.
 import type {
-  DoorWords, DrawnSheet, MazeChoices, PageOptions, PageSize, Paper, PlacedText, SetOptions,
-  SheetOptions,
+  BookOptions, DoorWords, LaidSheet, MazeChoices, PageOptions, PageSize, Paper, SetOptions,
 } from '../tamblo_web';
 
 /** Bytes the worker hands over: its own copies, the page's to keep. */
@@ -31,6 +30,8 @@ export interface Constants {
   page: PageSize;
   papers: Paper[];
   words: DoorWords;
+  /** The most pages a set drawn in the page holds. */
+  setPageLimit: number;
 }
 
 /** Each request's fields, by its type. */
@@ -41,13 +42,21 @@ export interface Requests {
   /** A seed's bytes, to show. */
   quote: {seed: Uint8Array};
   /** `words`: the ink of the words beside Start and Finish, which the module places. */
-  draw: {options: PageOptions; factor: number; words: {start: InkSize; finish: InkSize}};
-  /** The page drawn last, made smaller by `factor` for the screen. */
+  /** The page of `options` and its sheet on `paper` (papers()' name), its picture made smaller
+   *  by `factor` for the screen. */
+  draw: {options: PageOptions; paper: string; factor: number;
+         words: {start: InkSize; finish: InkSize}};
+  /** The sheet of `options` for the screen alone, while the tilt moves. */
+  tilt: {options: PageOptions; paper: string; factor: number};
+  /** The sheet's picture drawn last, made smaller by `factor` for the screen. */
   reduce: {factor: number};
   pcl: {options: PageOptions};
-  png: {options: PageOptions};
+  /** Dots to encode as a 1-bit PNG at 300 dpi. */
+  png: {image: {width: number; height: number; rowBytes: number; dots: Uint8Array}};
   set: {seeds: Uint8Array[]; options: SetOptions};
-  sheet: {options: SheetOptions};
+  /** The book's set of the seeds, planned: its sheets are then asked for one at a time. */
+  planBook: {seeds: Uint8Array[]; options: BookOptions};
+  bookSheet: {index: number};
 }
 
 /** Each request's answer, by its type. */
@@ -56,15 +65,34 @@ export interface Answers {
   /** quoted: the seed as the book's messages quote it. */
   take: {seed: Bytes; cut: boolean; quoted: string};
   quote: {quoted: string};
-  /** sha256: the PCL stream's, or null where the browser gives no digests. */
+  /** pcl: the page's file, without Start and Finish; sha256: its digest, or null where the
+   *  browser gives no digests; dots and words: the page's, dot for dot; sheet: the page laid
+   *  out on its paper with its label, as the screen, the print and the files show it, and
+   *  reduced its picture made smaller; drawMs: the module's time for both. */
   draw: {pcl: Bytes; sha256: string | null; reduced: ImageBitmap; dots: Bytes;
-         words: {start: Corner; finish: Corner}; label: PlacedText; drawMs: number};
+         words: {start: Corner; finish: Corner}; sheet: HandedSheet;
+         drawMs: number};
+  /** The sheet without its pictures' dots; box: where its picture lies. */
+  tilt: {reduced: ImageBitmap; sheet: HandedSheet; box: SheetBox; drawMs: number};
   reduce: {reduced: ImageBitmap};
   pcl: {pcl: Bytes};
   png: {png: Bytes};
   set: {pcl: Bytes};
-  sheet: Omit<DrawnSheet, 'dots' | 'rowBytes'> & {dots: Bytes; rowBytes: number};
+  planBook: {sheets: number};
+  bookSheet: HandedSheet;
 }
+
+/** Where a picture lies on its sheet, in dots. */
+export interface SheetBox {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+/** A laid-out sheet, its pictures' dots the page's own. */
+export type HandedSheet = Omit<LaidSheet, 'pictures'> &
+    {pictures: (Omit<LaidSheet['pictures'][number], 'dots'> & {dots: Bytes})[]};
 
 export type RequestType = keyof Requests;
 

@@ -142,13 +142,22 @@ test('the page\'s size, and the sheet on each paper the book prints on and no ot
   assert.deepEqual(papers.map(({name, dots, points}) => [name, dots.width, dots.height,
                                                          Math.round(points.width * 100)]),
                    [['letter', 3300, 2550, 79200], ['a4', 3507, 2480, 84189]]);
-  const options = {seed: seedOf('abc'), answer: false, plan: false, doors: false, ...kProgramScene,
-                   startWidth: 0, startHeight: 0, finishWidth: 0, finishHeight: 0};
-  for (const {name, dots} of papers) {
-    const sheet = tamblo.drawSheet({...options, paper: name});
-    assert.deepEqual([sheet.sheetWidth, sheet.sheetHeight], [dots.width, dots.height], name);
+  // The sheet laid out in a face of fixed measures, as the page measures its own.
+  const face = {line: (size) => ({ascent: 0.93 * size, descent: 0.24 * size}),
+                advance: (text, size) => 0.6 * size * text.length,
+                ink: (text, size) => ({left: 0, top: -Math.ceil(0.73 * size),
+                                       width: Math.ceil(0.6 * size * text.length),
+                                       height: Math.ceil(0.73 * size)})};
+  const options = {seed: seedOf('abc'), answer: false, plan: false, doors: true, ...kProgramScene};
+  for (const {name, dots, points} of papers) {
+    const sheet = tamblo.layOutSheet({...options, paper: name}, true, face);
+    assert.deepEqual([sheet.sheetWidth, sheet.sheetHeight, sheet.points], [dots.width, dots.height,
+                                                                         points], name);
+    assert.deepEqual(sheet.texts.map(({text}) => text), ['Maze 1 · seed abc', 'Start', 'Finish']);
+    const [picture] = sheet.pictures;
+    assert.ok(picture.left >= 120 && picture.left + picture.width <= dots.width - 120, name);
   }
-  assert.equal(tamblo.drawSheet({...options, paper: 'legal'}).error,
+  assert.equal(tamblo.layOutSheet({...options, paper: 'legal'}, true, face).error,
                'the paper is letter or a4, not legal');
 });
 
