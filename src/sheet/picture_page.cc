@@ -38,10 +38,10 @@ class Extent {
 constexpr MarkRoom kAnyRoom = {-30000, -30000, 30000, 30000};
 
 void TakeDoors(Extent& extent, const DoorMarks& doors, const DoorWordSizes& words) {
-  constexpr std::int32_t kStroke = kDoorStrokeDots / 2 + 1;
+  const std::int32_t stroke = doors.size.stroke / 2 + 1;
   for (const DoorArrow& arrow : {doors.start.arrow, doors.finish.arrow}) {
     for (const PageDot dot : {arrow.tail, arrow.tip, arrow.head_left, arrow.head_right}) {
-      extent.Take(dot, kStroke);
+      extent.Take(dot, stroke);
     }
   }
   const auto take_word = [&](const DoorMark& mark, DotSize ink) {
@@ -181,6 +181,7 @@ PicturePage::PicturePage(std::string_view seed, const PictureChoice& choice, Dot
 }
 
 void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
+  const MarkSize marks = MarkSizeAt(choice_.mark_share);
   list_ = BuildVertexFile(scene_.params, scene_.maze, scene_.view, store_);
   // The answer line's points, projected once: each fit maps them as the
   // line's own projection does (ProjectAnswerLine).
@@ -206,16 +207,18 @@ void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
     drawn.Take(DotRect{mesh.left - pen.before, mesh.top - pen.before,
                        mesh.width + pen.before + pen.after, mesh.height + pen.before + pen.after});
     for (const PageDot dot : line_) drawn.Take(dot, kAnswerMarginDiameter / 2 + 1);
-    if (choice_.doors) TakeDoors(drawn, PictureDoorMarks(scene_, kAnyRoom), words);
+    if (choice_.doors) TakeDoors(drawn, PictureDoorMarks(scene_, kAnyRoom, marks), words);
     const PictureMargins overflow = Overflow(drawn.box(), size());
     if (IsNone(overflow)) break;
     Grow(margins, overflow, tries);
   }
   marks_room_ = RoomOf(margins);
-  doors_ = PictureDoorMarks(scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
+  doors_ = PictureDoorMarks(scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY},
+                            marks);
 }
 
 void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
+  const MarkSize marks = MarkSizeAt(choice_.mark_share);
   const MazeGrid& maze = scene_.maze;
   PictureMargins margins;
   for (int tries = 0; tries < kFitTries + kMoreFitTries; ++tries) {
@@ -232,13 +235,13 @@ void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
     const std::int32_t reach = plan_->LineDiameter() / 2 + 1;
     drawn.Take(plan_->LeadIn(), reach);
     drawn.Take(plan_->LeadOut(), reach);
-    if (choice_.doors) TakeDoors(drawn, plan_->Marks(kAnyRoom), words);
+    if (choice_.doors) TakeDoors(drawn, plan_->Marks(kAnyRoom, marks), words);
     const PictureMargins overflow = Overflow(drawn.box(), size());
     if (IsNone(overflow)) break;
     Grow(margins, overflow, tries);
   }
   marks_room_ = RoomOf(margins);
-  doors_ = plan_->Marks(MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
+  doors_ = plan_->Marks(MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY}, marks);
 }
 
 DotSize PicturePage::size() const noexcept {

@@ -48,6 +48,9 @@ struct PictureChoice {
   // The perspective picture's outlines, in dots wide (raster/quad_renderer.h):
   // 1 is the program's page. The plan's walls are solid positions already.
   int line_weight = 1;
+  // Start's and Finish's size, in thousandths of a page's (MarkSizeAt): a
+  // small picture's marks are as much smaller.
+  int mark_share = kFullMarkShare;
 };
 
 // The pages of a book, each one of these pictures.

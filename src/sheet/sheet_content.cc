@@ -71,14 +71,24 @@ std::vector<Line> AnswerLines(const PageRequest& request, const std::string& lab
   return lines;
 }
 
-DotSize InkSize(const char* word, const SheetFont& font) {
-  const TextInk ink = font.InkOf(word, kTextDots);
+DotSize InkSize(const char* word, const SheetFont& font, double size) {
+  const TextInk ink = font.InkOf(word, size);
   return {ink.width, ink.height};
 }
 
-DoorWordSizes WordSizes(const PageRequest& request, const SheetFont& font) {
+// The words beside the marks grow smaller with them, but no smaller than
+// stays legible on paper (28 dots, 6.7 points).
+double DoorWordDots(int mark_share) {
+  constexpr double kLeastDoorWordDots = 28.0;
+  if (mark_share >= kFullMarkShare) return kTextDots;
+  return std::max(std::round(kTextDots * mark_share / kFullMarkShare), kLeastDoorWordDots);
+}
+
+DoorWordSizes WordSizes(const PageRequest& request, const SheetFont& font,
+                        int mark_share = kFullMarkShare) {
   if (!request.doors) return {};
-  return {InkSize(kStartWord, font), InkSize(kFinishWord, font)};
+  const double size = DoorWordDots(mark_share);
+  return {InkSize(kStartWord, font, size), InkSize(kFinishWord, font, size)};
 }
 
 PictureChoice ChoiceOf(const PageRequest& request) {
@@ -150,10 +160,10 @@ DotRect InkOf(const SheetPicture& picture) {
 
 // Start's and Finish's words beside a picture placed at `box`.
 void AddDoorWords(const PicturePage& picture, const DotRect& box, const SheetFont& font,
-                  std::vector<SheetText>& texts) {
+                  std::vector<SheetText>& texts, int mark_share = kFullMarkShare) {
   for (const auto& [word, mark] : {std::pair{kStartWord, picture.doors().start},
                                    std::pair{kFinishWord, picture.doors().finish}}) {
-    SheetText text = WordAtMark(word, mark, font);
+    SheetText text = WordAtMark(word, mark, font, DoorWordDots(mark_share));
     text.left += box.left;
     text.baseline += box.top;
     texts.push_back(std::move(text));
@@ -221,6 +231,16 @@ DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
   return PictureRoom(area, HeightsOf(PuzzleLines(request, "Maze", area, font), font));
 }
 
+// The share of a page's marks a picture drawn for `room` takes: the room's
+// share of the sheet's printable area (`full_room`), on its tighter side,
+// so that the marks take as much of a cell as they take of a page.
+int MarkShareOf(DotSize room, DotSize full_room) {
+  if (full_room.width <= 0 || full_room.height <= 0) return kFullMarkShare;
+  const std::int64_t across = std::int64_t{room.width} * kFullMarkShare / full_room.width;
+  const std::int64_t down = std::int64_t{room.height} * kFullMarkShare / full_room.height;
+  return static_cast<int>(std::min<std::int64_t>({across, down, kFullMarkShare}));
+}
+
 std::string SheetTitle(const PageRequest& request) {
   const std::string kind = IsPlanKind(request.kind) ? "Plan answers " : "Answers ";
   return kind + std::to_string(request.cells.front().number) + " to " +
@@ -244,6 +264,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
   const CellGrid grid =
       AnswerGrid(block.picture, request.per_sheet, caption_height,
                  request.shape == PictureShape{} ? AnswerShape(request, font) : request.shape);
+  const DotSize full_room = area.size();
   for (std::size_t k = 0; k < request.cells.size(); ++k) {
     const SeedCell& cell = request.cells[k];
     std::vector<Line> caption;
@@ -252,13 +273,17 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
           {LabelText(request.kind, cell.number, cell.seed, request.scene), kCaptionDots});
     }
     const std::vector<std::int32_t> caption_heights = HeightsOf(caption, font);
-    const PicturePage picture(cell.seed, ChoiceOf(request),
-                              PictureRoom(grid.cells[k], caption_heights),
-                              WordSizes(request, font));
+    const DotSize room = PictureRoom(grid.cells[k], caption_heights);
+    PictureChoice choice = ChoiceOf(request);
+    choice.mark_share = MarkShareOf(room, full_room);
+    const PicturePage picture(cell.seed, choice, room,
+                              WordSizes(request, font, choice.mark_share));
     const BlockPlacement in_cell = PlaceBlock(grid.cells[k], caption_heights, picture.size());
     if (request.label)
       content.texts.push_back(CentredIn(in_cell.lines.front(), caption.front(), font));
-    if (request.doors) AddDoorWords(picture, in_cell.picture, font, content.texts);
+    if (request.doors) {
+      AddDoorWords(picture, in_cell.picture, font, content.texts, choice.mark_share);
+    }
     content.pictures.push_back(Placed(request, picture, true, in_cell.picture, content));
   }
   CentreInk(area, font, content);
