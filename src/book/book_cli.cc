@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "book/book_output.h"
+#include "book/book_page.h"
 #include "book/page_set.h"
 #include "book/seed_list.h"
 #include "book/set_stop.h"
@@ -27,7 +28,9 @@
 #include "image/sheet_text.h"
 #include "pcl/pcl_writer.h"
 #include "raster/quad_renderer.h"
+#include "sheet/index_sheet.h"
 #include "sheet/sheet_content.h"
+#include "sheet/sheet_language.h"
 #include "sheet/sheet_layout.h"
 #include "sheet/sheet_words.h"
 
@@ -72,6 +75,15 @@ constexpr std::string_view kUsage =
     "      --answer-colour=COLOUR  the answer lines in COLOUR in the PDF and the PNG\n"
     "                         (red, blue, green, orange, purple, magenta, teal,\n"
     "                         brown, grey, black or #RRGGBB); PCL stays black\n"
+    "      --instructions=TEXT  TEXT under the title of every puzzle page\n"
+    "      --label=TEMPLATE   each puzzle's label from TEMPLATE, its fields {n}, {seed},\n"
+    "                         {size}, {view} and {level} filled in ('Puzzle {n}');\n"
+    "                         empty for none, keeping Start and Finish\n"
+    "      --language=LANG    every word in LANG: en (the default), fr, de, es, it,\n"
+    "                         nl, pt or pl\n"
+    "      --page-numbers     each page's number at its foot\n"
+    "      --index            add pages listing every maze with its seed, size, view\n"
+    "                         and the figures of its difficulty\n"
     "\n"
     "Layout:\n"
     "      --layout=LAYOUT    fit (the default: each page centred on its paper\n"
@@ -131,6 +143,7 @@ struct Options {
   std::optional<Length> bleed;
   std::string answer_colour_option;  // as given, for warnings
   std::string bleed_option;  // as given, for messages
+  bool index = false;
   int jobs = 0;  // 0: one per processor
   bool strict = false;
   bool help = false;
@@ -277,25 +290,69 @@ std::string CodePointText(char32_t code) {
   return text;
 }
 
-// Words to print: UTF-8 text on one line, every character one that text
-// may hold (no control character, no noncharacter), and something to show.
-std::string ParseTitle(std::string_view text) {
+// Whether `text` is words to print for `option`: UTF-8 text on one line,
+// every character one that text may hold (no control character, no
+// noncharacter); and whether it shows something.
+bool IsShownText(std::string_view text, std::string_view option) {
+  const std::string name(option);
   bool shows = false;
   for (std::size_t k = 0; k < text.size();) {
     const std::optional<Utf8Character> character = Utf8CharacterAt(text.substr(k));
-    if (!character) throw ProgramError::Usage("--title is not UTF-8 text: give the words in UTF-8");
+    if (!character) throw ProgramError::Usage(name + " is not UTF-8 text: give the words in UTF-8");
     if (IsControlCharacter(character->code) || IsLineSeparator(character->code)) {
-      throw ProgramError::Usage("--title holds a control character: give words on one line");
+      throw ProgramError::Usage(name + " holds a control character: give words on one line");
     }
     if (IsNoncharacter(character->code)) {
-      throw ProgramError::Usage("--title holds " + CodePointText(character->code) +
+      throw ProgramError::Usage(name + " holds " + CodePointText(character->code) +
                                 ", which is no character: give words in UTF-8");
     }
     shows = shows || !IsBlank(character->code);
     k += character->length;
   }
-  if (!shows) throw ProgramError::Usage("--title needs words, as in --title='Mazes for class 3'");
+  return shows;
+}
+
+// Words to print, with something to show.
+std::string ParseWords(std::string_view text, std::string_view option, std::string_view example) {
+  if (!IsShownText(text, option)) {
+    throw ProgramError::Usage(std::string(option) + " needs words, as in " + std::string(option) +
+                              "='" + std::string(example) + "'");
+  }
   return std::string(text);
+}
+
+std::string ParseTitle(std::string_view text) {
+  return ParseWords(text, "--title", "Mazes for class 3");
+}
+
+std::string ParseInstructions(std::string_view text) {
+  return ParseWords(text, "--instructions", "Find the way from Start to Finish");
+}
+
+// A label's template: printable, every field one the label fills in.
+std::string ParseLabel(std::string_view text) {
+  // A template of no words is no label: it need show nothing.
+  static_cast<void>(IsShownText(text, "--label"));
+  if (const std::optional<std::string> field = UnknownLabelField(text)) {
+    if (!field->ends_with('}')) {
+      throw ProgramError::Usage("--label opens a field it never closes, '" + *field +
+                                "': write a field as {n}, {seed}, {size}, {view} or {level}");
+    }
+    throw ProgramError::Usage("--label has the unknown field " + *field +
+                              ": give {n}, {seed}, {size}, {view} or {level}");
+  }
+  return std::string(text);
+}
+
+Language ParseLanguage(std::string_view text) {
+  if (const std::optional<Language> language = LanguageNamed(Lower(text))) return *language;
+  std::string listed;
+  const std::span<const Language> languages = Languages();
+  for (std::size_t k = 0; k < languages.size(); ++k) {
+    listed += k == 0 ? "" : k + 1 == languages.size() ? " or " : ", ";
+    listed += WordsOf(languages[k]).code;
+  }
+  throw ProgramError::Usage("invalid language '" + std::string(text) + "': give " + listed);
 }
 
 // A file name for `option`: not empty, and not what getopt took from the
@@ -407,6 +464,11 @@ enum LongOnlyOption : int {
   kLineWeightOption,
   kBleedOption,
   kAnswerColourOption,
+  kInstructionsOption,
+  kLabelOption,
+  kLanguageOption,
+  kPageNumbersOption,
+  kIndexOption,
 };
 
 // PCL feeds only the papers it names, and prints no bleed; tamblo's own
@@ -457,6 +519,11 @@ Options ParseOptions(std::span<char*> arguments) {
       {"line-weight", required_argument, nullptr, kLineWeightOption},
       {"bleed", required_argument, nullptr, kBleedOption},
       {"answer-colour", required_argument, nullptr, kAnswerColourOption},
+      {"instructions", required_argument, nullptr, kInstructionsOption},
+      {"label", required_argument, nullptr, kLabelOption},
+      {"language", required_argument, nullptr, kLanguageOption},
+      {"page-numbers", no_argument, nullptr, kPageNumbersOption},
+      {"index", no_argument, nullptr, kIndexOption},
   };
   Options options;
   const ScannedLine line = ScanOptions(
@@ -505,6 +572,23 @@ Options ParseOptions(std::span<char*> arguments) {
             break;
           case kLineWeightOption:
             options.look.line_weight = ParseLineWeight(value);
+            break;
+          case kInstructionsOption:
+            options.look.instructions = ParseInstructions(value);
+            options.layout_options.push_back("--instructions");
+            break;
+          case kLabelOption:
+            options.look.label_template = ParseLabel(value);
+            break;
+          case kLanguageOption:
+            options.look.language = ParseLanguage(value);
+            break;
+          case kPageNumbersOption:
+            options.look.page_numbers = true;
+            options.layout_options.push_back("--page-numbers");
+            break;
+          case kIndexOption:
+            options.index = true;
             break;
           case 's':
             options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");
@@ -571,13 +655,25 @@ Options ParseOptions(std::span<char*> arguments) {
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
                   .pdf = options.outputs.pdf.has_value()};
-  // Answers share sheets only on pages laid out for their paper.
-  if (options.look.layout == BookLayout::kProgram) options.layout.answers_per_sheet = 1;
+  // Answers share sheets, and pages carry numbers, only on pages laid out
+  // for their paper; the index, which is laid out so in every layout, has
+  // no number either then, as the pages around it have none.
+  if (options.look.layout == BookLayout::kProgram) {
+    options.layout.answers_per_sheet = 1;
+    options.look.page_numbers = false;
+  }
   if (options.look.layout == BookLayout::kFit && !options.look.title.empty() &&
       !TitleFits(options.look, SheetFace())) {
     throw ProgramError::Usage("--title is too long to print: it must fit " +
                               std::to_string(kTitleLines) + " lines of " +
                               std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
+                              "-point letters across the sheet; give fewer words");
+  }
+  if (options.look.layout == BookLayout::kFit && !options.look.instructions.empty() &&
+      !InstructionsFit(options.look, SheetFace())) {
+    throw ProgramError::Usage("--instructions are too long to print: they must fit " +
+                              std::to_string(kTitleLines) + " lines of " +
+                              std::to_string(static_cast<int>(kTextDots * 72 / 300)) +
                               "-point letters across the sheet; give fewer words");
   }
   ChooseMazes(options.mazes, options.layout);
@@ -649,6 +745,9 @@ class Warnings {
 // What the options ask for that the chosen pages and outputs have no use for.
 void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
   const std::vector<PageKind> kinds = PagesOfEachSeed(options.layout);
+  if (options.look.label_template && !options.layout.labels) {
+    warnings.Warn("--label changes nothing with --no-labels");
+  }
   if (options.order_option && kinds.size() == 1) {
     warnings.Warn(*options.order_option +
                   " changes nothing without --answers, --plan or --puzzle=both");
@@ -717,6 +816,20 @@ int ThreadsFor(int jobs) {
   return jobs > 0 ? std::min(jobs, processors) : processors;
 }
 
+// The set's pages, then its index's, each numbered where asked.
+std::vector<PageRequest> BookRequests(const Options& options,
+                                      const std::vector<ListedSeed>& seeds) {
+  std::vector<PageRequest> requests = LayOutSet(SeedTexts(seeds), options.layout, options.look);
+  if (options.index) {
+    std::vector<PageRequest> index =
+        IndexRequests(IndexEntriesOf(requests), options.look, BookIndexLinesPerSheet(options.look));
+    requests.insert(requests.end(), std::make_move_iterator(index.begin()),
+                    std::make_move_iterator(index.end()));
+  }
+  if (options.look.page_numbers) NumberPages(requests);
+  return requests;
+}
+
 void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   Warnings warnings(options.strict, err);
   WarnOfOptionsThatDoNothing(options, warnings);
@@ -732,8 +845,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   for (const std::vector<std::size_t>& group : SameMazes(seeds)) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
-  const std::vector<PageRequest> requests =
-      LayOutSet(SeedTexts(seeds), options.layout, options.look);
+  const std::vector<PageRequest> requests = BookRequests(options, seeds);
   if (options.outputs.png) WarnOfEarlierPngPages(*options.outputs.png, requests.size(), warnings);
   const auto waiting = [&err](const std::string& output) {
     SayOnALine(err, "waiting for another tamblo-book writing ", output);

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -27,6 +29,9 @@
 #include <utility>
 #include <vector>
 
+#include "sheet/index_sheet.h"
+#include "sheet/maze_level.h"
+#include "sheet/sheet_language.h"
 #include "support/known_good.h"
 #include "support/known_scenes.h"
 #include "support/program_run.h"
@@ -408,7 +413,7 @@ TEST(BookCli, AClassSetIsCentredOnItsPaperSearchableAndSmall) {
   EXPECT_NE(info.find("Pages:           30\n"), std::string::npos) << info;
   const std::string text = testing::RunCommand("pdftotext class.pdf -").output;
   for (const char* words :
-       {"Mazes for class 3", "Name ________ Date ________", "Maze 3 \u00B7 seed class3", "Answers",
+       {"Mazes for class 3", "Name ____", "Date ____", "Maze 3 \u00B7 seed class3", "Answers",
         "Answer 20 \u00B7 seed class20", "Plan answer 7 \u00B7 seed class7", "Start", "Finish"}) {
     EXPECT_NE(text.find(words), std::string::npos) << words;
   }
@@ -931,6 +936,189 @@ TEST(BookCli, RandomSeedsAreNewEachRun) {
   EXPECT_NE(testing::ReadFileBytes("a.lst"), testing::ReadFileBytes("b.lst"));
 }
 
+// A word of a PDF page as poppler finds it, and where: in points from the
+// page's top left.
+struct PdfWord {
+  std::string text;
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
+struct PdfPage {
+  double width = 0;
+  double height = 0;
+  std::vector<PdfWord> words;
+};
+
+double AttributeOf(const std::string& line, const std::string& name) {
+  const std::size_t at = line.find(name + "=\"");
+  return at == std::string::npos ? -1 : std::stod(line.substr(at + name.size() + 2));
+}
+
+// Every page of the PDF `name` with its words, by pdftotext -bbox.
+std::vector<PdfPage> PdfPagesOf(const std::string& name) {
+  const std::string listing = testing::RunCommand("pdftotext -bbox " + name + " -").output;
+  std::vector<PdfPage> pages;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("<page ") != std::string::npos) {
+      pages.push_back({AttributeOf(line, "width"), AttributeOf(line, "height"), {}});
+    } else if (const std::size_t at = line.find("<word ");
+               at != std::string::npos && !pages.empty()) {
+      const std::size_t begin = line.find('>', at) + 1;
+      const std::size_t end = line.find("</word>", begin);
+      pages.back().words.push_back({line.substr(begin, end - begin), AttributeOf(line, "xMin"),
+                                    AttributeOf(line, "yMin"), AttributeOf(line, "xMax"),
+                                    AttributeOf(line, "yMax")});
+    }
+  }
+  return pages;
+}
+
+// The words of a page's line that holds `word`, left to right, joined by
+// spaces; empty when no word of the page is `word`.
+std::string LineOf(const PdfPage& page, const std::string& word) {
+  const auto found = std::ranges::find(page.words, word, &PdfWord::text);
+  if (found == page.words.end()) return {};
+  std::vector<PdfWord> line;
+  for (const PdfWord& other : page.words) {
+    if (std::abs(other.bottom - found->bottom) < 2) line.push_back(other);
+  }
+  std::ranges::sort(line, {}, &PdfWord::left);
+  std::string text;
+  for (const PdfWord& other : line) text += (text.empty() ? "" : " ") + other.text;
+  return text;
+}
+
+const PdfWord* WordIn(const PdfPage& page, const std::string& text) {
+  const auto found = std::ranges::find(page.words, text, &PdfWord::text);
+  return found == page.words.end() ? nullptr : &*found;
+}
+
+// A worksheet for pupils: the instructions under the title, the label from
+// a template without the seed, blanks of at least 2 in to write on; an
+// empty template leaves the label out but keeps Start and Finish.
+TEST(BookCli, AWorksheetPrintsItsInstructionsAndItsLabelAndNotTheSeed) {
+  const testing::ScopedTempDirectory directory;
+  for (const std::string label : {"Puzzle {n}", ""}) {
+    SCOPED_TRACE(label);
+    const BookRun run = RunBook(
+        {"--title=Mazes for class 3", "--instructions=Find the way out, then colour it.",
+         "--name-line", "--label=" + label, "--answers", "--pdf=sheet.pdf", "qzx7k", "wv3pj"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<PdfPage> pages = PdfPagesOf("sheet.pdf");
+    ASSERT_EQ(pages.size(), 4u);
+    for (int k = 0; k < 2; ++k) {
+      const PdfPage& puzzle = pages[static_cast<std::size_t>(k)];
+      EXPECT_EQ(LineOf(puzzle, "Find"), "Find the way out, then colour it.");
+      EXPECT_EQ(LineOf(puzzle, "Puzzle"), label.empty() ? "" : "Puzzle " + std::to_string(k + 1));
+      EXPECT_EQ(LineOf(puzzle, "Maze"), "");
+      EXPECT_NE(WordIn(puzzle, "Start"), nullptr);
+      EXPECT_NE(WordIn(puzzle, "Finish"), nullptr);
+      for (const PdfWord& word : puzzle.words) {
+        EXPECT_EQ(word.text.find("qzx7k"), std::string::npos);
+        EXPECT_EQ(word.text.find("wv3pj"), std::string::npos);
+        EXPECT_NE(word.text, "seed");
+      }
+      const PdfWord* name = WordIn(puzzle, "Name");
+      const PdfWord* date = WordIn(puzzle, "Date");
+      ASSERT_TRUE(name != nullptr && date != nullptr);
+      EXPECT_GE(date->left - name->right, 144.0);  // 2 in
+    }
+    // The answers keep the seed, for whoever checks them.
+    EXPECT_EQ(LineOf(pages[3], "Answer"), "Answer 2 \u00B7 seed wv3pj");
+  }
+}
+
+// In another language no word of the book is English, on any kind of page.
+TEST(BookCli, AnotherLanguagePrintsNoneOfTheEnglishWords) {
+  const testing::ScopedTempDirectory directory;
+  const BookRun run = RunBook({"--language=ES", "--title=Laberintos", "--name-line", "--answers",
+                               "--answers-per-page=2", "--plan", "--puzzle=both", "--size=8x6",
+                               "--page-numbers", "--index", "--pdf=es.pdf", "abc", "xyz", "qrs"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> words;
+  for (const PdfPage& page : PdfPagesOf("es.pdf")) {
+    for (const PdfWord& word : page.words) words.insert(word.text);
+  }
+  for (const char* english : {"Start", "Finish", "Name", "Date", "Answers", "Answer", "Maze",
+                              "Plan", "plan", "seed", "Page", "of", "Index", "Size", "View"}) {
+    EXPECT_FALSE(words.contains(english)) << english;
+  }
+  for (const char* spanish : {"Salida", "Llegada", "Nombre", "Fecha", "Soluciones", "Laberinto",
+                              "semilla", "P\u00E1gina", "\u00CDndice"}) {
+    EXPECT_TRUE(words.contains(spanish)) << spanish;
+  }
+}
+
+// Every page's number at its foot, below everything else on it, centred,
+// on every kind of page and paper.
+TEST(BookCli, EveryPageHasItsNumberAtItsFoot) {
+  const testing::ScopedTempDirectory directory;
+  for (const std::string paper : {"letter", "a4"}) {
+    SCOPED_TRACE(paper);
+    const BookRun run = RunBook({"--paper=" + paper, "--page-numbers", "--title=T", "--puzzle=both",
+                                 "--answers", "--answers-per-page=4", "--plan", "--size=10x14",
+                                 "--index", "--pdf=n.pdf", "a", "b", "c", "d", "e"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<PdfPage> pages = PdfPagesOf("n.pdf");
+    // 10 puzzles, 2 sheets of answers and 2 of plan answers, the index.
+    ASSERT_EQ(pages.size(), 15u);
+    const std::string count = std::to_string(pages.size());
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      const PdfPage& page = pages[k];
+      const std::string foot = "Page " + std::to_string(k + 1) + " of " + count;
+      ASSERT_EQ(LineOf(page, "Page"), foot);
+      const PdfWord& first = *WordIn(page, "Page");
+      for (const PdfWord& word : page.words) {
+        if (std::abs(word.bottom - first.bottom) < 2) continue;
+        EXPECT_LT(word.bottom, first.top) << word.text;
+      }
+      // Within the margin of 0.4 in, and no more than a line above it.
+      EXPECT_LE(first.bottom, page.height - 28.8);
+      EXPECT_GT(first.bottom, page.height - 28.8 - 20);
+      const PdfWord& last = *std::ranges::max_element(page.words, {}, [&](const PdfWord& word) {
+        return std::abs(word.bottom - first.bottom) < 2 ? word.right : 0.0;
+      });
+      EXPECT_NEAR((first.left + last.right) / 2, page.width / 2, 2.0);
+    }
+  }
+}
+
+// The index names every maze, in order, with its seed, size, view and the
+// figures the sheet library measures for it, on as many pages as it takes.
+TEST(BookCli, TheIndexNamesEverySeedWithItsFigures) {
+  const testing::ScopedTempDirectory directory;
+  std::vector<std::string> arguments = {"--level=easy", "--index", "--pdf=index.pdf"};
+  std::vector<std::string> seeds;
+  for (int k = 1; k <= 60; ++k) seeds.push_back("ix" + std::to_string(k));
+  arguments.insert(arguments.end(), seeds.begin(), seeds.end());
+  const BookRun run = RunBook(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<PdfPage> pages = PdfPagesOf("index.pdf");
+  // Each seed's 3D puzzle and its plan, then the index.
+  ASSERT_GT(pages.size(), 2 * seeds.size() + 1);
+  const std::span<const PdfPage> index = std::span(pages).subspan(2 * seeds.size());
+  const MazeLevel easy = *LevelNamed("easy");
+  std::size_t page = 0;
+  for (std::size_t k = 0; k < seeds.size(); ++k) {
+    SCOPED_TRACE(seeds[k]);
+    while (page < index.size() && WordIn(index[page], seeds[k]) == nullptr) ++page;
+    ASSERT_LT(page, index.size());
+    const IndexEntry entry = {static_cast<int>(k + 1), seeds[k], easy.scene, easy.puzzles};
+    const std::vector<std::string> cells =
+        IndexLine(entry, FiguresOf(seeds[k], easy.scene), WordsOf(Language::kEnglish));
+    std::string line;
+    for (const std::string& cell : cells) line += (line.empty() ? "" : " ") + cell;
+    EXPECT_EQ(LineOf(index[page], seeds[k]), line);
+  }
+  EXPECT_EQ(LineOf(index.front(), "Length"),
+            "Maze Seed Size View Length Turns Dead ends Hidden Difficulty");
+}
+
 // Every wrong command line and unusable seed file gets its message and exit
 // status, and nothing is written.
 // 800 characters of words, as a title no sheet prints legibly.
@@ -1129,6 +1317,28 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--pcl=no/such/dir/x.lst", "abc"},
        1,
        "tamblo-book: no/such/dir/x.lst: cannot create: No such file or directory\n"},
+      {{"--language=xx", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid language 'xx': give en, fr, de, es, it, nl, pt or pl")},
+      {{"--label=Puzzle {n} {colour}", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --label has the unknown field {colour}: give {n}, {seed}, "
+                  "{size}, {view} or {level}")},
+      {{"--label=Puzzle {n", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --label opens a field it never closes, '{n': write a field as "
+                  "{n}, {seed}, {size}, {view} or {level}")},
+      {{"--label=a\tb", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --label holds a control character: give words on one line")},
+      {{"--instructions= ", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --instructions needs words, as in --instructions='Find the way "
+                  "from Start to Finish'")},
+      {{"--instructions=" + LongTitle(), "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --instructions are too long to print: they must fit 3 lines of "
+                  "15-point letters across the sheet; give fewer words")},
   };
   for (const Case& c : cases) {
     std::string shown;

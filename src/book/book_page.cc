@@ -5,6 +5,7 @@
 #include "common/byte_sink.h"
 #include "image/sheet_text.h"
 #include "pcl/pcl_writer.h"
+#include "sheet/index_sheet.h"
 #include "sheet/sheet_layout.h"
 
 namespace tamblo {
@@ -48,6 +49,8 @@ SheetContent LayOutBookSheet(const PageRequest& request) {
 PictureShape BookAnswerShape(const PageRequest& request) {
   return AnswerShape(request, SheetFace());
 }
+
+int BookIndexLinesPerSheet(const SetLook& look) { return IndexLinesPerSheet(look, SheetFace()); }
 
 DrawnPage DrawBookPage(const PageRequest& request, const PageOutputs& outputs) {
   return Made(LayOutBookSheet(request), outputs);

@@ -55,6 +55,10 @@ SheetContent LayOutBookSheet(const PageRequest& request);
 // face (sheet/sheet_content.h, AnswerShape).
 PictureShape BookAnswerShape(const PageRequest& request);
 
+// How many mazes an index sheet of `look` lists in the book's face
+// (sheet/index_sheet.h).
+int BookIndexLinesPerSheet(const SetLook& look);
+
 // REQUIRES: as LayOutSheet.
 DrawnPage DrawBookPage(const PageRequest& request, const PageOutputs& outputs);
 

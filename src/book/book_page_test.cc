@@ -486,7 +486,7 @@ TEST(FitPage, ALongTitleWrapsToLinesAboveThePicture) {
     std::string words;
     const SheetText* last = nullptr;
     for (const SheetText& text : sheet.texts) {
-      if (text.text == kNameLine) break;
+      if (text.text.starts_with("Name _")) break;
       EXPECT_TRUE(Inside(InkBoxOf(text), area)) << text.text;
       EXPECT_GE(text.size, kTitleLeastDots) << text.text;
       if (last != nullptr) {

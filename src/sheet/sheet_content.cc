@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "raster/dot_boxes.h"
+#include "sheet/index_sheet.h"
 #include "sheet/sheet_words.h"
 
 namespace tamblo {
@@ -43,8 +44,30 @@ SheetText CentredIn(const DotRect& box, const Line& line, const SheetFont& font)
           .size = size};
 }
 
+const SheetWords& WordsOfPage(const PageRequest& request) { return WordsOf(request.look.language); }
+
+// The label a page prints: a puzzle's from the look's template where it has
+// one (empty for none), every other page's its own.
+std::string PrintedLabel(const PageRequest& request, const SeedCell& cell) {
+  const std::optional<std::string>& label_template = request.look.label_template;
+  if (label_template && !IsAnswerKind(request.kind)) {
+    return FilledLabel(*label_template, request.kind, cell.number, cell.seed, request.scene,
+                       WordsOfPage(request));
+  }
+  return LabelText(request.kind, cell.number, cell.seed, request.scene, WordsOfPage(request));
+}
+
+// What names the page in an output's outline: the label it prints, or
+// where it prints none, the label it would have had.
+std::string NameOfPage(const PageRequest& request, const SeedCell& cell) {
+  std::string label = PrintedLabel(request, cell);
+  if (!label.empty()) return label;
+  return LabelText(request.kind, cell.number, cell.seed, request.scene, WordsOfPage(request));
+}
+
 // The lines above a puzzle's picture in `area`: the title (in as many lines
-// as it takes, at most kTitleLines of them), the name line, the label.
+// as it takes, at most kTitleLines of them), the instructions (likewise, at
+// the size of a page's words), the name line, the label.
 std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label,
                               const DotRect& area, const SheetFont& font) {
   const SetLook& look = request.look;
@@ -57,8 +80,14 @@ std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& lab
     const double size = count == 1 ? kTitleDots : title.size;
     for (std::size_t k = 0; k < count; ++k) lines.push_back({title.lines[k], size});
   }
-  if (look.name_line) lines.push_back({kNameLine, kTextDots});
-  if (request.label) lines.push_back({label, kTextDots});
+  if (!look.instructions.empty()) {
+    const TitleLines instructions = WrapInstructions(look.instructions, area.width, font);
+    const std::size_t count =
+        std::min(instructions.lines.size(), static_cast<std::size_t>(kTitleLines));
+    for (std::size_t k = 0; k < count; ++k) lines.push_back({instructions.lines[k], kTextDots});
+  }
+  if (look.name_line) lines.push_back({NameLineText(WordsOfPage(request), font), kTextDots});
+  if (request.label && !label.empty()) lines.push_back({label, kTextDots});
   return lines;
 }
 
@@ -66,13 +95,15 @@ std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& lab
 // label of a page of one answer.
 std::vector<Line> AnswerLines(const PageRequest& request, const std::string& label) {
   std::vector<Line> lines;
-  if (!request.look.title.empty()) lines.push_back({kAnswersTitle, kTitleDots});
+  if (!request.look.title.empty()) {
+    lines.push_back({std::string(WordsOfPage(request).answers), kTitleDots});
+  }
   if (request.label && !label.empty()) lines.push_back({label, kTextDots});
   return lines;
 }
 
-DotSize InkSize(const char* word, const SheetFont& font, double size) {
-  const TextInk ink = font.InkOf(word, size);
+DotSize InkSize(std::string_view word, const SheetFont& font, double size) {
+  const TextInk ink = font.InkOf(std::string(word), size);
   return {ink.width, ink.height};
 }
 
@@ -87,8 +118,9 @@ double DoorWordDots(int mark_share) {
 DoorWordSizes WordSizes(const PageRequest& request, const SheetFont& font,
                         int mark_share = kFullMarkShare) {
   if (!request.doors) return {};
+  const SheetWords& words = WordsOfPage(request);
   const double size = DoorWordDots(mark_share);
-  return {InkSize(kStartWord, font, size), InkSize(kFinishWord, font, size)};
+  return {InkSize(words.start, font, size), InkSize(words.finish, font, size)};
 }
 
 PictureChoice ChoiceOf(const PageRequest& request) {
@@ -98,10 +130,19 @@ PictureChoice ChoiceOf(const PageRequest& request) {
 }
 
 // The sheet less its margins, and less the look's inset within them.
-DotRect AreaOf(const Sheet& sheet, const SetLook& look) {
+DotRect InsetArea(const Sheet& sheet, const SetLook& look) {
   const DotRect printable = PrintableArea(sheet);
   return {printable.left + look.inset, printable.top + look.inset, printable.width - 2 * look.inset,
           printable.height - 2 * look.inset};
+}
+
+// A page's number is set as small as a caption.
+constexpr double kFootDots = kCaptionDots;
+
+// The narrowest area the look lays a page in: on the sheet it asks for,
+// else on the paper upright, as a tall maze's plan is laid out.
+DotRect NarrowestArea(const SetLook& look) {
+  return InsetArea({look.paper, look.orientation.value_or(Orientation::kPortrait)}, look);
 }
 
 // Copies each finished band into a picture's dots.
@@ -159,11 +200,12 @@ DotRect InkOf(const SheetPicture& picture) {
 }
 
 // Start's and Finish's words beside a picture placed at `box`.
-void AddDoorWords(const PicturePage& picture, const DotRect& box, const SheetFont& font,
-                  std::vector<SheetText>& texts, int mark_share = kFullMarkShare) {
-  for (const auto& [word, mark] : {std::pair{kStartWord, picture.doors().start},
-                                   std::pair{kFinishWord, picture.doors().finish}}) {
-    SheetText text = WordAtMark(word, mark, font, DoorWordDots(mark_share));
+void AddDoorWords(const PicturePage& picture, const DotRect& box, const SheetWords& words,
+                  const SheetFont& font, std::vector<SheetText>& texts,
+                  int mark_share = kFullMarkShare) {
+  for (const auto& [word, mark] : {std::pair{words.start, picture.doors().start},
+                                   std::pair{words.finish, picture.doors().finish}}) {
+    SheetText text = WordAtMark(std::string(word), mark, font, DoorWordDots(mark_share));
     text.left += box.left;
     text.baseline += box.top;
     texts.push_back(std::move(text));
@@ -208,26 +250,31 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
                            const SheetFont& font) {
   const SeedCell& cell = request.cells.front();
   SheetContent content;
-  content.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
+  const std::string label = PrintedLabel(request, cell);
+  content.title = NameOfPage(request, cell);
   content.sheet = SheetFor(request.kind, request.scene, request.look);
-  const DotRect area = AreaOf(content.sheet, request.look);
+  const DotRect area = BodyArea(content.sheet, request.look, font);
   const std::vector<Line> lines = IsAnswerKind(request.kind)
-                                      ? AnswerLines(request, content.title)
-                                      : PuzzleLines(request, content.title, area, font);
+                                      ? AnswerLines(request, label)
+                                      : PuzzleLines(request, label, area, font);
   const BlockPlacement block = PlaceBlock(area, HeightsOf(lines, font), picture.size());
   for (std::size_t k = 0; k < lines.size(); ++k)
     content.texts.push_back(CentredIn(block.lines[k], lines[k], font));
-  if (request.doors) AddDoorWords(picture, block.picture, font, content.texts);
+  if (request.doors)
+    AddDoorWords(picture, block.picture, WordsOfPage(request), font, content.texts);
   content.pictures.push_back(
       Placed(request, picture, IsAnswerKind(request.kind), block.picture, content));
   CentreInk(area, font, content);
+  AddPageNumber(request, font, content);
   return content;
 }
 
 // The room every page of one picture leaves it: what the puzzle's lines
 // leave, so that a puzzle and its answer are the same size.
 DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
-  const DotRect area = AreaOf(SheetFor(request.kind, request.scene, request.look), request.look);
+  // Room for a label on every page, whether a puzzle prints one or not.
+  const DotRect area =
+      BodyArea(SheetFor(request.kind, request.scene, request.look), request.look, font);
   return PictureRoom(area, HeightsOf(PuzzleLines(request, "Maze", area, font), font));
 }
 
@@ -242,9 +289,10 @@ int MarkShareOf(DotSize room, DotSize full_room) {
 }
 
 std::string SheetTitle(const PageRequest& request) {
-  const std::string kind = IsPlanKind(request.kind) ? "Plan answers " : "Answers ";
-  return kind + std::to_string(request.cells.front().number) + " to " +
-         std::to_string(request.cells.back().number);
+  const SheetWords& words = WordsOfPage(request);
+  const std::string_view kind = IsPlanKind(request.kind) ? words.plan_answers : words.answers;
+  return std::string(kind) + " " + std::to_string(request.cells.front().number) + " " +
+         std::string(words.range) + " " + std::to_string(request.cells.back().number);
 }
 
 // An answer sheet: its answers in the cells of a grid, each with its
@@ -253,7 +301,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
   SheetContent content;
   content.title = SheetTitle(request);
   content.sheet = SheetFor(request.kind, request.scene, request.look);
-  const DotRect area = AreaOf(content.sheet, request.look);
+  const DotRect area = BodyArea(content.sheet, request.look, font);
   const std::vector<Line> lines = AnswerLines(request, "");
   const std::vector<std::int32_t> heights = HeightsOf(lines, font);
   const BlockPlacement block = PlaceBlock(area, heights, PictureRoom(area, heights));
@@ -269,8 +317,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
     const SeedCell& cell = request.cells[k];
     std::vector<Line> caption;
     if (request.label) {
-      caption.push_back(
-          {LabelText(request.kind, cell.number, cell.seed, request.scene), kCaptionDots});
+      caption.push_back({PrintedLabel(request, cell), kCaptionDots});
     }
     const std::vector<std::int32_t> caption_heights = HeightsOf(caption, font);
     const DotSize room = PictureRoom(grid.cells[k], caption_heights);
@@ -282,11 +329,13 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
     if (request.label)
       content.texts.push_back(CentredIn(in_cell.lines.front(), caption.front(), font));
     if (request.doors) {
-      AddDoorWords(picture, in_cell.picture, font, content.texts, choice.mark_share);
+      AddDoorWords(picture, in_cell.picture, WordsOfPage(request), font, content.texts,
+                   choice.mark_share);
     }
     content.pictures.push_back(Placed(request, picture, true, in_cell.picture, content));
   }
   CentreInk(area, font, content);
+  AddPageNumber(request, font, content);
   return content;
 }
 
@@ -297,15 +346,17 @@ SheetContent LayOutProgramPage(const PageRequest& request, const PicturePage& pi
   SheetContent content;
   content.sheet = {request.look.paper, Orientation::kLandscape};
   content.program_placement = true;
-  content.title = LabelText(request.kind, cell.number, cell.seed, request.scene);
+  content.title = NameOfPage(request, cell);
   content.pictures.push_back(
       Placed(request, picture, IsAnswerKind(request.kind),
              DotRect{0, 0, picture.size().width, picture.size().height}, content));
   if (request.doors) {
-    content.texts.push_back(WordAtMark(kStartWord, picture.doors().start, font));
-    content.texts.push_back(WordAtMark(kFinishWord, picture.doors().finish, font));
+    const SheetWords& words = WordsOfPage(request);
+    content.texts.push_back(WordAtMark(std::string(words.start), picture.doors().start, font));
+    content.texts.push_back(WordAtMark(std::string(words.finish), picture.doors().finish, font));
   }
-  if (request.label) content.texts.push_back(ProgramLabel(content.title));
+  const std::string label = PrintedLabel(request, cell);
+  if (request.label && !label.empty()) content.texts.push_back(ProgramLabel(label));
   return content;
 }
 
@@ -327,29 +378,46 @@ SheetContent LayOutWithPicture(const PageRequest& request, const PicturePage& pi
                                                      : LayOutFitPage(request, picture, font);
 }
 
-// Whether two looks lay a picture out the same way.
-bool SameLook(const SetLook& a, const SetLook& b) {
-  return a.layout == b.layout && a.paper == b.paper && a.orientation == b.orientation &&
-         a.title == b.title && a.name_line == b.name_line && a.inset == b.inset &&
-         a.line_weight == b.line_weight && a.answer_colour == b.answer_colour;
-}
-
 // Whether two pages show one picture of one seed, with and without its
 // answer: the same maze seen the same way, with the same marks, in the same
 // room.
 bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
   return IsOnePicture(a) && IsOnePicture(b) && a.cells.front().seed == b.cells.front().seed &&
          IsPlanKind(a.kind) == IsPlanKind(b.kind) && a.scene == b.scene && a.doors == b.doors &&
-         a.label == b.label && SameLook(a.look, b.look);
+         a.label == b.label && a.look == b.look;
 }
 
 }  // namespace
 
+void NumberPages(std::vector<PageRequest>& requests) {
+  for (std::size_t k = 0; k < requests.size(); ++k) {
+    requests[k].page_number = static_cast<int>(k + 1);
+    requests[k].pages = static_cast<int>(requests.size());
+  }
+}
+
+DotRect BodyArea(const Sheet& sheet, const SetLook& look, const SheetFont& font) {
+  DotRect area = InsetArea(sheet, look);
+  if (look.page_numbers) area.height -= LineHeight(kFootDots, font) + kBlockGapDots;
+  return area;
+}
+
+void AddPageNumber(const PageRequest& request, const SheetFont& font, SheetContent& content) {
+  if (!request.look.page_numbers || request.page_number <= 0 || content.program_placement) return;
+  const DotRect area = InsetArea(content.sheet, request.look);
+  const std::int32_t height = LineHeight(kFootDots, font);
+  const DotRect foot = {area.left, area.bottom() - height + 1, area.width, height};
+  content.texts.push_back(CentredIn(
+      foot, {PageNumberText(WordsOfPage(request), request.page_number, request.pages), kFootDots},
+      font));
+}
+
 bool TitleFits(const SetLook& look, const SheetFont& font) {
-  // The narrowest sheet the look lays a page on: the one it asks for, else
-  // the paper upright, as a tall maze's plan is laid out.
-  const Sheet sheet = {look.paper, look.orientation.value_or(Orientation::kPortrait)};
-  return WrapTitle(look.title, AreaOf(sheet, look).width, font).fits;
+  return WrapTitle(look.title, NarrowestArea(look).width, font).fits;
+}
+
+bool InstructionsFit(const SetLook& look, const SheetFont& font) {
+  return WrapInstructions(look.instructions, NarrowestArea(look).width, font).fits;
 }
 
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
@@ -380,6 +448,7 @@ PictureShape AnswerShape(const PageRequest& request, const SheetFont& font) {
 }
 
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {
+  if (!request.index.empty()) return LayOutIndexSheet(request, font);
   if (!IsOnePicture(request)) return LayOutAnswerSheet(request, font);
   return LayOutWithPicture(request, *PictureFor(request, font), font);
 }
@@ -391,6 +460,10 @@ std::vector<SheetContent> LayOutSheets(const std::vector<const PageRequest*>& re
   std::size_t shared_by = 0;  // the sheet the shared picture was made for
   for (std::size_t k = 0; k < requests.size(); ++k) {
     const PageRequest& request = *requests[k];
+    if (!request.index.empty()) {
+      sheets.push_back(LayOutIndexSheet(request, font));
+      continue;
+    }
     if (!IsOnePicture(request)) {
       sheets.push_back(LayOutAnswerSheet(request, font));
       continue;

@@ -26,7 +26,15 @@
 //     labels a puzzle page's dots are those the program's pipeline draws for
 //     the seed with the chosen scene constants.
 // The words are placed by the measures of the caller's font (sheet_font.h)
-// and kept as text, for the outputs to set in that face.
+// and kept as text, for the outputs to set in that face, every word in the
+// look's language (sheet/sheet_language.h). A page laid out for its paper
+// may have a line of instructions under the title, and its number at its
+// foot ("Page 3 of 12"), below the block, whose room it takes from every
+// page of the set alike, so that a puzzle and its answer stay the same
+// size. A puzzle's label may come from a template (sheet/sheet_words.h);
+// answers and plans keep theirs, with the seed, for whoever checks them.
+// An index sheet lists mazes with the figures of their difficulty
+// (sheet/index_sheet.h).
 //
 // A puzzle and its answer of the same picture may be laid out as one job
 // (LayOutSheets): the mesh is then painted once and the answer drawn over a
@@ -45,8 +53,10 @@
 #include "page/page_scene.h"
 #include "raster/page_bitmap.h"
 #include "sheet/answer_colour.h"
+#include "sheet/maze_level.h"
 #include "sheet/picture_page.h"
 #include "sheet/sheet_font.h"
+#include "sheet/sheet_language.h"
 #include "sheet/sheet_layout.h"
 
 namespace tamblo {
@@ -66,6 +76,13 @@ struct SetLook {
   int line_weight = 1;  // the pictures' outlines, in dots (PictureChoice)
   // The answer line's ink where an output has colours; none: black.
   std::optional<InkColour> answer_colour{};
+  Language language = Language::kEnglish;
+  std::string instructions{};  // under the title of every puzzle; none when empty
+  // A puzzle's label made from this template; none: "Maze 3 · seed abc".
+  // Empty, a puzzle has no label (but keeps Start and Finish).
+  std::optional<std::string> label_template{};
+  bool page_numbers = false;  // each page's number at its foot (PageRequest)
+  friend bool operator==(const SetLook&, const SetLook&) = default;
 };
 
 // A seed on a page: its number in the set, from 1, and its text as the
@@ -73,6 +90,15 @@ struct SetLook {
 struct SeedCell {
   int number = 1;
   std::string seed{};
+};
+
+// A maze an index sheet lists: its number and seed, how it is drawn and
+// which puzzles show it.
+struct IndexEntry {
+  int number = 1;
+  std::string seed{};
+  SceneChoice scene{};
+  PuzzleView puzzles = PuzzleView::kPerspective;
 };
 
 struct PageRequest {
@@ -84,6 +110,12 @@ struct PageRequest {
   bool label = true;  // the label and the captions
   bool doors = true;  // Start and Finish
   SetLook look{};
+  // The page's number in the set, from 1, and the set's pages, shown at the
+  // foot when the look asks (NumberPages).
+  int page_number = 0;
+  int pages = 0;
+  // An index sheet's mazes (sheet/index_sheet.h); none for every other page.
+  std::vector<IndexEntry> index{};
 };
 
 // A picture placed on a sheet: its dots, and where they lie.
@@ -110,11 +142,28 @@ struct SheetContent {
   std::optional<InkColour> answer_colour{};
 };
 
+// Numbers the pages in their order, for their feet.
+void NumberPages(std::vector<PageRequest>& requests);
+
+// The room a sheet's block may take: the sheet less its margins, the look's
+// inset and, where pages are numbered, the foot's line.
+DotRect BodyArea(const Sheet& sheet, const SetLook& look, const SheetFont& font);
+
+// The request's page number at the foot of the sheet, below its body, when
+// its look numbers pages.
+void AddPageNumber(const PageRequest& request, const SheetFont& font, SheetContent& content);
+
 // Whether the look's title can be printed on every sheet of the look's
 // paper: in at most kTitleLines lines at no less than kTitleLeastDots
 // (sheet/sheet_words.h). A title that does not is cut to its first lines
 // at the least size.
 bool TitleFits(const SetLook& look, const SheetFont& font);
+
+// Whether the look's instructions can be printed on every sheet of the
+// look's paper: in at most kTitleLines lines at kTextDots
+// (WrapInstructions). Instructions that do not are cut to their first
+// lines.
+bool InstructionsFit(const SetLook& look, const SheetFont& font);
 
 // The sheet a page of `kind` of a maze of `scene` is laid on.
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);

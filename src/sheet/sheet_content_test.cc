@@ -149,6 +149,7 @@ TEST(FitSheet, SetsItsLinesInOrderAboveThePictureAndStartAndFinishAfter) {
   const std::string label = LabelText(PageKind::kPuzzle, 1, "abc", kSmall);
   const std::string answer = LabelText(PageKind::kAnswer, 1, "abc", kSmall);
   const std::string title = "Mazes for class 3";
+  const std::string kNameLine = NameLineText(tamblo::WordsOf(Language::kEnglish), kFont);
   struct Case {
     PageKind kind;
     bool title;
@@ -202,6 +203,106 @@ TEST(FitSheet, SetsItsLinesInOrderAboveThePictureAndStartAndFinishAfter) {
   }
 }
 
+// The look's words: its language in every word of a page, sheet and
+// program page; the instructions under the title; a puzzle's label from a
+// template (none when empty, the doors kept) while its answer keeps its own;
+// the page's number at its foot.
+TEST(FitSheet, PrintsTheLooksWordsInItsLanguage) {
+  SetLook look = ClassLook();
+  look.language = Language::kSpanish;
+  look.instructions = "Encuentra el camino";
+  look.page_numbers = true;
+  const std::string name_line = NameLineText(tamblo::WordsOf(Language::kSpanish), kFont);
+  const std::string foot = "P\u00E1gina 2 de 9";
+  struct Case {
+    PageKind kind;
+    std::optional<std::string> label_template;
+    int per_sheet;
+    BookLayout layout;
+    std::vector<std::string> words;
+  } const cases[] = {
+      {PageKind::kPuzzle,
+       std::nullopt,
+       1,
+       BookLayout::kFit,
+       {"Mazes for class 3", "Encuentra el camino", name_line,
+        "Laberinto 3 \u00B7 semilla abc \u00B7 8 x 6 \u00B7 45\u00B0", "Salida", "Llegada", foot}},
+      {PageKind::kPlanPuzzle,
+       "Laberinto {n} ({level}, {view})",
+       1,
+       BookLayout::kFit,
+       {"Mazes for class 3", "Encuentra el camino", name_line, "Laberinto 3 (f\u00E1cil, plano)",
+        "Salida", "Llegada", foot}},
+      {PageKind::kPuzzle,
+       "",
+       1,
+       BookLayout::kFit,
+       {"Mazes for class 3", "Encuentra el camino", name_line, "Salida", "Llegada", foot}},
+      {PageKind::kAnswer,
+       "",
+       1,
+       BookLayout::kFit,
+       {"Soluciones", "Soluci\u00F3n 3 \u00B7 semilla abc \u00B7 8 x 6 \u00B7 45\u00B0", "Salida",
+        "Llegada", foot}},
+      {PageKind::kPlan,
+       "{n}",
+       2,
+       BookLayout::kFit,
+       {"Soluciones", "Soluci\u00F3n del plano 3 \u00B7 semilla abc \u00B7 8 x 6", "Salida",
+        "Llegada", foot}},
+      // As the program places its page: no title, instructions or foot.
+      {PageKind::kPuzzle,
+       "N\u00BA {n}",
+       1,
+       BookLayout::kProgram,
+       {"Salida", "Llegada", "N\u00BA 3"}},
+  };
+  for (const Case& c : cases) {
+    look.label_template = c.label_template;
+    look.layout = c.layout;
+    PageRequest request = Request(c.kind, {"abc"}, look, c.per_sheet, 3);
+    request.page_number = 2;
+    request.pages = 9;
+    const SheetContent content = LayOutSheet(request, kFont);
+    SCOPED_TRACE(c.words.at(c.words.size() - 3));
+    EXPECT_EQ(WordsOf(content), c.words);
+  }
+  // The foot at the bottom of the area, below everything else, and a puzzle
+  // without a label the size of its answer, which has one.
+  look.layout = BookLayout::kFit;
+  const SheetContent puzzle = LayOutSheet(Request(PageKind::kPuzzle, {"abc"}, look), kFont);
+  look.label_template.reset();
+  const SheetContent answer = LayOutSheet(Request(PageKind::kAnswer, {"abc"}, look), kFont);
+  EXPECT_EQ(puzzle.pictures.front().box.size(), answer.pictures.front().box.size());
+}
+
+TEST(FitSheet, PutsThePagesNumberAtItsFootBelowTheBlock) {
+  SetLook look = ClassLook(Paper::kA4);
+  look.page_numbers = true;
+  for (const int per_sheet : {1, 4}) {
+    PageRequest request = Request(per_sheet == 1 ? PageKind::kPuzzle : PageKind::kAnswer,
+                                  {"a", "b", "c"}, look, per_sheet);
+    if (per_sheet == 1) request.cells.resize(1);
+    request.page_number = 12;
+    request.pages = 30;
+    const SheetContent content = LayOutSheet(request, kFont);
+    ASSERT_FALSE(content.texts.empty());
+    const SheetText& foot = content.texts.back();
+    EXPECT_EQ(foot.text, "Page 12 of 30");
+    const DotRect area = PrintableArea(content.sheet);
+    const DotRect ink = InkOfText(foot);
+    EXPECT_LE(ink.bottom(), area.bottom());
+    EXPECT_GT(ink.bottom(), area.bottom() - 60);
+    EXPECT_NEAR(ink.left + ink.width / 2.0, area.left + area.width / 2.0, 2.0);
+    for (const SheetPicture& picture : content.pictures) {
+      EXPECT_LT(picture.box.bottom(), ink.top);
+    }
+    for (std::size_t k = 0; k + 1 < content.texts.size(); ++k) {
+      EXPECT_LT(InkOfText(content.texts[k]).bottom(), ink.top) << content.texts[k].text;
+    }
+  }
+}
+
 TEST(FitSheet, SetsATitleTooWideForThePaperSmallerToItsWidth) {
   SetLook look;
   look.title = std::string(80, 'W');  // 4000 dots at the title's size
@@ -213,6 +314,36 @@ TEST(FitSheet, SetsATitleTooWideForThePaperSmallerToItsWidth) {
   EXPECT_GT(title.size, kTitleDots / 2);
   EXPECT_LE(kFont.Advance(title.text, title.size), PrintableArea(content.sheet).width);
   EXPECT_GE(title.left, PrintableArea(content.sheet).left);
+}
+
+// Instructions longer than a line are broken between their words into
+// lines at the size of a page's words, up to three of them; more do not fit.
+TEST(FitSheet, BreaksLongInstructionsIntoLinesUnderTheTitle) {
+  std::string words;
+  while (words.size() < 160) words += "Find the way " + std::to_string(words.size()) + " ";
+  words.pop_back();
+  SetLook look;
+  look.title = "T";
+  look.instructions = words;  // 160 characters, 5120 dots at 64
+  EXPECT_TRUE(InstructionsFit(look, kFont));
+  const SheetContent content = LayOutSheet(Request(PageKind::kPuzzle, {"abc"}, look), kFont);
+  const DotRect area = PrintableArea(content.sheet);
+  // The title, then the instructions' lines until the label.
+  std::string joined;
+  std::size_t lines = 0;
+  for (std::size_t k = 1; k < content.texts.size() && !content.texts[k].text.starts_with("Maze");
+       ++k) {
+    const SheetText& line = content.texts[k];
+    EXPECT_EQ(line.size, kTextDots) << line.text;
+    EXPECT_GE(InkOfText(line).left, area.left) << line.text;
+    EXPECT_LE(InkOfText(line).right(), area.right()) << line.text;
+    joined += (joined.empty() ? "" : " ") + line.text;
+    ++lines;
+  }
+  EXPECT_EQ(joined, words);
+  EXPECT_EQ(lines, 2u);  // 3060 dots a line on letter
+  look.instructions = words + " " + words + " " + words;
+  EXPECT_FALSE(InstructionsFit(look, kFont));
 }
 
 TEST(AnswerSheet, ReadsRowByRowEachCaptionOverItsAnswer) {

@@ -1,6 +1,6 @@
 // The words a sheet prints, in the reader's language: the kinds of page in
 // the labels, the headings, Start and Finish, the name line's words, the
-// index's headings. English is the default and is every word the book has
+// index's headings, the levels' names. English is the default and is every word the book has
 // always printed; each other language's words were chosen from the words
 // its printed puzzle books use and are checked against a public dictionary
 // of that language by the tests.
@@ -50,7 +50,11 @@ struct SheetWords {
   std::string_view turns;
   std::string_view dead_ends;
   std::string_view hidden;
-  std::string_view plan;  // the view of a plan
+  std::string_view plan;        // the view of a plan
+  std::string_view difficulty;  // the index's column of the score
+  std::string_view easy;        // the levels (sheet/maze_level.h), as a label names them
+  std::string_view medium;
+  std::string_view hard;
 };
 
 // Every language, English first.

@@ -1,8 +1,12 @@
 #include "sheet/sheet_words.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
+
+#include "sheet/maze_level.h"
 
 namespace tamblo {
 namespace {
@@ -10,18 +14,48 @@ namespace {
 constexpr double kLabelLeft = 150.0;
 constexpr double kLabelBaseline = 110.0;  // within the box
 
-const char* KindName(PageKind kind) {
+std::string_view KindName(PageKind kind, const SheetWords& words) {
   switch (kind) {
     case PageKind::kPuzzle:
-      return "Maze";
+      return words.maze;
     case PageKind::kAnswer:
-      return "Answer";
+      return words.answer;
     case PageKind::kPlanPuzzle:
-      return "Plan maze";
+      return words.plan_maze;
     case PageKind::kPlan:
-      return "Plan answer";
+      return words.plan_answer;
   }
-  return "Page";
+  return words.maze;
+}
+
+std::string SizeText(MazeSize size) {
+  return std::to_string(size.columns) + " x " + std::to_string(size.rows);
+}
+
+std::string ElevationText(int elevation) { return std::to_string(elevation) + "\u00B0"; }
+
+// The level whose maze this is: its size, and for a perspective picture its
+// view too.
+std::string_view LevelWord(PageKind kind, const SceneChoice& choice, const SheetWords& words) {
+  const std::array<std::string_view, 3> names = {words.easy, words.medium, words.hard};
+  const std::span<const MazeLevel> levels = MazeLevels();
+  for (std::size_t k = 0; k < levels.size() && k < names.size(); ++k) {
+    const SceneChoice& scene = levels[k].scene;
+    if (scene.size == choice.size && (IsPlanKind(kind) || scene.elevation == choice.elevation)) {
+      return names[k];
+    }
+  }
+  return {};
+}
+
+constexpr std::array<std::string_view, 5> kLabelFields = {"{n}", "{seed}", "{size}", "{view}",
+                                                          "{level}"};
+
+// The field that starts at `text`'s "{": up to its "}", or the rest of the
+// text when it is never closed.
+std::string_view FieldAt(std::string_view text) {
+  const std::size_t end = text.find('}');
+  return end == std::string_view::npos ? text : text.substr(0, end + 1);
 }
 
 // A byte outside printable ASCII as \xNN.
@@ -129,17 +163,70 @@ std::string ShownSeed(std::string_view seed) {
   return shown;
 }
 
-std::string LabelText(PageKind kind, int number, std::string_view seed, const SceneChoice& choice) {
-  std::string text = std::string(KindName(kind)) + " " + std::to_string(number) + " \u00B7 seed " +
-                     ShownSeed(seed);
-  if (choice.size != kProgramMazeSize) {
-    text +=
-        " \u00B7 " + std::to_string(choice.size.columns) + " x " + std::to_string(choice.size.rows);
-  }
+std::string LabelText(PageKind kind, int number, std::string_view seed, const SceneChoice& choice,
+                      const SheetWords& words) {
+  std::string text = std::string(KindName(kind, words)) + " " + std::to_string(number) +
+                     " \u00B7 " + std::string(words.seed) + " " + ShownSeed(seed);
+  if (choice.size != kProgramMazeSize) text += " \u00B7 " + SizeText(choice.size);
   if (!IsPlanKind(kind) && choice.elevation != kProgramElevation) {
-    text += " \u00B7 " + std::to_string(choice.elevation) + "\u00B0";
+    text += " \u00B7 " + ElevationText(choice.elevation);
   }
   return text;
+}
+
+std::optional<std::string> UnknownLabelField(std::string_view label_template) {
+  for (std::size_t at = label_template.find('{'); at != std::string_view::npos;
+       at = label_template.find('{', at + 1)) {
+    const std::string_view field = FieldAt(label_template.substr(at));
+    if (std::find(kLabelFields.begin(), kLabelFields.end(), field) == kLabelFields.end())
+      return std::string(field);
+  }
+  return std::nullopt;
+}
+
+std::string FilledLabel(std::string_view label_template, PageKind kind, int number,
+                        std::string_view seed, const SceneChoice& choice, const SheetWords& words) {
+  std::string text;
+  while (!label_template.empty()) {
+    const std::size_t at = label_template.find('{');
+    text += label_template.substr(0, at);
+    if (at == std::string_view::npos) break;
+    const std::string_view field = FieldAt(label_template.substr(at));
+    if (field == "{n}") {
+      text += std::to_string(number);
+    } else if (field == "{seed}") {
+      text += ShownSeed(seed);
+    } else if (field == "{size}") {
+      text += SizeText(choice.size);
+    } else if (field == "{view}") {
+      text += IsPlanKind(kind) ? std::string(words.plan) : ElevationText(choice.elevation);
+    } else if (field == "{level}") {
+      text += LevelWord(kind, choice, words);
+    } else {
+      text += field;
+    }
+    label_template.remove_prefix(at + field.size());
+  }
+  return text;
+}
+
+std::string NameLineText(const SheetWords& words, const SheetFont& font) {
+  // The blank runs from the end of the name's word to the next word, the
+  // spaces around it included.
+  // A face whose underscore takes no room gets a blank of the most
+  // underscores a line could need.
+  constexpr std::size_t kMostUnderscores = 200;
+  std::string blank = "_";
+  while (font.Advance(" " + blank + "  ", kTextDots) < kNameBlankDots &&
+         blank.size() < kMostUnderscores) {
+    blank += '_';
+  }
+  return std::string(words.name) + " " + blank + "  " + std::string(words.date) + " " + blank;
+}
+
+std::string PageNumberText(const SheetWords& words, int page, int pages) {
+  return std::string(words.page) + " " + std::to_string(page) + " " + std::string(words.of) + " " +
+         std::to_string(pages);
 }
 
 SheetText ProgramLabel(const std::string& text) {
@@ -180,6 +267,12 @@ TitleLines WrapTitle(std::string_view title, double width, const SheetFont& font
     if (wrapped.lines.size() <= static_cast<std::size_t>(kTitleLines)) return wrapped;
   }
   wrapped.fits = false;
+  return wrapped;
+}
+
+TitleLines WrapInstructions(std::string_view text, double width, const SheetFont& font) {
+  TitleLines wrapped = {.lines = WrapAt(text, width, kTextDots, font), .size = kTextDots};
+  wrapped.fits = wrapped.lines.size() <= static_cast<std::size_t>(kTitleLines);
   return wrapped;
 }
 
