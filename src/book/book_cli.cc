@@ -142,7 +142,7 @@ struct Options {
   std::optional<std::string> paper_option;
   std::optional<Length> bleed;
   std::string answer_colour_option;  // as given, for warnings
-  std::string bleed_option;  // as given, for messages
+  std::string bleed_option;          // as given, for messages
   bool index = false;
   int jobs = 0;  // 0: one per processor
   bool strict = false;

@@ -509,9 +509,9 @@ TEST(BookCli, ALineWeightWidensThePicturesLinesAndOneIsTheProgramsPage) {
   EXPECT_GE(static_cast<double>(three), 1.8 * static_cast<double>(one)) << one << " " << three;
   // On a sheet of several answers too, each picture drawn for its cell.
   for (const char* weight : {"--line-weight=1", "--line-weight=4"}) {
-    ASSERT_EQ(RunBook({weight, "--answers", "--answers-per-page=4", "--png=w%d.png", "a", "b"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunBook({weight, "--answers", "--answers-per-page=4", "--png=w%d.png", "a", "b"}).status,
+        0);
     fs::rename("w3.png", std::string(weight).substr(14) + ".png");
   }
   EXPECT_GE(static_cast<double>(BlackDotsOfPng("4.png")),
@@ -585,10 +585,9 @@ TEST(BookCli, ABooksPaperIsItsTrimWithTheBleedAround) {
   for (const char c : testing::RunCommand("pdfinfo -box -l 2 bleed.pdf").output) {
     if (c != ' ' || boxes.empty() || boxes.back() != ' ') boxes.push_back(c);
   }
-  for (const char* box : {"Page 1 MediaBox: 0.00 0.00 450.00 666.00\n",
-                          "Page 1 BleedBox: 0.00 0.00 450.00 666.00\n",
-                          "Page 1 TrimBox: 9.00 9.00 441.00 657.00\n",
-                          "Page 2 TrimBox: 9.00 9.00 441.00 657.00\n"}) {
+  for (const char* box :
+       {"Page 1 MediaBox: 0.00 0.00 450.00 666.00\n", "Page 1 BleedBox: 0.00 0.00 450.00 666.00\n",
+        "Page 1 TrimBox: 9.00 9.00 441.00 657.00\n", "Page 2 TrimBox: 9.00 9.00 441.00 657.00\n"}) {
     EXPECT_NE(boxes.find(box), std::string::npos) << box << "\n" << boxes;
   }
   EXPECT_NE(testing::RunCommand("pdftotext bleed.pdf -").output.find("Answer 1"),

@@ -45,7 +45,7 @@ struct DrawnPage {
   // where the set asks for an answer colour: the PNG prints them in it.
   std::unique_ptr<PageBitmap> answer_ink;
   std::optional<InkColour> answer_colour;
-  PdfParts pdf;                      // when asked
+  PdfParts pdf;  // when asked
 };
 
 // The request's sheet laid out in the book's face. REQUIRES: as LayOutSheet.

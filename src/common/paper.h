@@ -45,8 +45,7 @@ inline constexpr std::int32_t kSheetDotsPerInch = 300;
 // The whole dots at 300 dpi within the length.
 constexpr std::int32_t DotsOf(Length length) {
   const std::int64_t per_inch = length.unit == LengthUnit::kInch ? 1000 : 25400;
-  return static_cast<std::int32_t>(std::int64_t{length.thousandths} * kSheetDotsPerInch /
-                                   per_inch);
+  return static_cast<std::int32_t>(std::int64_t{length.thousandths} * kSheetDotsPerInch / per_inch);
 }
 
 // The length in PDF points, 72 to the inch.
@@ -93,8 +92,8 @@ inline constexpr std::array<std::pair<std::string_view, Paper>, 3> kPaperNames =
 }};
 
 // The sides every paper keeps to: 3 in to 11.7 in (76.2 mm to 297.18 mm).
-inline constexpr std::int32_t kSmallestPaperSide = 900;   // dots
-inline constexpr std::int32_t kLargestPaperSide = 3510;   // dots
+inline constexpr std::int32_t kSmallestPaperSide = 900;  // dots
+inline constexpr std::int32_t kLargestPaperSide = 3510;  // dots
 
 // The paper's name, or nothing for a size that is no named paper.
 constexpr std::string_view NameOf(const Paper& paper) {

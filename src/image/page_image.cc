@@ -5,11 +5,12 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include <png.h>
+#include <unistd.h>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
@@ -23,11 +24,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <span>
-#include <string>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace tamblo {
@@ -488,9 +489,8 @@ void WritePagePng(const PageBitmap& page, ImageFile& output) {
 void WriteColouredPagePng(const PageBitmap& page, const PageBitmap& ink, InkColour colour,
                           ImageFile& output) {
   // Two bits a pixel: 0 white, 1 black, 2 the ink's colour.
-  const std::array<png_color, 3> palette = {
-      png_color{0xFF, 0xFF, 0xFF}, png_color{0, 0, 0},
-      png_color{colour.red, colour.green, colour.blue}};
+  const std::array<png_color, 3> palette = {png_color{0xFF, 0xFF, 0xFF}, png_color{0, 0, 0},
+                                            png_color{colour.red, colour.green, colour.blue}};
   const auto row_bytes = static_cast<std::size_t>((page.width() + 3) / 4);
   std::vector<std::uint8_t> rows(row_bytes * static_cast<std::size_t>(page.height()));
   for (std::int32_t y = 0; y < page.height(); ++y) {

@@ -197,7 +197,7 @@ class PdfDocument {
     std::uint64_t most_bytes;
     std::uint64_t written = 0;
     int error_number = 0;
-    bool too_large = false;  // the document would pass `most_bytes`
+    bool too_large = false;                        // the document would pass `most_bytes`
     std::vector<unsigned char>* memory = nullptr;  // instead of the file, when set
   };
 

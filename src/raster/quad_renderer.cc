@@ -437,10 +437,9 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
   const BandReach reach(view.mapping(), view.bounds(),
                         static_cast<std::int16_t>(band.BandStart() - pen.after),
                         static_cast<std::int16_t>(band.BandEnd() + pen.before));
-  RenderBandWith(file, DrawFirst, view, params, band, reach,
-                 [line_weight](BandBuffer& to, const Quad& quad) {
-                   OutlineQuadWide(to, quad, line_weight);
-                 });
+  RenderBandWith(
+      file, DrawFirst, view, params, band, reach,
+      [line_weight](BandBuffer& to, const Quad& quad) { OutlineQuadWide(to, quad, line_weight); });
 }
 
 }  // namespace tamblo

@@ -405,8 +405,8 @@ TEST(OutlineQuadWide, CentresThePenOnThePath) {
     const LinePen pen = PenOfWeight(weight);
     for (std::int32_t y = 45; y <= 55; ++y) {
       for (std::int32_t x = 15; x <= 45; ++x) {
-        const bool inside = y >= 50 - pen.before && y <= 50 + pen.after &&
-                            x >= 20 - pen.before && x <= 40 + pen.after;
+        const bool inside = y >= 50 - pen.before && y <= 50 + pen.after && x >= 20 - pen.before &&
+                            x <= 40 + pen.after;
         const bool black = (band.RowOfPage(y)[static_cast<std::size_t>(x / 8)] &
                             SetMask[static_cast<std::size_t>(x % 8)]) != 0;
         EXPECT_EQ(black, inside) << x << ", " << y;

@@ -158,9 +158,8 @@ DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room, const M
   marks.start.word_left = true;
   marks.start.word_above = true;
   marks.finish.arrow = ArrowAt(lead_out, out_direction, false, room, size);
-  marks.finish.word_corner = {
-      static_cast<std::int16_t>(marks.finish.arrow.tail.column + size.gap),
-      static_cast<std::int16_t>(marks.finish.arrow.tail.row + size.gap)};
+  marks.finish.word_corner = {static_cast<std::int16_t>(marks.finish.arrow.tail.column + size.gap),
+                              static_cast<std::int16_t>(marks.finish.arrow.tail.row + size.gap)};
   return marks;
 }
 

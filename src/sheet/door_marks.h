@@ -114,8 +114,7 @@ DoorArrow ArrowAt(PageDot point, PageDot direction, bool points_at, const MarkRo
                   const MarkSize& size = {});
 
 // Start and Finish on the perspective page of `scene`, at `size`.
-DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room,
-                           const MarkSize& size = {});
+DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room, const MarkSize& size = {});
 
 // Draws both arrows into the current band, black, at the marks' size.
 void PaintDoorArrows(BandBuffer& band, const DoorMarks& marks);

@@ -323,8 +323,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
     const DotSize room = PictureRoom(grid.cells[k], caption_heights);
     PictureChoice choice = ChoiceOf(request);
     choice.mark_share = MarkShareOf(room, full_room);
-    const PicturePage picture(cell.seed, choice, room,
-                              WordSizes(request, font, choice.mark_share));
+    const PicturePage picture(cell.seed, choice, room, WordSizes(request, font, choice.mark_share));
     const BlockPlacement in_cell = PlaceBlock(grid.cells[k], caption_heights, picture.size());
     if (request.label)
       content.texts.push_back(CentredIn(in_cell.lines.front(), caption.front(), font));
@@ -347,9 +346,9 @@ SheetContent LayOutProgramPage(const PageRequest& request, const PicturePage& pi
   content.sheet = {request.look.paper, Orientation::kLandscape};
   content.program_placement = true;
   content.title = NameOfPage(request, cell);
-  content.pictures.push_back(
-      Placed(request, picture, IsAnswerKind(request.kind),
-             DotRect{0, 0, picture.size().width, picture.size().height}, content));
+  content.pictures.push_back(Placed(request, picture, IsAnswerKind(request.kind),
+                                    DotRect{0, 0, picture.size().width, picture.size().height},
+                                    content));
   if (request.doors) {
     const SheetWords& words = WordsOfPage(request);
     content.texts.push_back(WordAtMark(std::string(words.start), picture.doors().start, font));

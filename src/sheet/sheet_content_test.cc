@@ -403,8 +403,8 @@ TEST(AnswerSheet, ShrinksTheMarksAndTheirWordsWithItsPictures) {
   SetLook look;
   look.paper = Paper::kA4;
   look.title = "T";
-  PageRequest nine = Request(PageKind::kPlan, {"a", "b", "c", "d", "e", "f", "g", "h", "i"},
-                             look, 9);
+  PageRequest nine =
+      Request(PageKind::kPlan, {"a", "b", "c", "d", "e", "f", "g", "h", "i"}, look, 9);
   nine.scene = {.size = {16, 12}, .elevation = 40};
   const SheetContent sheet = LayOutSheet(nine, kFont);
   ASSERT_EQ(sheet.pictures.size(), 9u);
