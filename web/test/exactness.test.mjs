@@ -141,7 +141,8 @@ test('the page\'s size, and the sheet on each paper the book prints on and no ot
   const papers = tamblo.papers();
   assert.deepEqual(papers.map(({name, dots, points}) => [name, dots.width, dots.height,
                                                          Math.round(points.width * 100)]),
-                   [['letter', 3300, 2550, 79200], ['a4', 3507, 2480, 84189]]);
+                   [['letter', 3300, 2550, 79200], ['a4', 3507, 2480, 84189],
+                    ['a5', 2480, 1748, 59528]]);
   // The sheet laid out in a face of fixed measures, as the page measures its own.
   const face = {line: (size) => ({ascent: 0.93 * size, descent: 0.24 * size}),
                 advance: (text, size) => 0.6 * size * text.length,
@@ -158,7 +159,7 @@ test('the page\'s size, and the sheet on each paper the book prints on and no ot
     assert.ok(picture.left >= 120 && picture.left + picture.width <= dots.width - 120, name);
   }
   assert.equal(tamblo.layOutSheet({...options, paper: 'legal'}, true, face).error,
-               'the paper is letter or a4, not legal');
+               'the paper is letter, a4 or a5, not legal');
 });
 
 test('the label of each kind of page, and the seed quoted, as the book words them', () => {
