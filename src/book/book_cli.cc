@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -49,7 +50,8 @@ constexpr std::string_view kUsage =
     "  -s, --seeds=FILE       read seeds from FILE, one a line (- for standard input)\n"
     "  -r, --random=N         add N new random seeds of 8 letters and digits\n"
     "\n"
-    "Mazes (hard, tamblo's own maze, unless asked):\n"
+    "Mazes (hard, tamblo's own maze, unless asked; each option applies to the\n"
+    "seeds after it, up to the next of its kind):\n"
     "      --level=LEVEL      easy (8x6 cells seen from 45 degrees, in 3D and as a\n"
     "                         plan), medium (16x12 from 40 degrees) or hard (32x24\n"
     "                         from 30 degrees, tamblo's)\n"
@@ -84,6 +86,8 @@ constexpr std::string_view kUsage =
     "      --page-numbers     each page's number at its foot\n"
     "      --index            add pages listing every maze with its seed, size, view\n"
     "                         and the figures of its difficulty\n"
+    "      --puzzles-per-page=N  1 (the default), 2, 4 or 6 puzzles to a sheet, in\n"
+    "                         the order of the seeds\n"
     "\n"
     "Layout:\n"
     "      --layout=LAYOUT    fit (the default: each page centred on its paper\n"
@@ -106,6 +110,9 @@ constexpr std::string_view kUsage =
     "  -d, --pdf=OUT          write every page to OUT as one PDF (- for standard output)\n"
     "  -p, --png=PATTERN      write each page as a 1-bit PNG at 300 dpi, named by\n"
     "                         PATTERN with one %d for the page number (maze-%03d.png)\n"
+    "      --key=OUT          write the answers and plans to OUT instead, the puzzles\n"
+    "                         to the other outputs; OUT's format by its name: .pdf,\n"
+    "                         .lst or .pcl, or a PNG pattern with %d\n"
     "\n"
     "  -j, --jobs=N           draw N pages at a time (default and most: one per\n"
     "                         processor)\n"
@@ -127,17 +134,33 @@ struct MazeOptions {
   std::optional<PuzzleView> puzzles;
 };
 
-struct Options {
-  std::vector<ListedSeed> seeds;
-  std::optional<std::string> seed_file;
+// Seeds given with the same maze options in force, one after the other:
+// its SEED arguments, then the seed file's seeds if the file is given
+// among them, then its random seeds.
+struct SeedGroup {
+  MazeOptions mazes;
+  std::vector<ListedSeed> arguments;
+  bool file = false;
   std::size_t random = 0;
-  std::string random_option;  // as given, for messages
+};
+
+struct Options {
+  std::vector<SeedGroup> groups;  // in the order of the command line
+  std::size_t arguments = 0;      // the SEED arguments in all
+  std::optional<std::string> seed_file;
+  std::size_t random = 0;                   // in all
+  std::vector<std::string> random_options;  // as given, for messages
+  // The maze options in force, and the last one given since the last seed.
+  MazeOptions mazes_in_force;
+  std::optional<std::string> maze_option_since_seed;
   SetLayout layout;
   SetLook look;
   std::optional<std::string> order_option;
   OutputNames outputs;
-  PageOutputs made;  // what is made of each page, for the outputs asked
-  MazeOptions mazes;
+  std::optional<OutputNames> key;           // the answer key, one output
+  std::string key_option;                   // as given, for messages
+  PageOutputs made;                         // what is made of each page, for the outputs asked
+  PageOutputs key_made;                     // and of each page of the key
   std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
   std::optional<std::string> paper_option;
   std::optional<Length> bleed;
@@ -252,6 +275,14 @@ Orientation ParseOrientation(std::string_view text) {
   return ParseWord<Orientation>(
       text, "orientation",
       {{"landscape", Orientation::kLandscape}, {"portrait", Orientation::kPortrait}});
+}
+
+int ParsePuzzlesPerSheet(std::string_view text) {
+  if (const std::optional<int> count = ParseWholeNumber(text, 1, 6)) {
+    if (IsPuzzlesPerSheet(*count)) return *count;
+  }
+  throw ProgramError::Usage("invalid --puzzles-per-page '" + std::string(text) +
+                            "': give 1, 2, 4 or 6, as in --puzzles-per-page=4");
 }
 
 int ParseAnswersPerSheet(std::string_view text) {
@@ -425,15 +456,41 @@ PuzzleView ParsePuzzle(std::string_view text) {
 
 // The level's scene and puzzles, with each part given on its own in place
 // of the level's.
-void ChooseMazes(const MazeOptions& mazes, SetLayout& layout) {
-  SceneChoice& scene = layout.scene;
-  if (mazes.level) {
-    scene = mazes.level->scene;
-    layout.puzzles = mazes.level->puzzles;
+SeedMaze ChooseMaze(const MazeOptions& mazes) {
+  SeedMaze maze;
+  if (mazes.level) maze = {mazes.level->scene, mazes.level->puzzles};
+  if (mazes.size) maze.scene.size = *mazes.size;
+  if (mazes.elevation) maze.scene.elevation = *mazes.elevation;
+  if (mazes.puzzles) maze.puzzles = *mazes.puzzles;
+  return maze;
+}
+
+// A maze option, which applies to the seeds after it: a seed given after
+// it starts a group of its own.
+void TakeMazeOption(Options& options, std::string_view option, const char* value) {
+  if (!options.groups.empty()) {
+    options.maze_option_since_seed = std::string(option) + "=" + value;
   }
-  if (mazes.size) scene.size = *mazes.size;
-  if (mazes.elevation) scene.elevation = *mazes.elevation;
-  if (mazes.puzzles) layout.puzzles = *mazes.puzzles;
+}
+
+// The group the next seed joins: the last, unless a maze option came since.
+SeedGroup& GroupOfNextSeed(Options& options) {
+  if (options.groups.empty() || options.maze_option_since_seed) {
+    options.groups.push_back(
+        {.mazes = options.mazes_in_force, .arguments = {}, .file = false, .random = 0});
+    options.maze_option_since_seed.reset();
+  }
+  return options.groups.back();
+}
+
+// Every seed's maze, in the set's order of the seeds (CollectSeeds).
+std::vector<SeedMaze> MazesOfSeeds(const Options& options,
+                                   const std::vector<std::size_t>& seeds_of_group) {
+  std::vector<SeedMaze> mazes;
+  for (std::size_t g = 0; g < options.groups.size(); ++g) {
+    mazes.insert(mazes.end(), seeds_of_group[g], ChooseMaze(options.groups[g].mazes));
+  }
+  return mazes;
 }
 
 PngPattern ParsePng(std::string_view text) {
@@ -448,6 +505,31 @@ PngPattern ParsePng(std::string_view text) {
   }
   throw ProgramError::Usage("invalid PNG pattern '" + std::string(text) +
                             "': it needs exactly one %d for the page number, as in maze-%03d.png");
+}
+
+// The answer key's output, of the format its name says.
+OutputNames ParseKey(std::string_view value) {
+  const std::string formats =
+      ".pdf, .lst or .pcl, or a PNG pattern with one %d for the page number";
+  if (value == "-") {
+    throw ProgramError::Usage("--key cannot go to standard output: give a file name ending in " +
+                              formats + ", as in --key=answers.pdf");
+  }
+  std::string name = ParseName(value, "--key", "answers.pdf", "ending in " + formats);
+  const std::string extension = Lower(std::filesystem::path(name).extension().string());
+  OutputNames key;
+  if (extension == ".pdf") {
+    key.pdf = std::move(name);
+  } else if (extension == ".lst" || extension == ".pcl") {
+    key.pcl = std::move(name);
+  } else if (std::optional<PngPattern> pattern = PngPattern::Parse(name)) {
+    RefuseMisnamedOutput("--key", name, "PNG", ".png");
+    key.png = std::move(pattern);
+  } else {
+    throw ProgramError::Usage("--key=" + name + ": its format is told by its name: end it in " +
+                              formats + ", as in --key=answers.pdf");
+  }
+  return key;
 }
 
 // The options without a letter of their own.
@@ -469,22 +551,29 @@ enum LongOnlyOption : int {
   kLanguageOption,
   kPageNumbersOption,
   kIndexOption,
+  kPuzzlesPerPageOption,
+  kKeyOption,
 };
 
 // PCL feeds only the papers it names, and prints no bleed; tamblo's own
 // placement needs a sheet as large as its page.
 void RefusePaperTheOutputsCannotTake(const Options& options) {
   const Paper& paper = options.look.paper;
-  if (options.outputs.pcl && !IsPclPaper(paper)) {
-    throw ProgramError::Usage(*options.paper_option +
-                              " is no paper PCL names: give letter, a4 or a5 for --pcl, or write "
-                              "that paper to --pdf or --png alone");
-  }
-  if (options.bleed && options.outputs.pcl) {
-    throw ProgramError::Usage(options.bleed_option +
-                              " is for the PDF alone: a PCL printer prints on the paper itself; "
-                              "write --pcl in a run without --bleed");
-  }
+  const auto refuse_pcl = [&](const std::string& pcl_option) {
+    if (!IsPclPaper(paper)) {
+      throw ProgramError::Usage(*options.paper_option + " is no paper PCL names: give letter, a4 " +
+                                "or a5 for " + pcl_option +
+                                ", or write that paper to --pdf or --png alone");
+    }
+    if (options.bleed) {
+      throw ProgramError::Usage(options.bleed_option +
+                                " is for the PDF alone: a PCL printer prints on the paper "
+                                "itself; write " +
+                                pcl_option + " in a run without --bleed");
+    }
+  };
+  if (options.outputs.pcl) refuse_pcl("--pcl");
+  if (options.key && options.key->pcl) refuse_pcl(options.key_option);
   if (options.look.layout == BookLayout::kProgram && paper != Paper::kLetter &&
       paper != Paper::kA4) {
     throw ProgramError::Usage(*options.paper_option +
@@ -524,22 +613,34 @@ Options ParseOptions(std::span<char*> arguments) {
       {"language", required_argument, nullptr, kLanguageOption},
       {"page-numbers", no_argument, nullptr, kPageNumbersOption},
       {"index", no_argument, nullptr, kIndexOption},
+      {"puzzles-per-page", required_argument, nullptr, kPuzzlesPerPageOption},
+      {"key", required_argument, nullptr, kKeyOption},
   };
   Options options;
+  MazeOptions& mazes = options.mazes_in_force;
   const ScannedLine line = ScanOptions(
-      arguments, "s:r:aPo:Lc:d:p:Z:j:S", kLongOptions, [&](int option, const char* value) {
+      arguments, "s:r:aPo:Lc:d:p:Z:j:S", kLongOptions,
+      [&](int option, const char* value) {
         switch (option) {
+          case kOperand:
+            GroupOfNextSeed(options).arguments.push_back(ListSeed(
+                value, {.kind = SeedOrigin::Kind::kArgument, .number = ++options.arguments}));
+            break;
           case kLevelOption:
-            options.mazes.level = ParseLevel(value);
+            mazes.level = ParseLevel(value);
+            TakeMazeOption(options, "--level", value);
             break;
           case kSizeOption:
-            options.mazes.size = ParseSize(value);
+            mazes.size = ParseSize(value);
+            TakeMazeOption(options, "--size", value);
             break;
           case kElevationOption:
-            options.mazes.elevation = ParseElevation(value);
+            mazes.elevation = ParseElevation(value);
+            TakeMazeOption(options, "--elevation", value);
             break;
           case kPuzzleOption:
-            options.mazes.puzzles = ParsePuzzle(value);
+            mazes.puzzles = ParsePuzzle(value);
+            TakeMazeOption(options, "--puzzle", value);
             break;
           case kLayoutOption:
             options.look.layout = ParseLayout(value);
@@ -590,14 +691,32 @@ Options ParseOptions(std::span<char*> arguments) {
           case kIndexOption:
             options.index = true;
             break;
+          case kPuzzlesPerPageOption:
+            options.layout.puzzles_per_sheet = ParsePuzzlesPerSheet(value);
+            if (options.layout.puzzles_per_sheet > 1) {
+              options.layout_options.push_back("--puzzles-per-page=" + std::string(value));
+            }
+            break;
+          case kKeyOption:
+            options.key = ParseKey(value);
+            options.key_option = "--key=" + std::string(value);
+            break;
           case 's':
+            if (options.seed_file) {
+              throw ProgramError::Usage("--seeds=" + *options.seed_file + " and --seeds=" + value +
+                                        ": a set reads one seed file; join them into one");
+            }
             options.seed_file = ParseName(value, "--seeds", "seeds.txt", "- for standard input");
+            GroupOfNextSeed(options).file = true;
             break;
-          case 'r':
-            options.random = static_cast<std::size_t>(
+          case 'r': {
+            const auto count = static_cast<std::size_t>(
                 ParseCount(value, static_cast<int>(kMaxSeeds), "--random", 30));
-            options.random_option = "--random=" + std::string(value);
+            GroupOfNextSeed(options).random += count;
+            options.random += count;
+            options.random_options.push_back("--random=" + std::string(value));
             break;
+          }
           case 'a':
             options.layout.answers = true;
             break;
@@ -631,35 +750,59 @@ Options ParseOptions(std::span<char*> arguments) {
             options.strict = true;
             break;
         }
-      });
+      },
+      /*operands_in_order=*/true);
   options.help = line.help;
   options.version = line.version;
-  for (std::size_t k = 0; k < line.operands.size(); ++k) {
-    options.seeds.push_back(
-        ListSeed(line.operands[k], {.kind = SeedOrigin::Kind::kArgument, .number = k + 1}));
-  }
   if (options.help || options.version) return options;
-  if (options.seeds.empty() && !options.seed_file && options.random == 0) {
+  if (options.groups.empty()) {
     throw ProgramError::Usage("no seeds: give SEED arguments, --seeds=FILE or --random=N");
   }
+  if (options.maze_option_since_seed) {
+    throw ProgramError::Usage(*options.maze_option_since_seed +
+                              " comes after the last seed, so no maze has it: give it before "
+                              "the seeds it is for");
+  }
   if (!options.outputs.pcl && !options.outputs.pdf && !options.outputs.png) {
+    if (options.key) {
+      throw ProgramError::Usage(options.key_option +
+                                " takes the answers alone: give --pcl=OUT, --pdf=OUT or "
+                                "--png=PATTERN for the puzzles");
+    }
     throw ProgramError::Usage("no output: give --pcl=OUT, --pdf=OUT or --png=PATTERN");
   }
-  if (options.seeds.size() + options.random > kMaxSeeds) {
-    throw ProgramError::Usage(
-        "too many seeds: the SEED arguments (" + std::to_string(options.seeds.size()) + ") and " +
-        options.random_option + " make " + std::to_string(options.seeds.size() + options.random) +
-        "; a set holds at most " + std::to_string(kMaxSeeds));
+  if (options.key && !options.layout.answers && !options.layout.plans) {
+    throw ProgramError::Usage(options.key_option +
+                              " needs --answers or --plan: without them the set has no answers "
+                              "for it");
+  }
+  if (options.arguments + options.random > kMaxSeeds) {
+    std::string randoms;
+    for (const std::string& random : options.random_options) {
+      randoms.append(randoms.empty() ? "" : ", ").append(random);
+    }
+    throw ProgramError::Usage("too many seeds: the SEED arguments (" +
+                              std::to_string(options.arguments) + ") and " + randoms + " make " +
+                              std::to_string(options.arguments + options.random) +
+                              "; a set holds at most " + std::to_string(kMaxSeeds));
   }
   RefusePaperTheOutputsCannotTake(options);
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
-                  .pdf = options.outputs.pdf.has_value()};
-  // Answers share sheets, and pages carry numbers, only on pages laid out
-  // for their paper; the index, which is laid out so in every layout, has
-  // no number either then, as the pages around it have none.
+                  .pdf = options.outputs.pdf.has_value(),
+                  .document = 0};
+  if (options.key) {
+    options.key_made = {.pcl = options.key->pcl.has_value(),
+                        .dots = options.key->png.has_value(),
+                        .pdf = options.key->pdf.has_value(),
+                        .document = 1};
+  }
+  // Pages share sheets, and carry numbers, only when laid out for their
+  // paper; the index, which is laid out so in every layout, has no number
+  // either then, as the pages around it have none.
   if (options.look.layout == BookLayout::kProgram) {
     options.layout.answers_per_sheet = 1;
+    options.layout.puzzles_per_sheet = 1;
     options.look.page_numbers = false;
   }
   if (options.look.layout == BookLayout::kFit && !options.look.title.empty() &&
@@ -676,7 +819,6 @@ Options ParseOptions(std::span<char*> arguments) {
                               std::to_string(static_cast<int>(kTextDots * 72 / 300)) +
                               "-point letters across the sheet; give fewer words");
   }
-  ChooseMazes(options.mazes, options.layout);
   return options;
 }
 
@@ -744,18 +886,29 @@ class Warnings {
 
 // What the options ask for that the chosen pages and outputs have no use for.
 void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
-  const std::vector<PageKind> kinds = PagesOfEachSeed(options.layout);
   if (options.look.label_template && !options.layout.labels) {
     warnings.Warn("--label changes nothing with --no-labels");
   }
-  if (options.order_option && kinds.size() == 1) {
+  // The kinds of page of every maze; whether a maze has more than one.
+  std::vector<PageKind> kinds;
+  bool several_kinds = false;
+  for (const SeedGroup& group : options.groups) {
+    const std::vector<PageKind> of_maze =
+        PagesOfEachSeed(options.layout, ChooseMaze(group.mazes).puzzles);
+    several_kinds = several_kinds || of_maze.size() > 1;
+    kinds.insert(kinds.end(), of_maze.begin(), of_maze.end());
+  }
+  if (options.order_option && !several_kinds) {
     warnings.Warn(*options.order_option +
                   " changes nothing without --answers, --plan or --puzzle=both");
   }
-  if (options.bleed && !options.outputs.pdf) {
+  const bool key_pdf = options.key && options.key->pdf;
+  const bool key_png = options.key && options.key->png;
+  if (options.bleed && !options.outputs.pdf && !key_pdf) {
     warnings.Warn(options.bleed_option + " changes nothing without --pdf");
   }
-  if (options.look.answer_colour && !options.outputs.pdf && !options.outputs.png) {
+  if (options.look.answer_colour && !options.outputs.pdf && !options.outputs.png && !key_pdf &&
+      !key_png) {
     warnings.Warn(options.answer_colour_option +
                   " changes nothing without --pdf or --png: PCL prints in black");
   }
@@ -780,27 +933,43 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
 
 // The pages of an earlier, longer set under the pattern, which this set
 // does not replace.
-void WarnOfEarlierPngPages(const PngPattern& pattern, std::size_t pages, Warnings& warnings) {
+void WarnOfEarlierPngPages(const std::string& option, const PngPattern& pattern, std::size_t pages,
+                           Warnings& warnings) {
   const std::vector<std::string> left = EarlierPngPages(pattern, pages);
   if (left.empty()) return;
   const std::string named =
       left.size() == 1 ? left.front() + " is" : left.front() + " to " + left.back() + " are";
-  warnings.Warn("--png=" + pattern.text() + ": " + named + " left from an earlier set, after " +
+  warnings.Warn(option + ": " + named + " left from an earlier set, after " +
                 std::to_string(pages) + (pages == 1 ? " page" : " pages") + " of this one");
 }
 
-std::vector<ListedSeed> CollectSeeds(const Options& options, SeedFile* seed_file) {
-  std::vector<ListedSeed> seeds = options.seeds;
-  if (seed_file != nullptr) {
-    std::vector<ListedSeed> read = seed_file->Read(kMaxSeeds - seeds.size() - options.random);
-    if (read.empty()) throw ProgramError::Format(seed_file->name(), "holds no seed");
-    seeds.insert(seeds.end(), std::make_move_iterator(read.begin()),
-                 std::make_move_iterator(read.end()));
+// The set's seeds, group by group, and how many each group holds.
+struct CollectedSeeds {
+  std::vector<ListedSeed> seeds;
+  std::vector<std::size_t> of_group;
+};
+
+CollectedSeeds CollectSeeds(const Options& options, SeedFile* seed_file) {
+  CollectedSeeds collected;
+  std::vector<ListedSeed>& seeds = collected.seeds;
+  std::size_t random_drawn = 0;
+  for (const SeedGroup& group : options.groups) {
+    const std::size_t before = seeds.size();
+    seeds.insert(seeds.end(), group.arguments.begin(), group.arguments.end());
+    if (group.file && seed_file != nullptr) {
+      std::vector<ListedSeed> read =
+          seed_file->Read(kMaxSeeds - options.arguments - options.random);
+      if (read.empty()) throw ProgramError::Format(seed_file->name(), "holds no seed");
+      seeds.insert(seeds.end(), std::make_move_iterator(read.begin()),
+                   std::make_move_iterator(read.end()));
+    }
+    std::vector<ListedSeed> drawn = RandomSeeds(group.random);
+    for (ListedSeed& seed : drawn) seed.origin.number = ++random_drawn;
+    seeds.insert(seeds.end(), std::make_move_iterator(drawn.begin()),
+                 std::make_move_iterator(drawn.end()));
+    collected.of_group.push_back(seeds.size() - before);
   }
-  std::vector<ListedSeed> drawn = RandomSeeds(options.random);
-  seeds.insert(seeds.end(), std::make_move_iterator(drawn.begin()),
-               std::make_move_iterator(drawn.end()));
-  return seeds;
+  return collected;
 }
 
 std::vector<std::string> SeedTexts(const std::vector<ListedSeed>& seeds) {
@@ -816,17 +985,35 @@ int ThreadsFor(int jobs) {
   return jobs > 0 ? std::min(jobs, processors) : processors;
 }
 
+// Whether a page goes to the answer key rather than with the puzzles.
+bool GoesToTheKey(const Options& options, const PageRequest& request) {
+  return options.key.has_value() && IsAnswerKind(request.kind);
+}
+
+// Numbers the pages of each document on their own, so that an answer key
+// printed apart counts from its first page as the puzzles do.
+void NumberEachDocument(const Options& options, std::vector<PageRequest>& requests) {
+  std::vector<PageRequest*> puzzles;
+  std::vector<PageRequest*> key;
+  for (PageRequest& request : requests) {
+    (GoesToTheKey(options, request) ? key : puzzles).push_back(&request);
+  }
+  NumberPages(puzzles);
+  NumberPages(key);
+}
+
 // The set's pages, then its index's, each numbered where asked.
-std::vector<PageRequest> BookRequests(const Options& options,
-                                      const std::vector<ListedSeed>& seeds) {
-  std::vector<PageRequest> requests = LayOutSet(SeedTexts(seeds), options.layout, options.look);
+std::vector<PageRequest> BookRequests(const Options& options, const std::vector<ListedSeed>& seeds,
+                                      const std::vector<std::size_t>& seeds_of_group) {
+  std::vector<PageRequest> requests = LayOutSet(
+      SeedTexts(seeds), MazesOfSeeds(options, seeds_of_group), options.layout, options.look);
   if (options.index) {
     std::vector<PageRequest> index =
         IndexRequests(IndexEntriesOf(requests), options.look, BookIndexLinesPerSheet(options.look));
     requests.insert(requests.end(), std::make_move_iterator(index.begin()),
                     std::make_move_iterator(index.end()));
   }
-  if (options.look.page_numbers) NumberPages(requests);
+  if (options.look.page_numbers) NumberEachDocument(options, requests);
   return requests;
 }
 
@@ -839,32 +1026,49 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
     seed_file.emplace(*options.seed_file);
     seed_file_shown = SeedFileShown{seed_file->identity(), seed_file->option()};
   }
-  SetOutputs outputs(options.outputs, seed_file_shown);
-  const std::vector<ListedSeed> seeds = CollectSeeds(options, seed_file ? &*seed_file : nullptr);
+  SetOutputs outputs(options.outputs, options.key, options.key_option, seed_file_shown);
+  const CollectedSeeds collected = CollectSeeds(options, seed_file ? &*seed_file : nullptr);
+  const std::vector<ListedSeed>& seeds = collected.seeds;
   const std::string file_name = seed_file ? seed_file->name() : std::string();
   for (const std::vector<std::size_t>& group : SameMazes(seeds)) {
     warnings.Warn(SameMazeText(seeds, group, file_name));
   }
-  const std::vector<PageRequest> requests = BookRequests(options, seeds);
-  if (options.outputs.png) WarnOfEarlierPngPages(*options.outputs.png, requests.size(), warnings);
+  const std::vector<PageRequest> requests = BookRequests(options, seeds, collected.of_group);
+  // With a key, the answers and plans go there, the puzzles to the rest.
+  std::vector<bool> in_key;
+  std::vector<PageOutputs> made;
+  for (const PageRequest& request : requests) {
+    in_key.push_back(GoesToTheKey(options, request));
+    made.push_back(in_key.back() ? options.key_made : options.made);
+  }
+  const auto key_pages = static_cast<std::size_t>(std::ranges::count(in_key, true));
+  if (options.outputs.png) {
+    WarnOfEarlierPngPages("--png=" + options.outputs.png->text(), *options.outputs.png,
+                          requests.size() - key_pages, warnings);
+  }
+  if (options.key && options.key->png) {
+    WarnOfEarlierPngPages(options.key_option, *options.key->png, key_pages, warnings);
+  }
   const auto waiting = [&err](const std::string& output) {
     SayOnALine(err, "waiting for another tamblo-book writing ", output);
   };
-  outputs.Claim(requests.size(),
-                {.title = options.look.title.empty()
-                              ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
-                              : options.look.title,
-                 .paper = SheetPoints({options.look.paper, Orientation::kLandscape}),
-                 .creator = std::string(kProgram.name),
-                 .bleed = options.bleed ? std::optional(PointsOf(*options.bleed)) : std::nullopt},
+  const std::string title = options.look.title.empty()
+                                ? "Mazes by tamblo-book (" + std::to_string(seeds.size()) + ")"
+                                : options.look.title;
+  const PointSize paper = SheetPoints({options.look.paper, Orientation::kLandscape});
+  const std::string creator(kProgram.name);
+  const std::optional<double> bleed =
+      options.bleed ? std::optional(PointsOf(*options.bleed)) : std::nullopt;
+  outputs.Claim(in_key, {.title = title, .paper = paper, .creator = creator, .bleed = bleed},
+                {.title = "Answers: " + title, .paper = paper, .creator = creator, .bleed = bleed},
                 waiting);
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
-      requests, options.made, ThreadsFor(options.jobs),
+      requests, made, ThreadsFor(options.jobs),
       [&](std::size_t index, DrawnPage& page) { outputs.Finish(index, page); },
       [&](std::size_t index, DrawnPage& page) {
         ThrowIfStopped();
-        outputs.Take(page);
+        outputs.Take(index, page);
         progress.Done(index + 1);
       });
   outputs.Commit();

@@ -5,6 +5,11 @@
 //
 // The seeds are the SEED arguments, then those of --seeds=FILE, then those
 // of --random=N, in that order, at most kMaxSeeds in all (book/seed_list.h).
+// The maze options (--level, --size, --elevation, --puzzle) apply to the
+// seeds after them until given again, so the seeds between two of them are
+// a group of their own: the groups come in the order of the command line,
+// each ordered as above, and a maze option after the last seed is a usage
+// error. Without maze options between seeds there is one group.
 // Every message about a failure goes to `err` as "tamblo-book: what is
 // wrong", every warning as "tamblo-book: warning: ..." (seeds that give one
 // maze, an option that changes nothing); with --strict the first warning is

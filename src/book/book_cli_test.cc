@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -206,6 +207,95 @@ std::vector<std::u16string> OutlineTitlesIn(const std::string& name,
   std::vector<std::u16string> titles;
   for (const auto& [at, title] : found) titles.push_back(title);
   return titles;
+}
+
+// A word of a PDF page as pdftotext -bbox finds it, in points from the
+// page's top left.
+struct PdfWord {
+  std::string text;
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
+// The words of each page of the PDF `name`.
+std::vector<std::vector<PdfWord>> WordsOfPages(const std::string& name) {
+  std::istringstream xml(testing::RunCommand("pdftotext -bbox " + name + " -").output);
+  std::vector<std::vector<PdfWord>> pages;
+  for (std::string line; std::getline(xml, line);) {
+    if (line.find("<page ") != std::string::npos) pages.emplace_back();
+    const std::size_t at = line.find("<word ");
+    const std::size_t text = line.find('>', at);
+    const std::size_t end = line.find("</word>");
+    if (at == std::string::npos || text == std::string::npos || end == std::string::npos ||
+        pages.empty()) {
+      continue;
+    }
+    PdfWord word;
+    if (std::sscanf(line.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                    &word.left, &word.top, &word.right, &word.bottom) != 4) {
+      continue;
+    }
+    word.text = line.substr(text + 1, end - text - 1);
+    pages.back().push_back(std::move(word));
+  }
+  return pages;
+}
+
+// The lines of a page read row by row, left to right: the words of one
+// height joined by spaces, a line ending where a wide gap follows (two
+// captions side by side are two lines), each with where it starts.
+std::vector<PdfWord> LinesOf(std::vector<PdfWord> words) {
+  std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+    return std::lround(a.top) != std::lround(b.top) ? a.top < b.top : a.left < b.left;
+  });
+  constexpr double kWideGap = 20;  // points; a space is under 6
+  std::vector<PdfWord> lines;
+  for (const PdfWord& word : words) {
+    if (!lines.empty() && std::abs(lines.back().top - word.top) < 0.5 &&
+        word.left - lines.back().right < kWideGap) {
+      lines.back().text.append(" ").append(word.text);
+      lines.back().right = word.right;
+    } else {
+      lines.push_back(word);
+    }
+  }
+  return lines;
+}
+
+// The labels and captions among a page's lines: "Maze 1 · seed abc".
+std::vector<PdfWord> LabelsOf(const std::vector<PdfWord>& words) {
+  std::vector<PdfWord> labels;
+  for (const PdfWord& line : LinesOf(words)) {
+    for (const char* kind : {"Maze ", "Answer ", "Plan maze ", "Plan answer "}) {
+      if (line.text.starts_with(kind)) labels.push_back(line);
+    }
+  }
+  return labels;
+}
+
+// The labels of every page, page by page, each without its seed when asked
+// ("Maze 1 · 8 x 6"), for seeds drawn at random.
+std::vector<std::string> LabelTexts(const std::string& pdf, bool without_seed = false) {
+  std::vector<std::string> texts;
+  for (const std::vector<PdfWord>& page : WordsOfPages(pdf)) {
+    for (const PdfWord& label : LabelsOf(page)) {
+      std::string text = label.text;
+      const std::size_t seed = text.find(" \u00B7 seed ");
+      if (without_seed && seed != std::string::npos) {
+        const std::size_t next = text.find(" \u00B7 ", seed + 1);
+        text.erase(seed, next == std::string::npos ? std::string::npos : next - seed);
+      }
+      texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
+std::size_t CountOf(const std::vector<PdfWord>& words, const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; }));
 }
 
 TEST(BookCli, OneSeedWithoutLabelsIsTheProgramsFile) {
@@ -678,6 +768,155 @@ TEST(BookCli, AnInterruptedSetLeavesEveryNameAsItWas) {
 // own number and place for it, and leaves no output: here the band rows,
 // refused at the first row of the first page, in the middle, and at the
 // first row of the second page once the first is done.
+// Several puzzles to a sheet: row by row, each with its label, Start and
+// Finish; the title and the name line at the top of every puzzle sheet.
+TEST(BookCli, PuzzlesShareSheetsRowByRowEachWithItsLabelAndMarks) {
+  const testing::ScopedTempDirectory directory;
+  std::vector<std::string> plans = {"--puzzle=plan", "--puzzles-per-page=4", "--pdf=plans.pdf"};
+  for (int seed = 1; seed <= 8; ++seed) plans.push_back("s" + std::to_string(seed));
+  BookRun run = RunBook(plans);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(testing::RunCommand("pdfinfo plans.pdf").output.find("Pages:           2\n"),
+            std::string::npos);
+  const std::vector<std::vector<PdfWord>> sheets = WordsOfPages("plans.pdf");
+  ASSERT_EQ(sheets.size(), 2u);
+  for (std::size_t sheet = 0; sheet < 2; ++sheet) {
+    SCOPED_TRACE(sheet);
+    const std::vector<PdfWord> labels = LabelsOf(sheets[sheet]);
+    ASSERT_EQ(labels.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::string number = std::to_string(sheet * 4 + k + 1);
+      EXPECT_EQ(labels[k].text, "Plan maze " + number + " \u00B7 seed s" + number);
+    }
+    // Two by two: the second beside the first, the third below them.
+    EXPECT_NEAR(labels[1].top, labels[0].top, 0.5);
+    EXPECT_GT(labels[1].left, labels[0].right);
+    EXPECT_GT(labels[2].top, labels[0].top + 100);
+    EXPECT_EQ(CountOf(sheets[sheet], "Start"), 4u);
+    EXPECT_EQ(CountOf(sheets[sheet], "Finish"), 4u);
+  }
+
+  std::vector<std::string> class_set = {
+      "--paper=a4", "--title=Mazes for class 3", "--name-line",    "--puzzles-per-page=6",
+      "--answers",  "--answers-per-page=6",      "--pdf=class.pdf"};
+  for (int seed = 1; seed <= 7; ++seed) class_set.push_back("c" + std::to_string(seed));
+  run = RunBook(class_set);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::vector<PdfWord>> pages = WordsOfPages("class.pdf");
+  ASSERT_EQ(pages.size(), 4u);
+  const std::vector<std::size_t> counts = {6, 1, 6, 1};
+  for (std::size_t page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    const std::vector<PdfWord> lines = LinesOf(pages[page]);
+    const std::vector<PdfWord> labels = LabelsOf(pages[page]);
+    ASSERT_EQ(labels.size(), counts[page]);
+    const std::string kind = page < 2 ? "Maze " : "Answer ";
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      const std::size_t number = (page % 2) * 6 + k + 1;
+      EXPECT_TRUE(labels[k].text.starts_with(kind + std::to_string(number) + " \u00B7 seed c"))
+          << labels[k].text;
+    }
+    EXPECT_EQ(CountOf(pages[page], "Start"), counts[page]);
+    // A puzzle sheet opens as a puzzle page does, an answer sheet with its
+    // heading; both above every caption.
+    if (page < 2) {
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[0].text, "Mazes for class 3");
+      EXPECT_TRUE(lines[1].text.starts_with("Name _")) << lines[1].text;
+      EXPECT_NE(lines[1].text.find("_ Date _"), std::string::npos) << lines[1].text;
+    } else {
+      EXPECT_EQ(lines[0].text, "Answers");
+    }
+    EXPECT_LT(lines[page < 2 ? 1 : 0].top, labels.front().top);
+  }
+}
+
+// Each maze option applies to the seeds after it, until it is given again;
+// the set is numbered through.
+TEST(BookCli, MazeOptionsApplyToTheSeedsAfterThem) {
+  const testing::ScopedTempDirectory directory;
+  BookRun run = RunBook({"--size=8x6", "a", "b", "--size=16x12", "c", "--pdf=mix.pdf"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(LabelTexts("mix.pdf"),
+            (std::vector<std::string>{"Maze 1 \u00B7 seed a \u00B7 8 x 6",
+                                      "Maze 2 \u00B7 seed b \u00B7 8 x 6",
+                                      "Maze 3 \u00B7 seed c \u00B7 16 x 12"}));
+
+  // A graded book in one run: the puzzles of each level in turn, then the
+  // answers likewise, numbered 1 to 30 through the levels.
+  run = RunBook({"--level=easy", "--random=10", "--level=medium", "--random=10", "--level=hard",
+                 "--random=10", "--answers", "--pdf=book.pdf"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> graded;
+  const auto add = [&](const std::string& kind, int first, int last, const std::string& of) {
+    for (int n = first; n <= last; ++n) graded.push_back(kind + " " + std::to_string(n) + of);
+  };
+  const std::string easy = " \u00B7 8 x 6 \u00B7 45\u00B0";
+  const std::string medium = " \u00B7 16 x 12 \u00B7 40\u00B0";
+  add("Maze", 1, 10, easy);
+  add("Plan maze", 1, 10, " \u00B7 8 x 6");
+  add("Maze", 11, 20, medium);
+  add("Maze", 21, 30, "");
+  add("Answer", 1, 10, easy);
+  add("Plan answer", 1, 10, " \u00B7 8 x 6");
+  add("Answer", 11, 20, medium);
+  add("Answer", 21, 30, "");
+  EXPECT_EQ(LabelTexts("book.pdf", true), graded);
+
+  // The seeds between two maze options are one group: the seed file's
+  // after the arguments, as in a set of one group, and the groups in turn.
+  run = RunBook(
+      {"--level=easy", "--puzzle=3d", "e", "--seeds=-", "--puzzle=plan", "x", "--pdf=groups.pdf"},
+      "f1\nf2\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(LabelTexts("groups.pdf", true),
+            (std::vector<std::string>{"Maze 1" + easy, "Maze 2" + easy, "Maze 3" + easy,
+                                      "Plan maze 4 \u00B7 8 x 6"}));
+  EXPECT_EQ(LabelTexts("groups.pdf")[1], "Maze 2 \u00B7 seed f1" + easy);
+}
+
+// With a key, the answers and plans go there and the puzzles to the other
+// outputs: the two are the set without a key, cut in two.
+TEST(BookCli, AKeyTakesTheAnswersAndPlansAndTheOtherOutputsThePuzzles) {
+  const testing::ScopedTempDirectory directory;
+  const std::vector<std::string> set = {"--puzzle=both", "--answers", "a", "b"};
+  const auto run = [&](std::vector<std::string> arguments, const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const BookRun book = RunBook(arguments);
+    EXPECT_EQ(book.status, 0) << book.err;
+  };
+  run(set, {"--pcl=all.lst"});
+  run(set, {"--pcl=puzzles.lst", "--key=key.lst"});
+  run({"--puzzle=both", "a", "b"}, {"--pcl=alone.lst"});
+  const std::vector<std::uint8_t> puzzles = testing::ReadFileBytes("puzzles.lst");
+  EXPECT_EQ(puzzles, testing::ReadFileBytes("alone.lst"));
+  std::vector<std::uint8_t> joined = puzzles;
+  for (const char c : std::string("\x0C\x1B"
+                                  "E")) {
+    joined.push_back(static_cast<std::uint8_t>(c));
+  }
+  const std::vector<std::uint8_t> key = testing::ReadFileBytes("key.lst");
+  joined.insert(joined.end(), key.begin(), key.end());
+  EXPECT_EQ(joined, testing::ReadFileBytes("all.lst"));
+
+  run(set, {"--pdf=set.pdf", "--key=key.pdf"});
+  EXPECT_EQ(LabelTexts("set.pdf"),
+            (std::vector<std::string>{"Maze 1 \u00B7 seed a", "Maze 2 \u00B7 seed b",
+                                      "Plan maze 1 \u00B7 seed a", "Plan maze 2 \u00B7 seed b"}));
+  EXPECT_EQ(
+      LabelTexts("key.pdf"),
+      (std::vector<std::string>{"Answer 1 \u00B7 seed a", "Answer 2 \u00B7 seed b",
+                                "Plan answer 1 \u00B7 seed a", "Plan answer 2 \u00B7 seed b"}));
+  // A key of PNGs numbers its own pages; the plans go there with --plan.
+  run({"--plan", "--order=interleaved", "a", "b"}, {"--pdf=i.pdf", "--key=k-%d.png"});
+  EXPECT_EQ(LabelTexts("i.pdf"),
+            (std::vector<std::string>{"Maze 1 \u00B7 seed a", "Maze 2 \u00B7 seed b"}));
+  for (const char* name : {"k-1.png", "k-2.png"}) {
+    EXPECT_EQ(std::system(("pngcheck -q " + std::string(name) + " >/dev/null").c_str()), 0) << name;
+  }
+  EXPECT_FALSE(fs::exists("k-3.png"));
+}
+
 TEST(BookCli, ARunTimeErrorSaysWhatFailedWithItsNumberAndPlace) {
   if (!testing::AllocationsInjectable()) {
     GTEST_SKIP() << "under AddressSanitizer its allocator serves every block; the plain build "
@@ -937,14 +1176,6 @@ TEST(BookCli, RandomSeedsAreNewEachRun) {
 
 // A word of a PDF page as poppler finds it, and where: in points from the
 // page's top left.
-struct PdfWord {
-  std::string text;
-  double left = 0;
-  double top = 0;
-  double right = 0;
-  double bottom = 0;
-};
-
 struct PdfPage {
   double width = 0;
   double height = 0;
@@ -1083,6 +1314,17 @@ TEST(BookCli, EveryPageHasItsNumberAtItsFoot) {
         return std::abs(word.bottom - first.bottom) < 2 ? word.right : 0.0;
       });
       EXPECT_NEAR((first.left + last.right) / 2, page.width / 2, 2.0);
+    }
+  }
+  // An answer key printed apart counts its own pages, as the puzzles do.
+  const BookRun keyed =
+      RunBook({"--page-numbers", "--answers", "--key=key.pdf", "--pdf=p.pdf", "a", "b", "c"});
+  ASSERT_EQ(keyed.status, 0) << keyed.err;
+  for (const std::string file : {"p.pdf", "key.pdf"}) {
+    const std::vector<PdfPage> pages = PdfPagesOf(file);
+    ASSERT_EQ(pages.size(), 3u) << file;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      EXPECT_EQ(LineOf(pages[k], "Page"), "Page " + std::to_string(k + 1) + " of 3") << file;
     }
   }
 }
@@ -1225,6 +1467,58 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
        2,
        UsageError("tamblo-book: invalid --answers-per-page '3': give 1, 2, 4, 6 or 9, as in "
                   "--answers-per-page=4")},
+      {{"--puzzles-per-page=3", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid --puzzles-per-page '3': give 1, 2, 4 or 6, as in "
+                  "--puzzles-per-page=4")},
+      {{"--puzzles-per-page=9", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid --puzzles-per-page '9': give 1, 2, 4 or 6, as in "
+                  "--puzzles-per-page=4")},
+      // A maze option applies to the seeds after it: after the last, to none.
+      {{"--size=8x6", "a", "b", "--size=16x12", "--pdf=x.pdf"},
+       2,
+       UsageError("tamblo-book: --size=16x12 comes after the last seed, so no maze has it: give "
+                  "it before the seeds it is for")},
+      {{"--random=2", "--pdf=x.pdf", "--level=easy"},
+       2,
+       UsageError("tamblo-book: --level=easy comes after the last seed, so no maze has it: give "
+                  "it before the seeds it is for")},
+      {{"--seeds=a.txt", "--puzzle=plan", "--elevation=50", "--pdf=x.pdf"},
+       2,
+       UsageError("tamblo-book: --elevation=50 comes after the last seed, so no maze has it: "
+                  "give it before the seeds it is for")},
+      {{"--seeds=a.txt", "--seeds=b.txt", "--pdf=x.pdf"},
+       2,
+       UsageError("tamblo-book: --seeds=a.txt and --seeds=b.txt: a set reads one seed file; join "
+                  "them into one")},
+      {{"--random=99999", "--pdf=x.pdf", "a", "--random=2"},
+       2,
+       UsageError("tamblo-book: too many seeds: the SEED arguments (1) and --random=99999, "
+                  "--random=2 make 100002; a set holds at most 100000")},
+      // The key takes the answers, and says its format by its name.
+      {{"--answers", "--key=key.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --key=key.pdf takes the answers alone: give --pcl=OUT, "
+                  "--pdf=OUT or --png=PATTERN for the puzzles")},
+      {{"--key=key.pdf", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --key=key.pdf needs --answers or --plan: without them the set "
+                  "has no answers for it")},
+      {{"--answers", "--key=key.txt", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --key=key.txt: its format is told by its name: end it in .pdf, "
+                  ".lst or .pcl, or a PNG pattern with one %d for the page number, as in "
+                  "--key=answers.pdf")},
+      {{"--answers", "--key=key-%d.jpg", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: 'key-%d.jpg': .jpg is for JPEG files, but --key writes PNG: end "
+                  "the name in .png, or give it no extension")},
+      {{"--answers", "--key=-", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --key cannot go to standard output: give a file name ending in "
+                  ".pdf, .lst or .pcl, or a PNG pattern with one %d for the page number, as in "
+                  "--key=answers.pdf")},
       {{"--title=", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: --title needs words, as in --title='Mazes for class 3'")},
@@ -1361,6 +1655,7 @@ TEST(BookCli, TwoOutputsForOneFileAreRefusedNamingBoth) {
   fs::create_symlink("d1", "d2");
   std::ofstream("s.txt") << "abc\n";
   fs::create_hard_link("s.txt", "hard.txt");
+  fs::create_hard_link("s.txt", "hard.lst");
   fs::create_symlink("s.txt", "s1.txt");
   const std::map<std::string, std::string> before = Tree();
   const auto one_file = [](const std::string& one, const std::string& other) {
@@ -1380,6 +1675,18 @@ TEST(BookCli, TwoOutputsForOneFileAreRefusedNamingBoth) {
            Case{{"--png=p%d", "--pdf=p1", "abc"}, one_file("--pdf=p1", "--png=p%d (page 1)")},
            Case{{"--png=d%d/x.png", "a", "b"},
                 one_file("--png=d%d/x.png (page 1)", "--png=d%d/x.png (page 2)")},
+           // The answer key is one more output, under the same rules.
+           Case{{"--pdf=sub/k.pdf", "--key=alias/k.pdf", "--answers", "abc"},
+                one_file("--pdf=sub/k.pdf", "--key=alias/k.pdf")},
+           Case{{"--pcl=s.txt", "--key=hard.lst", "--plan", "abc"},
+                one_file("--pcl=s.txt", "--key=hard.lst")},
+           Case{{"--png=p%d.png", "--key=p%d.png", "--answers", "abc"},
+                one_file("--png=p%d.png (page 1)", "--key=p%d.png (page 1)")},
+           Case{{"--png=p%d.lst", "--key=p2.lst", "--answers", "a", "b"},
+                one_file("--key=p2.lst", "--png=p%d.lst (page 2)")},
+           Case{{"--seeds=s.txt", "--pdf=x.pdf", "--answers", "--key=hard.lst"},
+                UsageError("tamblo-book: --key=hard.lst names the seed file being read "
+                           "(--seeds=s.txt): give the output another name")},
            Case{{"--seeds=s.txt", "--pcl=s.txt"},
                 UsageError("tamblo-book: --pcl=s.txt names the seed file being read "
                            "(--seeds=s.txt): give the output another name")},

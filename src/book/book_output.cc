@@ -113,23 +113,59 @@ std::string PngPattern::NameOf(int number) const {
 }
 
 SetOutputs::SetOutputs(OutputNames names, std::optional<SeedFileShown> seed_file)
-    : names_(std::move(names)), seed_file_(std::move(seed_file)) {
-  if (names_.pcl) {
-    pcl_found_ = Named{TargetOf(*names_.pcl), "--pcl=" + *names_.pcl};
-    Refuse(*pcl_found_, {});
-  }
-  if (names_.pdf) {
-    pdf_found_ = Named{TargetOf(*names_.pdf), "--pdf=" + *names_.pdf};
-    Refuse(*pdf_found_, {pcl_found_ ? &*pcl_found_ : nullptr});
+    : SetOutputs(std::move(names), std::nullopt, "", std::move(seed_file)) {}
+
+SetOutputs::SetOutputs(OutputNames names, std::optional<OutputNames> key, std::string key_option,
+                       std::optional<SeedFileShown> seed_file)
+    : seed_file_(std::move(seed_file)) {
+  set_.names = std::move(names);
+  Find(set_);
+  if (key) {
+    key_.emplace();
+    key_->names = std::move(*key);
+    key_->option = std::move(key_option);
+    Find(*key_);
   }
 }
 
 SetOutputs::~SetOutputs() = default;
 
-void SetOutputs::Refuse(const Named& output, const std::vector<const Named*>& others) const {
-  for (const Named* other : others) {
-    if (other != nullptr && AreOneFile(output.target, other->target)) {
-      RefuseOneFile(other->option, output.option);
+std::vector<SetOutputs::Destination*> SetOutputs::Destinations() {
+  std::vector<Destination*> all = {&set_};
+  if (key_) all.push_back(&*key_);
+  return all;
+}
+
+std::vector<const SetOutputs::Destination*> SetOutputs::Destinations() const {
+  std::vector<const Destination*> all = {&set_};
+  if (key_) all.push_back(&*key_);
+  return all;
+}
+
+void SetOutputs::Find(Destination& destination) {
+  const auto option = [&](const char* format, const std::string& name) {
+    return destination.option.value_or(std::string(format) + name);
+  };
+  if (destination.names.pcl) {
+    destination.pcl_found =
+        Named{TargetOf(*destination.names.pcl), option("--pcl=", *destination.names.pcl)};
+    Refuse(*destination.pcl_found);
+  }
+  if (destination.names.pdf) {
+    destination.pdf_found =
+        Named{TargetOf(*destination.names.pdf), option("--pdf=", *destination.names.pdf)};
+    Refuse(*destination.pdf_found);
+  }
+}
+
+// Refused when it is the seed file, or one file with an output found
+// before it.
+void SetOutputs::Refuse(const Named& output) const {
+  for (const Destination* destination : Destinations()) {
+    for (const std::optional<Named>* other : {&destination->pcl_found, &destination->pdf_found}) {
+      if (*other && &**other != &output && AreOneFile(output.target, (*other)->target)) {
+        RefuseOneFile((*other)->option, output.option);
+      }
     }
   }
   if (seed_file_ && IsTheFile(output.target, seed_file_->file)) {
@@ -139,48 +175,80 @@ void SetOutputs::Refuse(const Named& output, const std::vector<const Named*>& ot
 }
 
 void SetOutputs::Claim(std::size_t pages, const PdfLook& pdf, const TurnWaitNotice& waiting) {
-  std::vector<ImageTarget> pngs = names_.png ? FindPngs(pages) : std::vector<ImageTarget>{};
-  TakeTurns({pcl_found_ ? &pcl_found_->target : nullptr, pdf_found_ ? &pdf_found_->target : nullptr,
-             pngs.empty() ? nullptr : &pngs.front()},
-            waiting);
-  pngs_.reserve(pngs.size());
+  Claim(std::vector<bool>(pages, false), pdf, pdf, waiting);
+}
+
+void SetOutputs::Claim(const std::vector<bool>& in_key, const PdfLook& pdf, const PdfLook& key_pdf,
+                       const TurnWaitNotice& waiting) {
+  place_.clear();
+  for (const bool to_key : in_key) {
+    Destination& destination = to_key && key_ ? *key_ : set_;
+    place_.emplace_back(&destination != &set_, destination.pages++);
+  }
+  std::vector<std::vector<ImageTarget>> pngs = FindPngs();
+  std::vector<const ImageTarget*> outputs;
+  for (std::size_t k = 0; k < pngs.size(); ++k) {
+    const Destination& destination = *Destinations()[k];
+    outputs.push_back(destination.pcl_found ? &destination.pcl_found->target : nullptr);
+    outputs.push_back(destination.pdf_found ? &destination.pdf_found->target : nullptr);
+    outputs.push_back(pngs[k].empty() ? nullptr : &pngs[k].front());
+  }
+  TakeTurns(outputs, waiting);
+  Open(set_, pngs.front(), pdf);
+  if (key_) Open(*key_, pngs.back(), key_pdf);
+}
+
+void SetOutputs::Open(Destination& destination, std::vector<ImageTarget>& pngs,
+                      const PdfLook& pdf) {
+  destination.pngs.reserve(pngs.size());
   for (ImageTarget& target : pngs) {
     ThrowIfStopped();
-    pngs_.push_back(std::make_unique<ImageFile>(std::move(target)));
-    pngs_.back()->Park();
+    destination.pngs.push_back(std::make_unique<ImageFile>(std::move(target)));
+    destination.pngs.back()->Park();
   }
-  if (pcl_found_) pcl_ = std::make_unique<ImageFile>(pcl_found_->target);
-  if (pdf_found_) {
-    pdf_file_ = std::make_unique<ImageFile>(pdf_found_->target);
-    pdf_ = std::make_unique<PdfDocument>(*pdf_file_, pdf.title, pdf.paper, pdf.creator);
-    if (pdf.bleed) pdf_->SetBleed(*pdf.bleed);
+  if (destination.pcl_found) {
+    destination.pcl = std::make_unique<ImageFile>(destination.pcl_found->target);
+  }
+  if (destination.pdf_found) {
+    destination.pdf_file = std::make_unique<ImageFile>(destination.pdf_found->target);
+    destination.pdf =
+        std::make_unique<PdfDocument>(*destination.pdf_file, pdf.title, pdf.paper, pdf.creator);
+    if (pdf.bleed) destination.pdf->SetBleed(*pdf.bleed);
   }
 }
 
-std::vector<ImageTarget> SetOutputs::FindPngs(std::size_t pages) const {
-  // Every name is found and told apart from the others before any is made.
-  std::vector<ImageTarget> targets;
-  targets.reserve(pages);
-  std::unordered_map<std::string, std::size_t> by_place;
-  std::unordered_map<std::string, std::size_t> by_file;
-  const auto option = [&](std::size_t index) {
-    return "--png=" + names_.png->text() + " (page " + std::to_string(index + 1) + ")";
-  };
-  for (std::size_t index = 0; index < pages; ++index) {
-    ThrowIfStopped();
-    Named page{FindImageTarget(names_.png->NameOf(static_cast<int>(index + 1))), option(index)};
-    Refuse(page, {pcl_found_ ? &*pcl_found_ : nullptr, pdf_found_ ? &*pdf_found_ : nullptr});
-    if (page.target.way == ImageTarget::Way::kReplaced) {
-      const auto [at, fresh] = by_place.try_emplace(PlaceKey(page.target), index);
-      if (!fresh) RefuseOneFile(option(at->second), page.option);
+std::string SetOutputs::PngOption(const Destination& destination, std::size_t index) const {
+  return destination.option.value_or("--png=" + destination.names.png->text()) + " (page " +
+         std::to_string(index + 1) + ")";
+}
+
+std::vector<std::vector<ImageTarget>> SetOutputs::FindPngs() const {
+  // Every name of either output is found and told apart from the others
+  // before any is made.
+  std::unordered_map<std::string, std::string> by_place;
+  std::unordered_map<std::string, std::string> by_file;
+  std::vector<std::vector<ImageTarget>> found;
+  for (const Destination* destination : Destinations()) {
+    std::vector<ImageTarget>& targets = found.emplace_back();
+    if (!destination->names.png) continue;
+    targets.reserve(destination->pages);
+    for (std::size_t index = 0; index < destination->pages; ++index) {
+      ThrowIfStopped();
+      Named page{FindImageTarget(destination->names.png->NameOf(static_cast<int>(index + 1))),
+                 PngOption(*destination, index)};
+      Refuse(page);
+      if (page.target.way == ImageTarget::Way::kReplaced) {
+        const auto [at, fresh] = by_place.try_emplace(PlaceKey(page.target), page.option);
+        if (!fresh) RefuseOneFile(at->second, page.option);
+      }
+      if (page.target.file) {
+        const auto [at, fresh] = by_file.try_emplace(FileKey(*page.target.file), page.option);
+        if (!fresh) RefuseOneFile(at->second, page.option);
+      }
+      targets.push_back(std::move(page.target));
     }
-    if (page.target.file) {
-      const auto [at, fresh] = by_file.try_emplace(FileKey(*page.target.file), index);
-      if (!fresh) RefuseOneFile(option(at->second), page.option);
-    }
-    targets.push_back(std::move(page.target));
   }
-  return targets;
+  return found;
 }
 
 void SetOutputs::TakeTurns(const std::vector<const ImageTarget*>& outputs,
@@ -211,8 +279,10 @@ void SetOutputs::TakeTurns(const std::vector<const ImageTarget*>& outputs,
 }
 
 void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
-  if (!pngs_.empty()) {
-    ImageFile& png = *pngs_[index];
+  const auto [to_key, at] = place_[index];
+  const Destination& destination = to_key ? *key_ : set_;
+  if (!destination.pngs.empty()) {
+    ImageFile& png = *destination.pngs[at];
     png.Resume();
     if (page.answer_ink && page.answer_colour) {
       WriteColouredPagePng(*page.dots, *page.answer_ink, *page.answer_colour, png);
@@ -224,7 +294,7 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
   // PNG is written, and a picture in group 4 needs its dots no more.
   page.dots.reset();
   page.answer_ink.reset();
-  if (!pdf_) return;
+  if (!destination.pdf) return;
   for (PdfPicture& picture : page.pdf.pictures) {
     if (picture.dots == nullptr) continue;  // shown again: the document has it
     picture.ccitt_g4 = CompressCcittG4(*picture.dots);
@@ -232,15 +302,17 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
   }
 }
 
-void SetOutputs::Take(DrawnPage& page) {
+void SetOutputs::Take(std::size_t index, DrawnPage& page) {
+  Destination& destination = place_[index].first ? *key_ : set_;
   // A printer or a pipe gets each page as it comes.
-  if (pcl_) {
-    if (!first_pcl_page_) WriteBytes(*pcl_, PclPageBreak().data(), PclPageBreak().size());
-    first_pcl_page_ = false;
-    WriteBytes(*pcl_, page.pcl.data(), page.pcl.size());
-    if (std::fflush(pcl_->stream()) != 0) FailToWrite(*pcl_);
+  if (destination.pcl) {
+    ImageFile& pcl = *destination.pcl;
+    if (!destination.first_pcl_page) WriteBytes(pcl, PclPageBreak().data(), PclPageBreak().size());
+    destination.first_pcl_page = false;
+    WriteBytes(pcl, page.pcl.data(), page.pcl.size());
+    if (std::fflush(pcl.stream()) != 0) FailToWrite(pcl);
   }
-  if (pdf_) {
+  if (destination.pdf) {
     SheetPage sheet{.paper = page.pdf.paper,
                     .images = {},
                     .boxes = std::move(page.pdf.boxes),
@@ -258,19 +330,23 @@ void SetOutputs::Take(DrawnPage& page) {
                               .white = picture.white,
                               .colour = picture.colour});
     }
-    pdf_->AddSheet(sheet, page.title);
-    if (std::fflush(pdf_file_->stream()) != 0) FailToWrite(*pdf_file_);
+    destination.pdf->AddSheet(sheet, page.title);
+    if (std::fflush(destination.pdf_file->stream()) != 0) FailToWrite(*destination.pdf_file);
   }
 }
 
 void SetOutputs::Commit() {
-  if (pcl_) pcl_->Close();
-  if (pdf_) pdf_->Finish();
+  for (Destination* destination : Destinations()) {
+    if (destination->pcl) destination->pcl->Close();
+    if (destination->pdf) destination->pdf->Finish();
+  }
   const StopSignalsHeldOff held_off;
   ThrowIfStopped();
-  if (pcl_) pcl_->Commit();
-  if (pdf_file_) pdf_file_->Commit();
-  for (const std::unique_ptr<ImageFile>& png : pngs_) png->Commit();
+  for (Destination* destination : Destinations()) {
+    if (destination->pcl) destination->pcl->Commit();
+    if (destination->pdf_file) destination->pdf_file->Commit();
+    for (const std::unique_ptr<ImageFile>& png : destination->pngs) png->Commit();
+  }
   // Every output is under its name: the next set may take its turn.
   for (const std::unique_ptr<TurnLock>& turn : turns_) {
     try {

@@ -14,10 +14,18 @@
 // "-" as the PCL or PDF output is standard output, written as the pages
 // come (nothing can be renamed there).
 //
+// A set may have an answer key besides: one more output, of one of the
+// three formats, which takes the pages the set says (its answers and plans)
+// while the others take the rest; each output numbers and joins its own
+// pages as above. The key is named in messages by its own option
+// ("--key=answers.pdf") and found, claimed, locked and committed with the
+// others, under the same rules.
+//
 // SetOutputs takes them in three steps:
 //   1. Found (image/image_file.h) before the seeds are read: the PCL and PDF
-//      outputs, refused (a usage error) when both are one file, through any
-//      link, or one is the seed file being read, naming both options.
+//      outputs (the key's too), refused (a usage error) when two are one
+//      file, through any link, or one is the seed file being read, naming
+//      both options.
 //   2. Claimed before the first page is drawn: every PNG name found and
 //      refused likewise (against the other outputs, the seed file and each
 //      other); then the set takes its turn on the outputs (below); then every
@@ -73,7 +81,7 @@ class PngPattern {
   int width_ = 0;
 };
 
-// The outputs asked for; "-" for standard output.
+// The outputs asked for; "-" for standard output. A key names one.
 struct OutputNames {
   std::optional<std::string> pcl;
   std::optional<std::string> pdf;
@@ -108,8 +116,10 @@ class SetOutputs {
  public:
   // Step 1. Throws a ProgramError (common/program_error.h): a usage error
   // for two outputs that are one file, a writing error for a name that
-  // cannot be written.
+  // cannot be written. `key_option` names the key in messages.
   SetOutputs(OutputNames names, std::optional<SeedFileShown> seed_file);
+  SetOutputs(OutputNames names, std::optional<OutputNames> key, std::string key_option,
+             std::optional<SeedFileShown> seed_file);
   SetOutputs(const SetOutputs&) = delete;
   SetOutputs& operator=(const SetOutputs&) = delete;
   ~SetOutputs();
@@ -117,12 +127,16 @@ class SetOutputs {
   // Step 2, for a set of `pages` pages; `waiting` is told before the set
   // waits for its turn.
   void Claim(std::size_t pages, const PdfLook& pdf, const TurnWaitNotice& waiting);
+  // The same with a key, for a set whose page k goes to the key where
+  // `in_key[k]`, the key's PDF saying `key_pdf`.
+  void Claim(const std::vector<bool>& in_key, const PdfLook& pdf, const PdfLook& key_pdf,
+             const TurnWaitNotice& waiting);
 
-  // What concerns page `index` alone, on the thread that drew it: its PNG
-  // written, its dots compressed for the PDF.
+  // What concerns page `index` of the set alone, on the thread that drew
+  // it: its PNG written, its dots compressed for the PDF.
   void Finish(std::size_t index, DrawnPage& page);
-  // The page handed on to the set's streams, in the set's order.
-  void Take(DrawnPage& page);
+  // Page `index` handed on to its output's streams, in the set's order.
+  void Take(std::size_t index, DrawnPage& page);
 
   // Step 3.
   void Commit();
@@ -133,21 +147,39 @@ class SetOutputs {
     ImageTarget target;
     std::string option;  // "--pdf=set.pdf", "--png=maze-%03d.png (page 3)"
   };
-  void Refuse(const Named& output, const std::vector<const Named*>& others) const;
-  std::vector<ImageTarget> FindPngs(std::size_t pages) const;
+  // The set's outputs, or the key: what each of its formats is, found and
+  // made, with its own pages.
+  struct Destination {
+    OutputNames names;
+    std::optional<std::string> option;  // the key's, for every format
+    std::optional<Named> pcl_found;
+    std::optional<Named> pdf_found;
+    std::unique_ptr<ImageFile> pcl;
+    std::unique_ptr<ImageFile> pdf_file;
+    std::unique_ptr<PdfDocument> pdf;
+    std::vector<std::unique_ptr<ImageFile>> pngs;
+    bool first_pcl_page = true;
+    std::size_t pages = 0;
+  };
+  void Find(Destination& destination);
+  void Refuse(const Named& output) const;
+  // Every PNG name of either output, of each its targets.
+  std::vector<std::vector<ImageTarget>> FindPngs() const;
   void TakeTurns(const std::vector<const ImageTarget*>& outputs, const TurnWaitNotice& waiting);
+  void Open(Destination& destination, std::vector<ImageTarget>& pngs, const PdfLook& pdf);
+  std::string PngOption(const Destination& destination, std::size_t index) const;
+  // The set's outputs, then the key if there is one.
+  std::vector<Destination*> Destinations();
+  std::vector<const Destination*> Destinations() const;
 
   // First, so that they are given up last, once every file is done with.
   std::vector<std::unique_ptr<TurnLock>> turns_;
-  OutputNames names_;
   std::optional<SeedFileShown> seed_file_;
-  std::optional<Named> pcl_found_;
-  std::optional<Named> pdf_found_;
-  std::unique_ptr<ImageFile> pcl_;
-  std::unique_ptr<ImageFile> pdf_file_;
-  std::unique_ptr<PdfDocument> pdf_;
-  std::vector<std::unique_ptr<ImageFile>> pngs_;
-  bool first_pcl_page_ = true;
+  Destination set_;
+  std::optional<Destination> key_;
+  // Of each page of the set: whether it goes to the key, and its index
+  // among its output's pages.
+  std::vector<std::pair<bool, std::size_t>> place_;
 };
 
 }  // namespace tamblo

@@ -58,12 +58,19 @@ DrawnPage DrawBookPage(const PageRequest& request, const PageOutputs& outputs) {
 
 std::vector<DrawnPage> DrawBookPages(const std::vector<const PageRequest*>& requests,
                                      const PageOutputs& outputs) {
+  return DrawBookPages(requests, std::vector<PageOutputs>(requests.size(), outputs));
+}
+
+std::vector<DrawnPage> DrawBookPages(const std::vector<const PageRequest*>& requests,
+                                     const std::vector<PageOutputs>& outputs) {
   std::vector<SheetContent> sheets = LayOutSheets(requests, SheetFace());
   std::vector<DrawnPage> pages;
-  for (SheetContent& sheet : sheets) {
-    const std::optional<std::size_t> answer_over = sheet.answer_over;
-    pages.push_back(Made(std::move(sheet), outputs));
-    if (answer_over && outputs.pdf) {
+  for (std::size_t k = 0; k < sheets.size(); ++k) {
+    const std::optional<std::size_t> answer_over = sheets[k].answer_over;
+    pages.push_back(Made(std::move(sheets[k]), outputs[k]));
+    const bool in_one_pdf = answer_over && outputs[k].pdf && outputs[*answer_over].pdf &&
+                            outputs[k].document == outputs[*answer_over].document;
+    if (in_one_pdf) {
       const std::size_t puzzle = *answer_over;
       ShowPictureAgain(pages[puzzle].pdf, pages.back().pdf,
                        "maze " + std::to_string(requests[puzzle]->cells.front().number));

@@ -35,6 +35,9 @@ struct PageOutputs {
   bool pcl = true;
   bool dots = false;
   bool pdf = false;
+  // Which of the set's PDFs the page goes to: a picture is shown again only
+  // in the document that holds it.
+  int document = 0;
 };
 
 struct DrawnPage {
@@ -64,8 +67,11 @@ DrawnPage DrawBookPage(const PageRequest& request, const PageOutputs& outputs);
 
 // Several pages as one job: a puzzle and its answer of the same seed and
 // the same picture share its mesh. Each page comes out as DrawBookPage
-// would draw it.
+// would draw it, with what every page's outputs, or each's (one for each
+// request), ask.
 std::vector<DrawnPage> DrawBookPages(const std::vector<const PageRequest*>& requests,
                                      const PageOutputs& outputs);
+std::vector<DrawnPage> DrawBookPages(const std::vector<const PageRequest*>& requests,
+                                     const std::vector<PageOutputs>& outputs);
 
 }  // namespace tamblo

@@ -86,7 +86,7 @@ using Outcome = std::variant<DrawnPage, std::exception_ptr>;
 
 class PagePool {
  public:
-  PagePool(const std::vector<PageRequest>& requests, const PageOutputs& outputs,
+  PagePool(const std::vector<PageRequest>& requests, const std::vector<PageOutputs>& outputs,
            const std::vector<PageJob>& jobs, std::size_t threads, std::size_t window,
            const PageStep& finish)
       : requests_(requests), outputs_(outputs), jobs_(jobs), finish_(finish), window_(window) {
@@ -179,8 +179,12 @@ class PagePool {
     outcomes.reserve(job.size());
     try {
       std::vector<const PageRequest*> requests;
-      for (const std::size_t index : job) requests.push_back(&requests_[index]);
-      std::vector<DrawnPage> pages = DrawBookPages(requests, outputs_);
+      std::vector<PageOutputs> outputs;
+      for (const std::size_t index : job) {
+        requests.push_back(&requests_[index]);
+        outputs.push_back(outputs_[index]);
+      }
+      std::vector<DrawnPage> pages = DrawBookPages(requests, outputs);
       for (std::size_t k = 0; k < job.size(); ++k) {
         if (finish_) finish_(job[k], pages[k]);
         outcomes.emplace_back(job[k], std::move(pages[k]));
@@ -195,7 +199,7 @@ class PagePool {
   }
 
   const std::vector<PageRequest>& requests_;
-  const PageOutputs& outputs_;
+  const std::vector<PageOutputs>& outputs_;  // one for each page
   const std::vector<PageJob>& jobs_;
   const PageStep& finish_;
   const std::size_t window_;
@@ -218,17 +222,17 @@ constexpr std::size_t kMostAnswersKept = 128;
 
 }  // namespace
 
-std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds,
+                                   const std::vector<SeedMaze>& mazes, const SetLayout& layout,
                                    const SetLook& look) {
   std::vector<PageRequest> requests;
-  // The shape of a plan answer and of a perspective one, once each.
-  std::optional<PictureShape> plan_shape;
-  std::optional<PictureShape> picture_shape;
-  for (const SetPage& page : SetPages(seeds.size(), layout)) {
+  // The shape of a sheet's pictures, once for each scene and view.
+  std::vector<std::pair<std::pair<bool, SceneChoice>, PictureShape>> shapes;
+  for (const SetPage& page : SetPages(mazes, layout)) {
     PageRequest request{.kind = page.kind,
                         .cells = {},
-                        .per_sheet = IsAnswerKind(page.kind) ? layout.answers_per_sheet : 1,
-                        .scene = layout.scene,
+                        .per_sheet = static_cast<int>(PerSheet(page.kind, layout)),
+                        .scene = mazes[page.seed].scene,
                         .label = layout.labels,
                         .doors = layout.labels,
                         .look = look};
@@ -236,13 +240,20 @@ std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const 
       request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
     }
     if (request.per_sheet > 1) {
-      std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
-      if (!shape) shape = BookAnswerShape(request);
-      request.shape = *shape;
+      const std::pair<bool, SceneChoice> of{IsPlanKind(page.kind), request.scene};
+      auto shape = std::ranges::find(shapes, of, [](const auto& known) { return known.first; });
+      if (shape == shapes.end()) shape = shapes.insert(shape, {of, BookAnswerShape(request)});
+      request.shape = shape->second;
     }
     requests.push_back(std::move(request));
   }
   return requests;
+}
+
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
+                                   const SetLook& look) {
+  return LayOutSet(seeds, std::vector<SeedMaze>(seeds.size(), {layout.scene, layout.puzzles}),
+                   layout, look);
 }
 
 std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::size_t kept_ahead) {
@@ -275,6 +286,11 @@ std::vector<PageJob> JobsOfSet(const std::vector<PageRequest>& requests, std::si
 
 void DrawSet(const std::vector<PageRequest>& requests, const PageOutputs& outputs, int jobs,
              const PageStep& finish, const PageStep& take) {
+  DrawSet(requests, std::vector<PageOutputs>(requests.size(), outputs), jobs, finish, take);
+}
+
+void DrawSet(const std::vector<PageRequest>& requests, const std::vector<PageOutputs>& outputs,
+             int jobs, const PageStep& finish, const PageStep& take) {
   const std::size_t wanted = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
                                                      std::max<std::size_t>(requests.size(), 1));
   // A thread beyond the pages that may be in flight would only wait.

@@ -24,8 +24,13 @@
 
 namespace tamblo {
 
-// The pages of `seeds` laid out by `layout` (sheet/set_layout.h), numbered
-// from 1 in the order of the seeds, each looking as `look` says.
+// The pages of `seeds`, each of its maze in `mazes`, laid out by `layout`
+// (sheet/set_layout.h), numbered from 1 in the order of the seeds, each
+// looking as `look` says. REQUIRES: a maze for each seed.
+std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds,
+                                   const std::vector<SeedMaze>& mazes, const SetLayout& layout,
+                                   const SetLook& look);
+// The same, every seed of the layout's scene and puzzles.
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,
                                    const SetLook& look);
 
@@ -55,6 +60,9 @@ using PageStep = std::function<void(std::size_t, DrawnPage&)>;
 // whatever the process is sent reaches the calling thread.
 void DrawSet(const std::vector<PageRequest>& requests, const PageOutputs& outputs, int jobs,
              const PageStep& finish, const PageStep& take);
+// The same, with what is made of each page: `outputs` holds one for each.
+void DrawSet(const std::vector<PageRequest>& requests, const std::vector<PageOutputs>& outputs,
+             int jobs, const PageStep& finish, const PageStep& take);
 
 // How many answers drawn with their puzzles may wait for their turn: a
 // share of the memory available, 128 at most.

@@ -99,6 +99,30 @@ TEST(LayOutSet, GivesEveryPageTheSetsSceneWordsAndLook) {
   }
 }
 
+// Seeds of two mazes: each page of its seed's scene, the puzzles on sheets
+// too, and each sheet with the shape of its own scene's pictures.
+TEST(LayOutSet, GivesEachPageItsSeedsMazeAndEachSheetItsScenesShape) {
+  const std::vector<std::string> seeds = {"a", "b", "c"};
+  const SeedMaze small{.scene = {.size = {8, 6}, .elevation = 45},
+                       .puzzles = PuzzleView::kPerspective};
+  const SeedMaze wide{.scene = {.size = {16, 6}, .elevation = 45},
+                      .puzzles = PuzzleView::kPerspective};
+  SetLayout layout = Layout(true, false, PageOrder::kPuzzlesFirst, PuzzleView::kPerspective, 2);
+  layout.puzzles_per_sheet = 4;
+  const std::vector<PageRequest> requests =
+      LayOutSet(seeds, {small, small, wide}, layout, SetLook{});
+  EXPECT_EQ(Titles(requests), "M1a+2b M3c A1a+2b A3c ");
+  for (const PageRequest& request : requests) {
+    SCOPED_TRACE(Titles({request}));
+    EXPECT_EQ(request.per_sheet, IsAnswerKind(request.kind) ? 2 : 4);
+    const SeedMaze& maze = request.cells.front().seed == "c" ? wide : small;
+    EXPECT_EQ(request.scene, maze.scene);
+    EXPECT_EQ(request.shape, BookAnswerShape(request));
+  }
+  EXPECT_GT(requests[1].shape.maze.width * requests[0].shape.maze.height,
+            requests[0].shape.maze.width * requests[1].shape.maze.height);
+}
+
 TEST(JobsOfSet, DrawsEachAnswerWithItsPuzzleWhereItsTurnIsNear) {
   const std::vector<std::string> seeds = {"a", "b", "c"};
   const auto jobs = [&](const SetLayout& layout, std::size_t kept) {

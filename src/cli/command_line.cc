@@ -98,9 +98,11 @@ void RefuseMisnamedOutput(std::string_view option, std::string_view path, std::s
 }
 
 ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
-                        std::span<const option> long_options, const OptionTaker& take) {
-  // The leading ':' has getopt tell a missing value from an unknown option.
-  std::string letters = ":";
+                        std::span<const option> long_options, const OptionTaker& take,
+                        bool operands_in_order) {
+  // The leading ':' has getopt tell a missing value from an unknown option;
+  // a '-' before it has getopt hand on each operand in its place.
+  std::string letters = operands_in_order ? "-:" : ":";
   letters.append(short_options);
   letters += kHelp;
   letters += kVersion;
@@ -126,11 +128,18 @@ ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_optio
         throw ProgramError::Usage("option '" + std::string(argv[optind - 1]) + "' needs a value");
       case '?':
         throw ProgramError::Usage("unrecognised option '" + std::string(argv[optind - 1]) + "'");
+      case kOperand:
+        line.operands.emplace_back(optarg);
+        take(kOperand, optarg);
+        break;
       default:
         take(option, optarg);
     }
   }
-  line.operands.assign(argv + optind, argv + count);
+  for (int k = optind; k < count; ++k) {
+    line.operands.emplace_back(argv[k]);
+    if (operands_in_order) take(kOperand, argv[k]);
+  }
   return line;
 }
 

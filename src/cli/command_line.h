@@ -100,14 +100,22 @@ struct ScannedLine {
   bool version = false;
 };
 
+// The option code `take` is handed an operand with, when the operands are
+// taken in their place among the options.
+inline constexpr int kOperand = 1;
+
 // Scans `arguments` (as main receives them, program name first; getopt_long
 // reorders them, so they must be writable) for the options of
 // `short_options` (getopt's letters, without the leading ':') and
 // `long_options` (without the closing zero entry), handing each to `take`,
-// and for --help and --version. A missing value or an unknown option throws
-// a usage error (ProgramError::Usage); whatever `take` throws goes on up.
+// and for --help and --version. With `operands_in_order`, each operand is
+// handed to `take` too, as kOperand, where it stands among the options
+// (those after "--" last), for options that apply to the operands after
+// them. A missing value or an unknown option throws a usage error
+// (ProgramError::Usage); whatever `take` throws goes on up.
 ScannedLine ScanOptions(std::span<char*> arguments, std::string_view short_options,
-                        std::span<const option> long_options, const OptionTaker& take);
+                        std::span<const option> long_options, const OptionTaker& take,
+                        bool operands_in_order = false);
 
 // `text` in lower case, for words that any case may spell (ASCII letters
 // alone: no locale is asked).

@@ -50,7 +50,7 @@ struct Scan {
   ScannedLine line;
 };
 
-Scan ScanLine(std::vector<std::string> arguments) {
+Scan ScanLine(std::vector<std::string> arguments, bool operands_in_order = false) {
   static const option kLongOptions[] = {
       {"pdf", required_argument, nullptr, 'd'},
       {"info", no_argument, nullptr, 'i'},
@@ -60,11 +60,16 @@ Scan ScanLine(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   Scan scan;
-  scan.line = ScanOptions(argv, "d:i", kLongOptions, [&](int option, const char* value) {
-    std::string taken = option == 0x100 ? "strict" : std::string(1, static_cast<char>(option));
-    if (value != nullptr) taken.append("=").append(value);
-    scan.taken.push_back(taken);
-  });
+  scan.line = ScanOptions(
+      argv, "d:i", kLongOptions,
+      [&](int option, const char* value) {
+        std::string taken = option == 0x100      ? "strict"
+                            : option == kOperand ? "operand"
+                                                 : std::string(1, static_cast<char>(option));
+        if (value != nullptr) taken.append("=").append(value);
+        scan.taken.push_back(taken);
+      },
+      operands_in_order);
   return scan;
 }
 
@@ -76,6 +81,20 @@ TEST(ScanOptions, HandsOnEveryOptionInOrderAndReturnsTheOperands) {
   EXPECT_FALSE(scan.line.version);
   // A second scan in the same process starts afresh.
   EXPECT_EQ(ScanLine({"-i", "c"}).line.operands, (std::vector<std::string>{"c"}));
+}
+
+TEST(ScanOptions, HandsOnTheOperandsInTheirPlaceWhenAsked) {
+  const Scan scan =
+      ScanLine({"a", "--pdf=x.pdf", "-i", "b", "--strict", "-dy.pdf", "--", "-c"}, true);
+  EXPECT_EQ(scan.taken, (std::vector<std::string>{"operand=a", "d=x.pdf", "i", "operand=b",
+                                                  "strict", "d=y.pdf", "operand=-c"}));
+  EXPECT_EQ(scan.line.operands, (std::vector<std::string>{"a", "b", "-c"}));
+  try {
+    ScanLine({"a", "--pdf"}, true);
+    ADD_FAILURE() << "no error for a missing value";
+  } catch (const ProgramError& error) {
+    EXPECT_STREQ(error.what(), "option '--pdf' needs a value");
+  }
 }
 
 TEST(ScanOptions, KnowsHelpAndVersionForEveryProgram) {

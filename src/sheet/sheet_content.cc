@@ -65,11 +65,11 @@ std::string NameOfPage(const PageRequest& request, const SeedCell& cell) {
   return LabelText(request.kind, cell.number, cell.seed, request.scene, WordsOfPage(request));
 }
 
-// The lines above a puzzle's picture in `area`: the title (in as many lines
-// as it takes, at most kTitleLines of them), the instructions (likewise, at
-// the size of a page's words), the name line, the label.
-std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label,
-                              const DotRect& area, const SheetFont& font) {
+// The lines at the top of every puzzle sheet in `area`: the title (in as
+// many lines as it takes, at most kTitleLines of them), the instructions
+// (likewise, at the size of a page's words), the name line.
+std::vector<Line> PuzzleHeadLines(const PageRequest& request, const DotRect& area,
+                                  const SheetFont& font) {
   const SetLook& look = request.look;
   std::vector<Line> lines;
   if (!look.title.empty()) {
@@ -87,6 +87,13 @@ std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& lab
     for (std::size_t k = 0; k < count; ++k) lines.push_back({instructions.lines[k], kTextDots});
   }
   if (look.name_line) lines.push_back({NameLineText(WordsOfPage(request), font), kTextDots});
+  return lines;
+}
+
+// The lines above a puzzle's picture in `area`: the sheet's, then the label.
+std::vector<Line> PuzzleLines(const PageRequest& request, const std::string& label,
+                              const DotRect& area, const SheetFont& font) {
+  std::vector<Line> lines = PuzzleHeadLines(request, area, font);
   if (request.label && !label.empty()) lines.push_back({label, kTextDots});
   return lines;
 }
@@ -290,19 +297,25 @@ int MarkShareOf(DotSize room, DotSize full_room) {
 
 std::string SheetTitle(const PageRequest& request) {
   const SheetWords& words = WordsOfPage(request);
-  const std::string_view kind = IsPlanKind(request.kind) ? words.plan_answers : words.answers;
+  const bool answers = IsAnswerKind(request.kind);
+  const std::string_view kind = IsPlanKind(request.kind)
+                                    ? (answers ? words.plan_answers : words.plan_mazes)
+                                    : (answers ? words.answers : words.mazes);
   return std::string(kind) + " " + std::to_string(request.cells.front().number) + " " +
          std::string(words.range) + " " + std::to_string(request.cells.back().number);
 }
 
-// An answer sheet: its answers in the cells of a grid, each with its
-// caption.
-SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font) {
+// A sheet of several pictures, puzzles or answers: each in a cell of a
+// grid with its caption, below the lines a page of one of them has at its
+// top.
+SheetContent LayOutSheetOfSeveral(const PageRequest& request, const SheetFont& font) {
   SheetContent content;
   content.title = SheetTitle(request);
   content.sheet = SheetFor(request.kind, request.scene, request.look);
   const DotRect area = BodyArea(content.sheet, request.look, font);
-  const std::vector<Line> lines = AnswerLines(request, "");
+  const bool answers = IsAnswerKind(request.kind);
+  const std::vector<Line> lines =
+      answers ? AnswerLines(request, "") : PuzzleHeadLines(request, area, font);
   const std::vector<std::int32_t> heights = HeightsOf(lines, font);
   const BlockPlacement block = PlaceBlock(area, heights, PictureRoom(area, heights));
   for (std::size_t k = 0; k < lines.size(); ++k)
@@ -331,7 +344,7 @@ SheetContent LayOutAnswerSheet(const PageRequest& request, const SheetFont& font
       AddDoorWords(picture, in_cell.picture, WordsOfPage(request), font, content.texts,
                    choice.mark_share);
     }
-    content.pictures.push_back(Placed(request, picture, true, in_cell.picture, content));
+    content.pictures.push_back(Placed(request, picture, answers, in_cell.picture, content));
   }
   CentreInk(area, font, content);
   AddPageNumber(request, font, content);
@@ -388,10 +401,10 @@ bool ShareAPicture(const PageRequest& a, const PageRequest& b) {
 
 }  // namespace
 
-void NumberPages(std::vector<PageRequest>& requests) {
-  for (std::size_t k = 0; k < requests.size(); ++k) {
-    requests[k].page_number = static_cast<int>(k + 1);
-    requests[k].pages = static_cast<int>(requests.size());
+void NumberPages(std::span<PageRequest* const> pages) {
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    pages[k]->page_number = static_cast<int>(k + 1);
+    pages[k]->pages = static_cast<int>(pages.size());
   }
 }
 
@@ -448,7 +461,7 @@ PictureShape AnswerShape(const PageRequest& request, const SheetFont& font) {
 
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font) {
   if (!request.index.empty()) return LayOutIndexSheet(request, font);
-  if (!IsOnePicture(request)) return LayOutAnswerSheet(request, font);
+  if (!IsOnePicture(request)) return LayOutSheetOfSeveral(request, font);
   return LayOutWithPicture(request, *PictureFor(request, font), font);
 }
 
@@ -464,7 +477,7 @@ std::vector<SheetContent> LayOutSheets(const std::vector<const PageRequest*>& re
       continue;
     }
     if (!IsOnePicture(request)) {
-      sheets.push_back(LayOutAnswerSheet(request, font));
+      sheets.push_back(LayOutSheetOfSeveral(request, font));
       continue;
     }
     const bool shares = shared != nullptr && ShareAPicture(*requests[shared_by], request);

@@ -17,7 +17,11 @@
 //     title (wrapped to lines, sheet/sheet_words.h, WrapTitle), the name
 //     line and the label in lines above the picture, the
 //     picture drawn for the room they leave (sheet/picture_page.h), the ink
-//     of the whole centred within the margins. An answer sheet holds several
+//     of the whole centred within the margins. A sheet of several puzzles
+//     has the lines of a puzzle page's top (the title, the name line) and
+//     below them the puzzles, each with its caption (its label) and its
+//     Start and Finish in a cell of a grid, in the order of the seeds, as
+//     large as the cells allow; an answer sheet likewise holds several
 //     answers, each with its caption (its label) in a cell of a grid, in the
 //     order of the puzzles. The sheet is landscape, or portrait when asked
 //     or, by default, for the plan of a maze with more rows than columns.
@@ -46,6 +50,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,8 +108,8 @@ struct IndexEntry {
 
 struct PageRequest {
   PageKind kind = PageKind::kPuzzle;
-  std::vector<SeedCell> cells{};  // the page's seed, or the seeds of an answer sheet
-  int per_sheet = 1;              // the answers a sheet is laid out for; 1: a page
+  std::vector<SeedCell> cells{};  // the page's seed, or the seeds of a sheet of several
+  int per_sheet = 1;              // the pictures a sheet is laid out for; 1: a page
   PictureShape shape{};           // a sheet's: AnswerShape, or all 0 to work it out
   SceneChoice scene{};
   bool label = true;  // the label and the captions
@@ -142,8 +147,9 @@ struct SheetContent {
   std::optional<InkColour> answer_colour{};
 };
 
-// Numbers the pages in their order, for their feet.
-void NumberPages(std::vector<PageRequest>& requests);
+// Numbers the pages of one document in their order, for their feet: "Page
+// 3 of 12".
+void NumberPages(std::span<PageRequest* const> pages);
 
 // The room a sheet's block may take: the sheet less its margins, the look's
 // inset and, where pages are numbered, the foot's line.
@@ -168,16 +174,15 @@ bool InstructionsFit(const SetLook& look, const SheetFont& font);
 // The sheet a page of `kind` of a maze of `scene` is laid on.
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
 
-// The shape of a picture of the request's scene and kind, for choosing an
-// answer sheet's grid: the proportions of the maze as drawn (the plan's
+// The shape of a picture of the request's scene and kind, for choosing the
+// grid of a sheet of several: the proportions of the maze as drawn (the plan's
 // grid, the perspective picture's mesh and answer line), and the room its
 // marks take beside it at the most, where the maze is drawn as small as it
 // gets. The same for every sheet of a set, so a set works it out once, as
 // it costs two pictures' making.
 PictureShape AnswerShape(const PageRequest& request, const SheetFont& font);
 
-// REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet of an
-// answer kind.
+// REQUIRES: IsSceneChoice(request.scene); one cell, or up to per_sheet.
 SheetContent LayOutSheet(const PageRequest& request, const SheetFont& font);
 
 // Several sheets as one job: a puzzle and its answer of the same seed and

@@ -427,6 +427,58 @@ TEST(AnswerSheet, ShrinksTheMarksAndTheirWordsWithItsPictures) {
   }
 }
 
+// A worksheet of several puzzles: the top of a puzzle page, then each
+// puzzle with its caption and its Start and Finish, row by row, and no
+// answer's line.
+TEST(PuzzleSheet, HasAPuzzlePagesTopThenEachPuzzleWithItsCaption) {
+  const std::vector<std::string> seeds = {"abc", "def", "ghi", "jkl", "mno", "pqr"};
+  for (const PageKind kind : {PageKind::kPlanPuzzle, PageKind::kPuzzle}) {
+    SCOPED_TRACE(LabelText(kind, 1, ""));
+    const PageRequest request = Request(kind, seeds, ClassLook(), 6, 3);
+    const SheetContent sheet = LayOutSheet(request, kFont);
+    EXPECT_EQ(sheet.title, IsPlanKind(kind) ? "Plan mazes 3 to 8" : "Mazes 3 to 8");
+    ASSERT_EQ(sheet.pictures.size(), 6u);
+    ASSERT_EQ(sheet.texts.size(), 2u + 6 * 3);
+    EXPECT_EQ(sheet.texts[0].text, ClassLook().title);
+    EXPECT_EQ(sheet.texts[1].text, NameLineText(WordsOf(Language::kEnglish), kFont));
+    EXPECT_EQ(sheet.texts[0].size, kTitleDots);
+    for (std::size_t k = 0; k < 6; ++k) {
+      const SheetText& caption = sheet.texts[2 + 3 * k];
+      EXPECT_EQ(caption.text, LabelText(kind, static_cast<int>(3 + k), seeds[k], kSmall));
+      EXPECT_EQ(sheet.texts[3 + 3 * k].text, kStartWord);
+      EXPECT_EQ(sheet.texts[4 + 3 * k].text, kFinishWord);
+      EXPECT_LT(InkOfText(caption).bottom(), sheet.pictures[k].box.top) << k;
+      EXPECT_GT(InkOfText(caption).top, sheet.texts[1].baseline) << k;
+      // Read row by row: each picture after the one before, on its row or
+      // lower.
+      if (k == 0) continue;
+      const DotRect& before = sheet.pictures[k - 1].box;
+      const DotRect& box = sheet.pictures[k].box;
+      EXPECT_TRUE((box.top == before.top && box.left > before.right()) || box.top > before.bottom())
+          << k;
+    }
+    const DotRect ink = InkOfSheet(sheet);
+    const DotRect area = PrintableArea(sheet.sheet);
+    EXPECT_GE(ink.left, area.left);
+    EXPECT_GE(ink.top, area.top);
+    EXPECT_LE(ink.right(), area.right());
+    EXPECT_LE(ink.bottom(), area.bottom());
+
+    // Its answers on a sheet of as many, without the lines of either top,
+    // are the same pictures with the answer's line.
+    SetLook plain;
+    const PageKind answer = IsPlanKind(kind) ? PageKind::kPlan : PageKind::kAnswer;
+    const SheetContent puzzles = LayOutSheet(Request(kind, seeds, plain, 6), kFont);
+    const SheetContent answers = LayOutSheet(Request(answer, seeds, plain, 6), kFont);
+    ASSERT_EQ(answers.pictures.size(), puzzles.pictures.size());
+    for (std::size_t k = 0; k < 6; ++k) {
+      EXPECT_EQ(puzzles.pictures[k].box, answers.pictures[k].box) << k;
+      const auto puzzle_dots = puzzles.pictures[k].dots->Bytes();
+      EXPECT_FALSE(std::ranges::equal(puzzle_dots, answers.pictures[k].dots->Bytes())) << k;
+    }
+  }
+}
+
 TEST(MarkSize, IsThePagesAtTheFullShareAndSmallerByTheShare) {
   EXPECT_EQ(MarkSizeAt(kFullMarkShare), MarkSize{});
   EXPECT_EQ(MarkSizeAt(5000), MarkSize{});

@@ -35,6 +35,8 @@ struct SheetWords {
   std::string_view plan_answer;
   std::string_view answers;       // the heading over answer sheets, and their name
   std::string_view plan_answers;  // the name of a sheet of plan answers
+  std::string_view mazes;         // the name of a sheet of puzzles
+  std::string_view plan_mazes;    // and of plans
   std::string_view seed;          // in a label, before the seed
   std::string_view start;
   std::string_view finish;

@@ -15,10 +15,10 @@ namespace tamblo {
 namespace {
 
 std::vector<std::string_view> EveryWordOf(const SheetWords& w) {
-  return {w.maze,  w.answer,     w.plan_maze, w.plan_answer, w.answers, w.plan_answers, w.seed,
-          w.start, w.finish,     w.name,      w.date,        w.range,   w.page,         w.of,
-          w.index, w.size,       w.view,      w.length,      w.turns,   w.dead_ends,    w.hidden,
-          w.plan,  w.difficulty, w.easy,      w.medium,      w.hard};
+  return {w.maze,       w.answer, w.plan_maze, w.plan_answer, w.answers, w.plan_answers, w.mazes,
+          w.plan_mazes, w.seed,   w.start,     w.finish,      w.name,    w.date,         w.range,
+          w.page,       w.of,     w.index,     w.size,        w.view,    w.length,       w.turns,
+          w.dead_ends,  w.hidden, w.plan,      w.difficulty,  w.easy,    w.medium,       w.hard};
 }
 
 TEST(SheetLanguage, EveryLanguageByItsCodeEnglishFirst) {
