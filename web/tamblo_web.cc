@@ -172,7 +172,7 @@ std::string OutsideTheLimits() {
          std::to_string(kHighestElevation) + " degrees up";
 }
 
-// "letter or a4"
+// "letter, a4 or a5"
 std::string PaperNames() {
   std::string names;
   for (std::size_t k = 0; k < kPaperNames.size(); ++k) {

@@ -27,6 +27,8 @@
 #include "common/paper.h"
 #include "common/program_error.h"
 #include "image/sheet_text.h"
+#include "pcl/pcl_writer.h"
+#include "raster/quad_renderer.h"
 #include "sheet/index_sheet.h"
 #include "sheet/sheet_content.h"
 #include "sheet/sheet_language.h"
@@ -72,6 +74,9 @@ constexpr std::string_view kUsage =
     "      --name-line        a line for the name and the date under the title\n"
     "      --answers-per-page=N  1 (the default), 2, 4, 6 or 9 answers to a sheet,\n"
     "                         in the order of the puzzles\n"
+    "      --answer-colour=COLOUR  the answer lines in COLOUR in the PDF and the PNG\n"
+    "                         (red, blue, green, orange, purple, magenta, teal,\n"
+    "                         brown, grey, black or #RRGGBB); PCL stays black\n"
     "      --instructions=TEXT  TEXT under the title of every puzzle page\n"
     "      --label=TEMPLATE   each puzzle's label from TEMPLATE, its fields {n}, {seed},\n"
     "                         {size}, {view} and {level} filled in ('Puzzle {n}');\n"
@@ -89,9 +94,15 @@ constexpr std::string_view kUsage =
     "                         within margins of 0.4 in, as large as fits) or\n"
     "                         program (tamblo's own placement from the top left;\n"
     "                         a maze page without labels is then tamblo's page)\n"
-    "  -Z, --paper=PAPER      letter (the default) or a4, for every output\n"
+    "  -Z, --paper=PAPER      letter (the default), a4, a5 or a size WxH in in or\n"
+    "                         mm (6x9in, 210x210mm), each side 3 in to 11.7 in,\n"
+    "                         for every output; PCL takes letter, a4 and a5\n"
+    "      --bleed=LENGTH     the PDF's pages LENGTH larger on every side than\n"
+    "                         the paper, its trim (0.125in, 3mm; at most 0.25in)\n"
     "      --orientation=O    landscape or portrait; by default landscape, and\n"
     "                         portrait for the plan of a maze taller than wide\n"
+    "      --line-weight=N    the 3D pictures' lines N dots wide, 1 (the default,\n"
+    "                         tamblo's) to 4\n"
     "\n"
     "Output (at least one; each appears once the whole set is done):\n"
     "  -c, --pcl=OUT          write every page to OUT as one PCL stream for the printer\n"
@@ -152,6 +163,9 @@ struct Options {
   PageOutputs key_made;                     // and of each page of the key
   std::vector<std::string> layout_options;  // as given, for warnings: "--title=..."
   std::optional<std::string> paper_option;
+  std::optional<Length> bleed;
+  std::string answer_colour_option;  // as given, for warnings
+  std::string bleed_option;          // as given, for messages
   bool index = false;
   int jobs = 0;  // 0: one per processor
   bool strict = false;
@@ -205,7 +219,52 @@ PageOrder ParseOrder(std::string_view text) {
       {{"puzzles-first", PageOrder::kPuzzlesFirst}, {"interleaved", PageOrder::kInterleaved}});
 }
 
-Paper ParsePaper(std::string_view text) { return ParseWord<Paper>(text, "paper", kPaperNames); }
+// A named paper, or a size within the bounds.
+Paper ParsePaper(std::string_view text) {
+  const std::string lower = Lower(text);
+  if (const std::optional<Paper> named = PaperNamed(lower)) return *named;
+  const std::optional<Paper> written = PaperWritten(lower);
+  // A size that is a named paper is that paper, whichever way round.
+  if (written && !NameOf(*written).empty()) return *PaperNamed(NameOf(*written));
+  if (!written) {
+    throw ProgramError::Usage("invalid paper '" + std::string(text) +
+                              "': give letter, a4, a5 or a size WIDTHxHEIGHT in in or mm, as "
+                              "in --paper=6x9in or --paper=210x210mm");
+  }
+  if (!IsPaperSize(*written)) {
+    throw ProgramError::Usage("invalid paper '" + std::string(text) +
+                              "': each side of the paper is 3 in to 11.7 in (76.2 mm to 297 mm)");
+  }
+  return *written;
+}
+
+// A colour by its name or as #RRGGBB.
+InkColour ParseAnswerColour(std::string_view text) {
+  const std::string lower = Lower(text);
+  if (const std::optional<InkColour> colour = AnswerColourNamed(lower)) return *colour;
+  std::string names;
+  for (std::size_t k = 0; k < kAnswerColourNames.size(); ++k) {
+    names += k == 0 ? "" : k + 1 == kAnswerColourNames.size() ? " or " : ", ";
+    names += kAnswerColourNames[k].first;
+  }
+  throw ProgramError::Usage("invalid answer colour '" + std::string(text) + "': give " + names +
+                            ", or #RRGGBB in hex digits, as in --answer-colour=#CC0000");
+}
+
+// The bleed of a book's pages: "0.125in" or "3mm", up to a quarter inch.
+Length ParseBleed(std::string_view text) {
+  constexpr Length kMostBleed = {LengthUnit::kInch, 250};
+  const std::optional<Length> length = LengthWritten(Lower(text));
+  if (!length) {
+    throw ProgramError::Usage("invalid bleed '" + std::string(text) +
+                              "': give a length in in or mm, as in --bleed=0.125in or --bleed=3mm");
+  }
+  if (PointsOf(*length) > PointsOf(kMostBleed)) {
+    throw ProgramError::Usage("invalid bleed '" + std::string(text) +
+                              "': a bleed is at most 0.25 in (6.35 mm)");
+  }
+  return *length;
+}
 
 BookLayout ParseLayout(std::string_view text) {
   return ParseWord<BookLayout>(text, "layout",
@@ -232,6 +291,12 @@ int ParseAnswersPerSheet(std::string_view text) {
   }
   throw ProgramError::Usage("invalid --answers-per-page '" + std::string(text) +
                             "': give 1, 2, 4, 6 or 9, as in --answers-per-page=4");
+}
+
+int ParseLineWeight(std::string_view text) {
+  if (const std::optional<int> weight = ParseWholeNumber(text, 1, kMaxLineWeight)) return *weight;
+  throw ProgramError::Usage("invalid --line-weight '" + std::string(text) + "': give 1 to " +
+                            std::to_string(kMaxLineWeight) + " dots, as in --line-weight=3");
 }
 
 // Whether `code` is a noncharacter, which Unicode keeps out of text
@@ -478,6 +543,9 @@ enum LongOnlyOption : int {
   kTitleOption,
   kNameLineOption,
   kAnswersPerPageOption,
+  kLineWeightOption,
+  kBleedOption,
+  kAnswerColourOption,
   kInstructionsOption,
   kLabelOption,
   kLanguageOption,
@@ -486,6 +554,33 @@ enum LongOnlyOption : int {
   kPuzzlesPerPageOption,
   kKeyOption,
 };
+
+// PCL feeds only the papers it names, and prints no bleed; tamblo's own
+// placement needs a sheet as large as its page.
+void RefusePaperTheOutputsCannotTake(const Options& options) {
+  const Paper& paper = options.look.paper;
+  const auto refuse_pcl = [&](const std::string& pcl_option) {
+    if (!IsPclPaper(paper)) {
+      throw ProgramError::Usage(*options.paper_option + " is no paper PCL names: give letter, a4 " +
+                                "or a5 for " + pcl_option +
+                                ", or write that paper to --pdf or --png alone");
+    }
+    if (options.bleed) {
+      throw ProgramError::Usage(options.bleed_option +
+                                " is for the PDF alone: a PCL printer prints on the paper "
+                                "itself; write " +
+                                pcl_option + " in a run without --bleed");
+    }
+  };
+  if (options.outputs.pcl) refuse_pcl("--pcl");
+  if (options.key && options.key->pcl) refuse_pcl(options.key_option);
+  if (options.look.layout == BookLayout::kProgram && paper != Paper::kLetter &&
+      paper != Paper::kA4) {
+    throw ProgramError::Usage(*options.paper_option +
+                              " is smaller than tamblo's page: --layout=program takes letter or "
+                              "a4");
+  }
+}
 
 Options ParseOptions(std::span<char*> arguments) {
   static const option kLongOptions[] = {
@@ -510,6 +605,9 @@ Options ParseOptions(std::span<char*> arguments) {
       {"title", required_argument, nullptr, kTitleOption},
       {"name-line", no_argument, nullptr, kNameLineOption},
       {"answers-per-page", required_argument, nullptr, kAnswersPerPageOption},
+      {"line-weight", required_argument, nullptr, kLineWeightOption},
+      {"bleed", required_argument, nullptr, kBleedOption},
+      {"answer-colour", required_argument, nullptr, kAnswerColourOption},
       {"instructions", required_argument, nullptr, kInstructionsOption},
       {"label", required_argument, nullptr, kLabelOption},
       {"language", required_argument, nullptr, kLanguageOption},
@@ -564,6 +662,17 @@ Options ParseOptions(std::span<char*> arguments) {
             if (options.layout.answers_per_sheet > 1) {
               options.layout_options.push_back("--answers-per-page=" + std::string(value));
             }
+            break;
+          case kAnswerColourOption:
+            options.look.answer_colour = ParseAnswerColour(value);
+            options.answer_colour_option = "--answer-colour=" + std::string(value);
+            break;
+          case kBleedOption:
+            options.bleed = ParseBleed(value);
+            options.bleed_option = "--bleed=" + std::string(value);
+            break;
+          case kLineWeightOption:
+            options.look.line_weight = ParseLineWeight(value);
             break;
           case kInstructionsOption:
             options.look.instructions = ParseInstructions(value);
@@ -677,6 +786,7 @@ Options ParseOptions(std::span<char*> arguments) {
                               std::to_string(options.arguments + options.random) +
                               "; a set holds at most " + std::to_string(kMaxSeeds));
   }
+  RefusePaperTheOutputsCannotTake(options);
   options.made = {.pcl = options.outputs.pcl.has_value(),
                   .dots = options.outputs.png.has_value(),
                   .pdf = options.outputs.pdf.has_value(),
@@ -791,6 +901,19 @@ void WarnOfOptionsThatDoNothing(const Options& options, Warnings& warnings) {
   if (options.order_option && !several_kinds) {
     warnings.Warn(*options.order_option +
                   " changes nothing without --answers, --plan or --puzzle=both");
+  }
+  const bool key_pdf = options.key && options.key->pdf;
+  const bool key_png = options.key && options.key->png;
+  if (options.bleed && !options.outputs.pdf && !key_pdf) {
+    warnings.Warn(options.bleed_option + " changes nothing without --pdf");
+  }
+  if (options.look.answer_colour && !options.outputs.pdf && !options.outputs.png && !key_pdf &&
+      !key_png) {
+    warnings.Warn(options.answer_colour_option +
+                  " changes nothing without --pdf or --png: PCL prints in black");
+  }
+  if (options.look.answer_colour && !std::ranges::any_of(kinds, IsAnswerKind)) {
+    warnings.Warn(options.answer_colour_option + " changes nothing without --answers or --plan");
   }
   if (options.look.layout == BookLayout::kProgram) {
     for (const std::string& option : options.layout_options) {
@@ -934,8 +1057,11 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
                                 : options.look.title;
   const PointSize paper = SheetPoints({options.look.paper, Orientation::kLandscape});
   const std::string creator(kProgram.name);
-  outputs.Claim(in_key, {.title = title, .paper = paper, .creator = creator},
-                {.title = "Answers: " + title, .paper = paper, .creator = creator}, waiting);
+  const std::optional<double> bleed =
+      options.bleed ? std::optional(PointsOf(*options.bleed)) : std::nullopt;
+  outputs.Claim(in_key, {.title = title, .paper = paper, .creator = creator, .bleed = bleed},
+                {.title = "Answers: " + title, .paper = paper, .creator = creator, .bleed = bleed},
+                waiting);
   Progress progress(err, err_descriptor, requests.size());
   DrawSet(
       requests, made, ThreadsFor(options.jobs),

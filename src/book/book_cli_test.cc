@@ -572,6 +572,129 @@ TEST(BookCli, AnAnswerInThePdfIsItsPuzzlesPictureWithTheLineOverIt) {
   }
 }
 
+// The black dots of a PNG page.
+std::size_t BlackDotsOfPng(const std::string& name) {
+  const std::vector<std::uint8_t> greys = GreysOfPng(name);
+  return static_cast<std::size_t>(
+      std::count_if(greys.begin(), greys.end(), [](std::uint8_t grey) { return grey < 128; }));
+}
+
+// Weight 1 is the program's page; a wider pen inks the lines that much
+// wider, the 3D picture's and not the plan's solid walls.
+TEST(BookCli, ALineWeightWidensThePicturesLinesAndOneIsTheProgramsPage) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(RunBook({"--layout=program", "--no-labels", "--line-weight=1", "--pcl=one.lst",
+                     "--png=one%d.png", "Maze1234"})
+                .status,
+            0);
+  EXPECT_EQ(testing::Sha256Of(testing::ReadFileBytes("one.lst")),
+            testing::KnownGood("Maze1234", "TAMBLO.LST").sha256);
+  ASSERT_EQ(RunBook({"--layout=program", "--no-labels", "--line-weight=3", "--png=three%d.png",
+                     "Maze1234"})
+                .status,
+            0);
+  const std::size_t one = BlackDotsOfPng("one1.png");
+  const std::size_t three = BlackDotsOfPng("three1.png");
+  ASSERT_GT(one, 0u);
+  EXPECT_GE(static_cast<double>(three), 1.8 * static_cast<double>(one)) << one << " " << three;
+  // On a sheet of several answers too, each picture drawn for its cell.
+  for (const char* weight : {"--line-weight=1", "--line-weight=4"}) {
+    ASSERT_EQ(
+        RunBook({weight, "--answers", "--answers-per-page=4", "--png=w%d.png", "a", "b"}).status,
+        0);
+    fs::rename("w3.png", std::string(weight).substr(14) + ".png");
+  }
+  EXPECT_GE(static_cast<double>(BlackDotsOfPng("4.png")),
+            1.8 * static_cast<double>(BlackDotsOfPng("1.png")));
+}
+
+// The pixels of a PNG as red, green and blue, three bytes each.
+std::vector<std::uint8_t> ColoursOfPng(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, name.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return {};
+  return rgb;
+}
+
+// The pixels that are plainly red, those of a red hue (a line's edges
+// blended with the paper or the walls), and those that are neither black,
+// white nor a grey between them.
+struct Colours {
+  std::size_t red = 0;
+  std::size_t reddish = 0;
+  std::size_t coloured = 0;
+};
+Colours ColoursIn(const std::vector<std::uint8_t>& rgb) {
+  Colours colours;
+  for (std::size_t k = 0; k + 2 < rgb.size(); k += 3) {
+    const int r = rgb[k], g = rgb[k + 1], b = rgb[k + 2];
+    if (std::max({std::abs(r - g), std::abs(g - b), std::abs(r - b)}) > 40) ++colours.coloured;
+    if (r > 200 && g < 80 && b < 80) ++colours.red;
+    if (r > g + 40 && r > b + 40) ++colours.reddish;
+  }
+  return colours;
+}
+
+// The answer line in its colour, in the PDF as poppler prints it and in
+// the PNG; the puzzle and everything else in black; the PCL as it was.
+TEST(BookCli, AnAnswerColourPrintsTheLineInItAndNothingElse) {
+  const testing::ScopedTempDirectory directory;
+  for (const char* puzzle : {"--puzzle=3d", "--puzzle=plan"}) {
+    SCOPED_TRACE(puzzle);
+    const BookRun run = RunBook({puzzle, "--answer-colour=red", "--answers", "--pdf=red.pdf",
+                                 "--png=red%d.png", "--pcl=red.lst", "abc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(RunBook({puzzle, "--answers", "--pcl=black.lst", "abc"}).status, 0);
+    EXPECT_EQ(testing::ReadFileBytes("red.lst"), testing::ReadFileBytes("black.lst"));
+    ASSERT_EQ(testing::RunCommand("pdftoppm -r 100 -png red.pdf page").exit_code, 0);
+    EXPECT_EQ(ColoursIn(ColoursOfPng("page-1.png")).coloured, 0u);
+    EXPECT_EQ(ColoursIn(ColoursOfPng("red1.png")).coloured, 0u);
+    // The line is a few thousand pixels at 100 dpi, and more at 300.
+    const Colours printed = ColoursIn(ColoursOfPng("page-2.png"));
+    EXPECT_GT(printed.red, 2000u);
+    EXPECT_EQ(printed.coloured, printed.reddish);
+    EXPECT_GT(ColoursIn(ColoursOfPng("red2.png")).red, 20000u);
+  }
+}
+
+// A book's trim size is the PDF's page, its bleed around it with the boxes
+// named, the margins kept from the trim; PCL feeds A5 by its own name.
+TEST(BookCli, ABooksPaperIsItsTrimWithTheBleedAround) {
+  const testing::ScopedTempDirectory directory;
+  ASSERT_EQ(RunBook({"--paper=6x9in", "--pdf=trim.pdf", "abc"}).status, 0);
+  const std::string trim = testing::RunCommand("pdfinfo -box trim.pdf").output;
+  EXPECT_NE(trim.find("Page size:       432 x 648 pts\n"), std::string::npos) << trim;
+  const BookRun bled = RunBook(
+      {"--paper=6x9in", "--bleed=0.125in", "--answers", "--title=T", "--pdf=bleed.pdf", "abc"});
+  ASSERT_EQ(bled.status, 0) << bled.err;
+  // pdfinfo's columns, one space apart.
+  std::string boxes;
+  for (const char c : testing::RunCommand("pdfinfo -box -l 2 bleed.pdf").output) {
+    if (c != ' ' || boxes.empty() || boxes.back() != ' ') boxes.push_back(c);
+  }
+  for (const char* box :
+       {"Page 1 MediaBox: 0.00 0.00 450.00 666.00\n", "Page 1 BleedBox: 0.00 0.00 450.00 666.00\n",
+        "Page 1 TrimBox: 9.00 9.00 441.00 657.00\n", "Page 2 TrimBox: 9.00 9.00 441.00 657.00\n"}) {
+    EXPECT_NE(boxes.find(box), std::string::npos) << box << "\n" << boxes;
+  }
+  EXPECT_NE(testing::RunCommand("pdftotext bleed.pdf -").output.find("Answer 1"),
+            std::string::npos);
+  // At 72 dpi a point is a pixel: 0.4 in from the trim is 28.8 more than 9.
+  ASSERT_EQ(testing::RunCommand("pdftoppm -r 72 -mono bleed.pdf page").exit_code, 0);
+  for (const char* page : {"page-1.pbm", "page-2.pbm"}) {
+    SCOPED_TRACE(page);
+    const auto [left, top, right, bottom] = MarginsOfPbm(page);
+    for (const int side : {left, top, right, bottom}) EXPECT_GE(side, 9 + 28);
+    EXPECT_LE(std::abs(left - right), 2);
+  }
+  ASSERT_EQ(RunBook({"--paper=A5", "--pcl=a5.lst", "abc"}).status, 0);
+  const std::vector<std::uint8_t> pcl = testing::ReadFileBytes("a5.lst");
+  EXPECT_NE(std::string(pcl.begin(), pcl.end()).find("\x1B&l25A\x1B&l1O"), std::string::npos);
+}
+
 // A plan is vectors, a page in some KB; the letter page's PCL feeds letter.
 TEST(BookCli, APlanPageIsSmallAndThePclFeedsItsPaper) {
   const testing::ScopedTempDirectory directory;
@@ -870,15 +993,21 @@ TEST(BookCli, AMemoryLimitEndsTheSetWithAMessageOrNotAtAll) {
   }
   const testing::ScopedTempDirectory directory;
   const std::string book = Quoted(TAMBLO_BOOK_BINARY);
+  const auto within = [&](int megabytes, const std::string& words) {
+    return testing::RunCommand("(ulimit -v " + std::to_string(megabytes * 1024) + "; " + book +
+                               " " + words + ") 2>&1 >/dev/null; echo $?")
+        .output;
+  };
+  // Below what the system's loader needs to map the program and its
+  // libraries, the program never starts: the limits begin where it does.
+  int least = 10;
+  while (least < 100 && within(least, "--version") != "0\n") ++least;
   for (const std::string set :
        {"--pcl=o.lst abc", "--size=64x48 --answers --plan --pdf=o.pdf a b",
         "--size=64x48 --answers --answers-per-page=9 --title=Hello --png=p%d.png a b c"}) {
-    for (int megabytes = 20; megabytes <= 100; megabytes += 10) {
+    for (int megabytes = least; megabytes <= least + 80; megabytes += 10) {
       SCOPED_TRACE(set + " within " + std::to_string(megabytes) + " MB");
-      const std::string said =
-          testing::RunCommand("(ulimit -v " + std::to_string(megabytes * 1024) + "; " + book + " " +
-                              set + ") 2>&1 >/dev/null; echo $?")
-              .output;
+      const std::string said = within(megabytes, set);
       EXPECT_TRUE(said == "0\n" || (said.starts_with("tamblo-book: ") && said.ends_with("\n1\n")))
           << said;
       for (const std::string& name : Names()) {
@@ -1279,9 +1408,55 @@ TEST(BookCli, WrongInputIsNamedWithItsExitStatus) {
       {{"--order=random", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid page order 'random': give puzzles-first or interleaved")},
-      {{"--paper=a5", "--pdf=x.pdf", "abc"},
+      {{"--paper=a3", "--pdf=x.pdf", "abc"},
        2,
-       UsageError("tamblo-book: invalid paper 'a5': give letter or a4")},
+       UsageError("tamblo-book: invalid paper 'a3': give letter, a4, a5 or a size WIDTHxHEIGHT in "
+                  "in or mm, as in --paper=6x9in or --paper=210x210mm")},
+      {{"--paper=6x9", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid paper '6x9': give letter, a4, a5 or a size WIDTHxHEIGHT in "
+                  "in or mm, as in --paper=6x9in or --paper=210x210mm")},
+      {{"--paper=297x420mm", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid paper '297x420mm': each side of the paper is 3 in to 11.7 "
+                  "in (76.2 mm to 297 mm)")},
+      {{"--paper=6x9in", "--pcl=x.lst", "abc"},
+       2,
+       UsageError("tamblo-book: --paper=6x9in is no paper PCL names: give letter, a4 or a5 for "
+                  "--pcl, or write that paper to --pdf or --png alone")},
+      {{"--bleed=3mm", "--pdf=x.pdf", "--pcl=x.lst", "abc"},
+       2,
+       UsageError("tamblo-book: --bleed=3mm is for the PDF alone: a PCL printer prints on the "
+                  "paper itself; write --pcl in a run without --bleed")},
+      {{"--bleed=0.5in", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid bleed '0.5in': a bleed is at most 0.25 in (6.35 mm)")},
+      {{"--answer-colour=rainbow", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid answer colour 'rainbow': give red, blue, green, orange, "
+                  "purple, magenta, teal, brown, grey or black, or #RRGGBB in hex digits, as in "
+                  "--answer-colour=#CC0000")},
+      {{"--answer-colour=#12345", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid answer colour '#12345': give red, blue, green, orange, "
+                  "purple, magenta, teal, brown, grey or black, or #RRGGBB in hex digits, as in "
+                  "--answer-colour=#CC0000")},
+      {{"--bleed=3", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid bleed '3': give a length in in or mm, as in "
+                  "--bleed=0.125in or --bleed=3mm")},
+      {{"--layout=program", "--paper=a5", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: --paper=a5 is smaller than tamblo's page: --layout=program takes "
+                  "letter or a4")},
+      {{"--line-weight=5", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid --line-weight '5': give 1 to 4 dots, as in "
+                  "--line-weight=3")},
+      {{"--line-weight=thick", "--pdf=x.pdf", "abc"},
+       2,
+       UsageError("tamblo-book: invalid --line-weight 'thick': give 1 to 4 dots, as in "
+                  "--line-weight=3")},
       {{"--layout=tamblo", "--pdf=x.pdf", "abc"},
        2,
        UsageError("tamblo-book: invalid layout 'tamblo': give fit or program")},

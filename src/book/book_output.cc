@@ -213,6 +213,7 @@ void SetOutputs::Open(Destination& destination, std::vector<ImageTarget>& pngs,
     destination.pdf_file = std::make_unique<ImageFile>(destination.pdf_found->target);
     destination.pdf =
         std::make_unique<PdfDocument>(*destination.pdf_file, pdf.title, pdf.paper, pdf.creator);
+    if (pdf.bleed) destination.pdf->SetBleed(*pdf.bleed);
   }
 }
 
@@ -283,11 +284,16 @@ void SetOutputs::Finish(std::size_t index, DrawnPage& page) {
   if (!destination.pngs.empty()) {
     ImageFile& png = *destination.pngs[at];
     png.Resume();
-    WritePagePng(*page.dots, png);
+    if (page.answer_ink && page.answer_colour) {
+      WriteColouredPagePng(*page.dots, *page.answer_ink, *page.answer_colour, png);
+    } else {
+      WritePagePng(*page.dots, png);
+    }
   }
   // What the page keeps until its turn is what its outputs still need: the
   // PNG is written, and a picture in group 4 needs its dots no more.
   page.dots.reset();
+  page.answer_ink.reset();
   if (!destination.pdf) return;
   for (PdfPicture& picture : page.pdf.pictures) {
     if (picture.dots == nullptr) continue;  // shown again: the document has it
@@ -321,7 +327,8 @@ void SetOutputs::Take(std::size_t index, DrawnPage& page) {
                               .height = picture.size.height,
                               .name = std::move(picture.name),
                               .same_as = std::move(picture.same_as),
-                              .white = picture.white});
+                              .white = picture.white,
+                              .colour = picture.colour});
     }
     destination.pdf->AddSheet(sheet, page.title);
     if (std::fflush(destination.pdf_file->stream()) != 0) FailToWrite(*destination.pdf_file);

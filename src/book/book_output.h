@@ -107,6 +107,9 @@ struct PdfLook {
   std::string title;
   PointSize paper;
   std::string creator;
+  // Points beyond every side of each page's trim, its boxes set; none: a
+  // page is its paper.
+  std::optional<double> bleed{};
 };
 
 class SetOutputs {

@@ -30,7 +30,11 @@ DrawnPage Made(SheetContent&& sheet, const PageOutputs& outputs) {
   if (outputs.pcl || outputs.dots) {
     std::unique_ptr<PageBitmap> dots = SheetDotsOf(sheet);
     if (outputs.pcl) page.pcl = PclOf(sheet, *dots);
-    if (outputs.dots) page.dots = std::move(dots);
+    if (outputs.dots) {
+      page.dots = std::move(dots);
+      page.answer_ink = SheetAnswerInkOf(sheet);
+      if (page.answer_ink) page.answer_colour = sheet.answer_colour;
+    }
   }
   if (outputs.pdf) page.pdf = PdfPartsOf(std::move(sheet));
   return page;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,11 @@ struct DrawnPage {
   std::string title;                 // what the label says, or names the sheet
   std::vector<std::uint8_t> pcl;     // the page's PCL stream, when asked
   std::unique_ptr<PageBitmap> dots;  // the whole page as dots, when asked
-  PdfParts pdf;                      // when asked
+  // The answer lines' own dots of the page and their colour, with the dots,
+  // where the set asks for an answer colour: the PNG prints them in it.
+  std::unique_ptr<PageBitmap> answer_ink;
+  std::optional<InkColour> answer_colour;
+  PdfParts pdf;  // when asked
 };
 
 // The request's sheet laid out in the book's face. REQUIRES: as LayOutSheet.

@@ -6,6 +6,11 @@
 #include <ft2build.h>
 #include <png.h>
 #include <unistd.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
@@ -18,13 +23,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace tamblo {
 namespace {
+
+// A number as a PDF content stream writes it: plain decimals, no exponent.
+std::string PdfNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
 
 // 300 dots per inch in the unit PNG knows: 300 / 0.0254, rounded.
 constexpr png_uint_32 kPixelsPerMetre = 11811;
@@ -44,6 +59,8 @@ struct PngJob {
   std::size_t row_bytes;
   char error[200];
   int error_number;  // errno when libpng gave up, 0 if none
+  // A palette image's colours, its rows their indices; none: greyscale.
+  std::span<const png_color> palette;
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -66,8 +83,12 @@ bool RunPngJob(PngJob& job) {
     return false;
   }
   png_init_io(png, job.file);
-  png_set_IHDR(png, info, job.width, job.height, job.bit_depth, PNG_COLOR_TYPE_GRAY,
+  png_set_IHDR(png, info, job.width, job.height, job.bit_depth,
+               job.palette.empty() ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!job.palette.empty()) {
+    png_set_PLTE(png, info, job.palette.data(), static_cast<int>(job.palette.size()));
+  }
   if (job.pixels_per_metre != 0) {
     png_set_pHYs(png, info, job.pixels_per_metre, job.pixels_per_metre, PNG_RESOLUTION_METER);
   }
@@ -164,6 +185,10 @@ cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned 
     return CAIRO_STATUS_WRITE_ERROR;
   }
   stream->written += length;
+  if (stream->memory != nullptr) {
+    stream->memory->insert(stream->memory->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  }
   if (std::fwrite(data, 1, length, stream->file) == length) return CAIRO_STATUS_SUCCESS;
   stream->error_number = errno;
   return CAIRO_STATUS_WRITE_ERROR;
@@ -228,9 +253,14 @@ void NameMask(cairo_surface_t* mask, const std::string& name) {
 
 // Paints the mask's dots black (or white), one mask pixel per unit, never
 // smoothed.
-void PaintMask(cairo_t* cr, cairo_surface_t* mask, bool white = false) {
+void PaintMask(cairo_t* cr, cairo_surface_t* mask, bool white = false,
+               std::optional<InkColour> colour = std::nullopt) {
   const double shade = white ? 1.0 : 0.0;
-  cairo_set_source_rgb(cr, shade, shade, shade);
+  if (colour) {
+    cairo_set_source_rgb(cr, colour->red / 255.0, colour->green / 255.0, colour->blue / 255.0);
+  } else {
+    cairo_set_source_rgb(cr, shade, shade, shade);
+  }
   const PatternPtr pattern(cairo_pattern_create_for_surface(mask));
   cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
   cairo_mask(cr, pattern.get());
@@ -240,7 +270,7 @@ void DrawSheetParts(cairo_t* cr, const SheetPage& sheet, const std::vector<Surfa
   for (std::size_t k = 0; k < masks.size(); ++k) {
     cairo_save(cr);
     cairo_translate(cr, sheet.images[k].left, sheet.images[k].top);
-    PaintMask(cr, masks[k].get(), sheet.images[k].white);
+    PaintMask(cr, masks[k].get(), sheet.images[k].white, sheet.images[k].colour);
     cairo_restore(cr);
   }
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
@@ -452,7 +482,35 @@ void WritePagePng(const PageBitmap& page, ImageFile& output) {
                           page.Bytes().data(),
                           static_cast<std::size_t>(page.row_bytes()),
                           {},
-                          0});
+                          0,
+                          {}});
+}
+
+void WriteColouredPagePng(const PageBitmap& page, const PageBitmap& ink, InkColour colour,
+                          ImageFile& output) {
+  // Two bits a pixel: 0 white, 1 black, 2 the ink's colour.
+  const std::array<png_color, 3> palette = {png_color{0xFF, 0xFF, 0xFF}, png_color{0, 0, 0},
+                                            png_color{colour.red, colour.green, colour.blue}};
+  const auto row_bytes = static_cast<std::size_t>((page.width() + 3) / 4);
+  std::vector<std::uint8_t> rows(row_bytes * static_cast<std::size_t>(page.height()));
+  for (std::int32_t y = 0; y < page.height(); ++y) {
+    std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * row_bytes;
+    for (std::int32_t x = 0; x < page.width(); ++x) {
+      const unsigned index = ink.IsBlack(x, y) ? 2u : page.IsBlack(x, y) ? 1u : 0u;
+      out[x / 4] = static_cast<std::uint8_t>(out[x / 4] | index << (6 - 2 * (x % 4)));
+    }
+  }
+  WritePng(output, PngJob{nullptr,
+                          static_cast<png_uint_32>(page.width()),
+                          static_cast<png_uint_32>(page.height()),
+                          2,
+                          false,
+                          kPixelsPerMetre,
+                          rows.data(),
+                          row_bytes,
+                          {},
+                          0,
+                          palette});
 }
 
 void WritePreviewPng(const GreyImage& image, ImageFile& output) {
@@ -465,7 +523,8 @@ void WritePreviewPng(const GreyImage& image, ImageFile& output) {
                           image.pixels.data(),
                           static_cast<std::size_t>(image.width),
                           {},
-                          0});
+                          0,
+                          {}});
 }
 
 struct PdfDocument::Surface {
@@ -547,11 +606,47 @@ void PdfDocument::StartPage(const std::string& outline_title, PointSize paper) {
                                 destination.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
 }
 
+void PdfDocument::SetBleed(double points) {
+  bleed_ = points;
+  stream_.memory = &memory_;
+}
+
 void PdfDocument::Finish() {
   cairo_surface_finish(surface_->pdf.get());
   ThrowOnFailure(cairo_surface_status(surface_->pdf.get()));
+  if (bleed_) WriteWithBleed();
   output_.Close();
   if (owned_) owned_->Commit();
+}
+
+void PdfDocument::WriteWithBleed() {
+  const double bleed = *bleed_;
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile(output_.path().c_str(), reinterpret_cast<const char*>(memory_.data()),
+                          memory_.size());
+    // The page's content moved by the bleed, so that the trim keeps it.
+    const std::string shift = "1 0 0 1 " + PdfNumber(bleed) + " " + PdfNumber(bleed) + " cm\n";
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+      const QPDFObjectHandle::Rectangle media = page.getMediaBox().getArrayAsRectangle();
+      const QPDFObjectHandle::Rectangle whole(0.0, 0.0, media.urx - media.llx + 2 * bleed,
+                                              media.ury - media.lly + 2 * bleed);
+      const QPDFObjectHandle::Rectangle trim(bleed, bleed, whole.urx - bleed, whole.ury - bleed);
+      page.addPageContents(QPDFObjectHandle::newStream(&pdf, shift), true);
+      QPDFObjectHandle object = page.getObjectHandle();
+      object.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(whole));
+      object.replaceKey("/BleedBox", QPDFObjectHandle::newFromRectangle(whole));
+      object.replaceKey("/TrimBox", QPDFObjectHandle::newFromRectangle(trim));
+    }
+    QPDFWriter writer(pdf);
+    writer.setOutputFile(output_.path().c_str(), output_.stream(), false);
+    writer.setDeterministicID(true);
+    writer.write();
+  } catch (const std::exception& failure) {
+    output_.Fail("cannot write: " + std::string(failure.what()));
+  }
+  memory_ = {};
 }
 
 void PdfDocument::ThrowOnFailure(int cairo_status) const {

@@ -18,6 +18,12 @@
 //     DejaVu Sans, embedded as a subset of the glyphs used, so that the
 //     words can be searched and copied.
 //
+// A book's PDF may have a bleed (SetBleed): every page then grows by it on
+// each side, its content moved with its trim, and names its boxes: the
+// MediaBox and the BleedBox the whole page, the TrimBox the paper within.
+// cairo cannot name a page's boxes, so such a document is kept in memory as
+// cairo writes it and qpdf sets them on the finished document.
+//
 // PNG files are written by libpng, the PDF by cairo, each into an ImageFile
 // (image_file.h): a file that cannot be created or written throws a
 // ProgramError (common/program_error.h) naming it and the reason, and never
@@ -26,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +40,7 @@
 #include "common/paper.h"
 #include "image/image_file.h"
 #include "raster/page_bitmap.h"
+#include "sheet/answer_colour.h"
 #include "sheet/sheet_font.h"
 
 // cairo's drawing context, as cairo.h names it.
@@ -66,6 +74,11 @@ GreyImage MakePreview(const PageBitmap& page, std::int32_t width);
 // Write the whole image and close `output`; the caller commits it.
 void WritePagePng(const PageBitmap& page, ImageFile& output);
 void WritePreviewPng(const GreyImage& image, ImageFile& output);
+// The page as a palette image of white, black and `colour`: the dots set in
+// `ink` (the same size as `page`) in the colour, the page's other black dots
+// black, at the page PNG's resolution.
+void WriteColouredPagePng(const PageBitmap& page, const PageBitmap& ink, InkColour colour,
+                          ImageFile& output);
 
 // A byte of a cairo A1 image row as a byte of a page row, and back. cairo
 // keeps the first pixel of each 32-bit word in its least significant bit on
@@ -95,6 +108,7 @@ struct SheetImage {
   std::string name{};     // what a later page may show it again as
   std::string same_as{};  // the name of an earlier picture that this one is
   bool white = false;
+  std::optional<InkColour> colour{};  // painted in this instead of black
 };
 struct SheetPoint {
   double x = 0.0;
@@ -154,6 +168,11 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();
 
+  // Every page `points` larger on each side than its paper, the paper its
+  // TrimBox (above). Before the first page; 0 sets the boxes, all equal.
+  // REQUIRES: points >= 0.
+  void SetBleed(double points);
+
   // `outline_title` names the page in the document outline: "Page 2".
   void AddPage(const PageBitmap& page, const std::string& outline_title);
   // The same, with the page's dots already compressed by CompressCcittG4
@@ -178,7 +197,8 @@ class PdfDocument {
     std::uint64_t most_bytes;
     std::uint64_t written = 0;
     int error_number = 0;
-    bool too_large = false;  // the document would pass `most_bytes`
+    bool too_large = false;                        // the document would pass `most_bytes`
+    std::vector<unsigned char>* memory = nullptr;  // instead of the file, when set
   };
 
  private:
@@ -189,6 +209,8 @@ class PdfDocument {
   void ThrowOnFailure(int cairo_status) const;
   // Names the next page in the outline and sets its size.
   void StartPage(const std::string& outline_title, PointSize paper);
+  // The document in memory, its boxes set, written to the file.
+  void WriteWithBleed();
 
   std::unique_ptr<ImageFile> owned_;  // when made from a path
   ImageFile& output_;
@@ -197,6 +219,8 @@ class PdfDocument {
   PointSize paper_;
   int pages_ = 0;
   std::set<std::string> names_;  // of the pictures shown so far
+  std::optional<double> bleed_;
+  std::vector<unsigned char> memory_;  // the document, with a bleed
 };
 
 }  // namespace tamblo

@@ -42,9 +42,9 @@ std::optional<PdfPicture> Changed(const PageBitmap& from, const PageBitmap& to,
   return picture;
 }
 
-// The PDF's part of a picture: a plan as the boxes of its dots, any other
-// as its dots.
-void AddToPdf(SheetPicture& picture, PdfParts& pdf) {
+// A picture's dots in the PDF: a plan's as the boxes of its dots, any
+// other's as an image.
+void AddPictureToPdf(SheetPicture& picture, PdfParts& pdf) {
   if (picture.plan) {
     for (DotBox box : BoxesOfDots(*picture.dots)) {
       box.left += picture.box.left;
@@ -60,6 +60,40 @@ void AddToPdf(SheetPicture& picture, PdfParts& pdf) {
                           .left = picture.box.left,
                           .top = picture.box.top,
                           .ccitt_g4 = {}});
+}
+
+// The answer line's ink of the picture as a picture of its own, in the
+// sheet's colour, and the picture's dots less it.
+void SplitAnswerInk(SheetPicture& picture, std::optional<InkColour> colour, PdfParts& pdf) {
+  PageBitmap& dots = *picture.dots;
+  const PageBitmap& ink = *picture.answer_ink;
+  for (std::int32_t y = 0; y < dots.height(); ++y) {
+    const PageBitmap::Row row = dots.RowAt(y);
+    const PageBitmap::ConstRow line = ink.RowAt(y);
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      row[k] = static_cast<std::uint8_t>(row[k] & ~line[k]);
+    }
+  }
+  const std::optional<DotBox> box = FindPictureBox(ink);
+  if (!box) return;
+  pdf.pictures.push_back({.dots = Cropped(ink, *box),
+                          .size = {box->right - box->left + 1, box->bottom - box->top + 1},
+                          .left = picture.box.left + box->left,
+                          .top = picture.box.top + box->top,
+                          .ccitt_g4 = {},
+                          .name = {},
+                          .same_as = {},
+                          .white = false,
+                          .colour = colour});
+}
+
+// The PDF's part of a picture, and its answer line's ink over it where the
+// line has a colour of its own.
+void AddToPdf(SheetPicture& picture, std::optional<InkColour> colour, PdfParts& pdf) {
+  PdfParts ink;
+  if (picture.answer_ink) SplitAnswerInk(picture, colour, ink);
+  AddPictureToPdf(picture, pdf);
+  for (PdfPicture& line : ink.pictures) pdf.pictures.push_back(std::move(line));
 }
 
 std::unique_ptr<PageBitmap> BlankDotsOf(const SheetContent& sheet) {
@@ -81,10 +115,22 @@ std::unique_ptr<PageBitmap> SheetDotsOf(const SheetContent& sheet) {
   return dots;
 }
 
+std::unique_ptr<PageBitmap> SheetAnswerInkOf(const SheetContent& sheet) {
+  std::unique_ptr<PageBitmap> ink;
+  for (const SheetPicture& picture : sheet.pictures) {
+    if (!picture.answer_ink) continue;
+    if (!ink) ink = BlankDotsOf(sheet);
+    for (std::int32_t y = 0; y < picture.answer_ink->height(); ++y) {
+      ink->OrRow(picture.box.top + y, picture.box.left, picture.answer_ink->RowAt(y));
+    }
+  }
+  return ink;
+}
+
 PdfParts PdfPartsOf(SheetContent&& sheet) {
   PdfParts pdf;
   pdf.paper = SheetPoints(sheet.sheet);
-  for (SheetPicture& picture : sheet.pictures) AddToPdf(picture, pdf);
+  for (SheetPicture& picture : sheet.pictures) AddToPdf(picture, sheet.answer_colour, pdf);
   pdf.texts = std::move(sheet.texts);
   return pdf;
 }

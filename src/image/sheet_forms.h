@@ -1,7 +1,9 @@
 // A laid-out sheet (sheet/sheet_content.h) in the forms the image files
 // take: all dots, for a PNG and for the PCL page, and the parts of a PDF
 // page, for which every word stays text, a plan becomes vectors (black boxes
-// that fill exactly its dots) and a perspective picture a 1-bit image.
+// that fill exactly its dots) and a perspective picture a 1-bit image. An
+// answer line with a colour of its own is a 1-bit image of its dots painted
+// in that colour, and the picture's black dots are the others.
 //
 // The dots of a sheet are its pictures' dots where they lie, and over them
 // its words set as dots in the sheet's face (image/sheet_text.h): the
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@ struct PdfPicture {
   std::string name{};
   std::string same_as{};
   bool white = false;
+  std::optional<InkColour> colour{};  // painted in this instead of black
 };
 
 // What a PDF page shows.
@@ -47,6 +51,11 @@ struct PdfParts {
 
 // The sheet as dots: its pictures, and its words over them.
 std::unique_ptr<PageBitmap> SheetDotsOf(const SheetContent& sheet);
+
+// The answer lines' own ink of the sheet's pictures (SheetPicture's
+// answer_ink), placed as SheetDotsOf places the pictures; null where the
+// sheet has none.
+std::unique_ptr<PageBitmap> SheetAnswerInkOf(const SheetContent& sheet);
 
 // The sheet as a PDF page's parts; its pictures' dots move into them.
 PdfParts PdfPartsOf(SheetContent&& sheet);

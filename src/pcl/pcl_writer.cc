@@ -67,6 +67,18 @@ constexpr std::array<std::uint8_t, 17> kPageSetup = {
 // The page size command's numbers for the two papers.
 constexpr std::int32_t kLetterCode = 2;
 constexpr std::int32_t kA4Code = 26;
+constexpr std::int32_t kA5Code = 25;
+
+std::int32_t PaperSizeCode(const Paper& paper) {
+  if (NameOf(paper) == NameOf(Paper::kA4)) return kA4Code;
+  if (NameOf(paper) == NameOf(Paper::kA5)) return kA5Code;
+  return kLetterCode;
+}
+
+// The ISO sizes, whose logical page keeps the same distance from the edge.
+bool IsIsoPaper(const Paper& paper) {
+  return NameOf(paper) == NameOf(Paper::kA4) || NameOf(paper) == NameOf(Paper::kA5);
+}
 constexpr std::array<std::uint8_t, 5> kStartRaster = {kEscape, '*', 'r', '1', 'A'};
 constexpr std::array<std::uint8_t, 4> kEndRaster = {kEscape, '*', 'r', 'B'};
 
@@ -149,9 +161,11 @@ void WritePageSetup(ByteSink& output) {
   output.Flush();
 }
 
+bool IsPclPaper(const Paper& paper) { return !NameOf(paper).empty(); }
+
 void WriteSheetSetup(ByteSink& output, const Sheet& sheet) {
   RowBlock setup;
-  setup.AppendCommand('&', 'l', sheet.paper == Paper::kA4 ? kA4Code : kLetterCode, 'A');
+  setup.AppendCommand('&', 'l', PaperSizeCode(sheet.paper), 'A');
   setup.AppendCommand('&', 'l', sheet.orientation == Orientation::kLandscape ? 1 : 0, 'O');
   setup.AppendCommand('&', 'l', 0, 'E');
   // The program's resolution and presentation mode, after its orientation.
@@ -162,7 +176,7 @@ void WriteSheetSetup(ByteSink& output, const Sheet& sheet) {
 
 std::int32_t SheetOriginColumn(const Sheet& sheet) {
   const bool landscape = sheet.orientation == Orientation::kLandscape;
-  if (sheet.paper == Paper::kA4) return landscape ? 59 : 71;
+  if (IsIsoPaper(sheet.paper)) return landscape ? 59 : 71;
   return landscape ? 60 : 75;
 }
 

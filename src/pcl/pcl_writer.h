@@ -13,8 +13,9 @@
 // the last row, and nothing resets the printer or ejects the page.
 //
 // A page laid out for its paper (sheet/sheet_layout.h) begins instead with
-// the sheet's set-up: its paper size (ESC&l2A letter, ESC&l26A A4), which
-// feeds the right paper, its orientation (ESC&l1O landscape, ESC&l0O
+// the sheet's set-up: its paper size (ESC&l2A letter, ESC&l26A A4, ESC&l25A
+// A5: the only papers these pages are made for that PCL names), which feeds
+// the right paper, its orientation (ESC&l1O landscape, ESC&l0O
 // portrait), the top margin at the top of the page (ESC&l0E), then the
 // resolution and the presentation mode as above. PCL places the cursor from
 // the left edge of the logical page, which lies a little inside the paper's
@@ -41,13 +42,17 @@ namespace tamblo {
 // Landscape orientation, 300 dots per inch, presentation mode 0: 17 bytes.
 void WritePageSetup(ByteSink& output);
 
-// The sheet's set-up for a page laid out on it.
+// Whether PCL names the paper's size, and so can feed it: letter, A4, A5.
+bool IsPclPaper(const Paper& paper);
+
+// The sheet's set-up for a page laid out on it. REQUIRES: IsPclPaper.
 void WriteSheetSetup(ByteSink& output, const Sheet& sheet);
 
 // The sheet's column (common/paper.h) at which PCL's cursor column 0 lies
 // after WriteSheetSetup: the left edge of the sheet's logical page, 60 dots
-// in on letter in landscape, 75 in portrait, 59 and 71 on A4. Cursor row 0
-// is the sheet's top row.
+// in on letter in landscape, 75 in portrait, 59 and 71 on A4 and A5 (the
+// ISO sizes' logical page keeps 0.2 in and 0.24 in from the paper's edge,
+// whatever their size). Cursor row 0 is the sheet's top row.
 std::int32_t SheetOriginColumn(const Sheet& sheet);
 
 // Where the rows of a band go: added to the column and the row of each, in

@@ -64,6 +64,8 @@ TEST_F(PclWriterTest, SheetSetupFeedsThePaperInItsOrientation) {
       {{Paper::kLetter, Orientation::kPortrait}, "\x1B&l2A\x1B&l0O", 75},
       {{Paper::kA4, Orientation::kLandscape}, "\x1B&l26A\x1B&l1O", 59},
       {{Paper::kA4, Orientation::kPortrait}, "\x1B&l26A\x1B&l0O", 71},
+      {{Paper::kA5, Orientation::kLandscape}, "\x1B&l25A\x1B&l1O", 59},
+      {{Paper::kA5, Orientation::kPortrait}, "\x1B&l25A\x1B&l0O", 71},
   };
   for (const Case& c : cases) {
     MemorySink output;
@@ -72,7 +74,10 @@ TEST_F(PclWriterTest, SheetSetupFeedsThePaperInItsOrientation) {
     // at the page's top, so that row 0 is the sheet's.
     EXPECT_EQ(output.bytes(), Bytes(c.size_and_orientation + "\x1B&l0E\x1B*t300R\x1B*r0F"));
     EXPECT_EQ(SheetOriginColumn(c.sheet), c.origin);
+    EXPECT_TRUE(IsPclPaper(c.sheet.paper));
   }
+  EXPECT_FALSE(IsPclPaper(*PaperWritten("6x9in")));
+  EXPECT_FALSE(IsPclPaper(*PaperWritten("148x148mm")));
 }
 
 TEST_F(PclWriterTest, PlacedRowsMoveByThePlacement) {

@@ -218,6 +218,24 @@ void OutlineQuad(BandBuffer& band, const Quad& quad) {
   }
 }
 
+void OutlineQuadWide(BandBuffer& band, const Quad& quad, int weight) {
+  const LinePen pen = PenOfWeight(weight);
+  const auto stamp = [&](std::int32_t x, std::int32_t y) {
+    for (std::int32_t row = y - pen.before; row <= y + pen.after; ++row) {
+      for (std::int32_t column = x - pen.before; column <= x + pen.after; ++column) {
+        // A pen's dot beyond the 16 bits of a page dot is off every band.
+        if (row < band.BandStart() || row > band.BandEnd()) continue;
+        if (column < 0 || column > kLastPageColumn) continue;
+        PlotPixel(band, static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), true);
+      }
+    }
+  };
+  for (std::size_t index = 0; index < quad.size(); ++index) {
+    const Edge edge = EdgeOf(quad, index);
+    WalkLine(edge.first.column, edge.first.row, edge.second.column, edge.second.row, stamp);
+  }
+}
+
 BandReach::BandReach(const PageMapping& mapping, const ViewBounds& bounds, std::int16_t BandStart,
                      std::int16_t BandEnd) {
   // Every ProjUp the vertex file holds lies within the bounds, give or take
@@ -342,12 +360,17 @@ bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples) {
   return QuadStarts(XSamples, YSamples).StartsQuad(k);
 }
 
-void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
-                const SceneParams& params, BandBuffer& band) {
+namespace {
+
+// The walk of RenderBand, each quad outlined by `outline`, with `reach`
+// the rows a quad's corners may lie in for it to touch the band.
+template <typename Outline>
+void RenderBandWith(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
+                    const SceneParams& params, BandBuffer& band, const BandReach& reach,
+                    Outline&& outline) {
   // A copy of the band's own: the walk's mapping stays in its frame, whatever
   // the calls that draw a quad write.
   const PageMapping mapping = view.mapping();
-  const BandReach reach(mapping, view.bounds(), band.BandStart(), band.BandEnd());
   const QuadStarts starts(params.XSamples, params.YSamples);
   const std::int16_t YSamples = params.YSamples;
   MappedCorners corners;
@@ -386,11 +409,37 @@ void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
         quad[c] = corners.Of(mapping, numbers[c], ring[c], ups[c]);
       }
       FillQuad(band, quad);
-      OutlineQuad(band, quad);
+      outline(band, quad);
     }
     k = DrawNextOf(ring[0]);
     list_walk.StepTo(k);
   }
+}
+
+}  // namespace
+
+void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
+                const SceneParams& params, BandBuffer& band) {
+  const BandReach reach(view.mapping(), view.bounds(), band.BandStart(), band.BandEnd());
+  RenderBandWith(file, DrawFirst, view, params, band, reach,
+                 [](BandBuffer& to, const Quad& quad) { OutlineQuad(to, quad); });
+}
+
+void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
+                const SceneParams& params, BandBuffer& band, int line_weight) {
+  if (line_weight <= 1) {
+    RenderBand(file, DrawFirst, view, params, band);
+    return;
+  }
+  const LinePen pen = PenOfWeight(line_weight);
+  // A corner `after` rows above the band still inks its first row with the
+  // pen's lower side, and one `before` rows below it its last row.
+  const BandReach reach(view.mapping(), view.bounds(),
+                        static_cast<std::int16_t>(band.BandStart() - pen.after),
+                        static_cast<std::int16_t>(band.BandEnd() + pen.before));
+  RenderBandWith(
+      file, DrawFirst, view, params, band, reach,
+      [line_weight](BandBuffer& to, const Quad& quad) { OutlineQuadWide(to, quad, line_weight); });
 }
 
 }  // namespace tamblo

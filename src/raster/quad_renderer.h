@@ -40,6 +40,25 @@ void FillQuad(BandBuffer& band, const Quad& quad);
 // Draws the quad's four edges black with DrawLine, each from its first corner.
 void OutlineQuad(BandBuffer& band, const Quad& quad);
 
+// The widest outline a picture may ask for, in dots.
+inline constexpr int kMaxLineWeight = 4;
+
+// A thick outline's square pen of `weight` dots a side, around the dot of
+// the path it is centred on: from `before` dots left and above it to
+// `after` dots right and below (before = (weight - 1) / 2, after =
+// weight / 2, so an even weight leans right and down).
+struct LinePen {
+  int before = 0;
+  int after = 0;
+};
+constexpr LinePen PenOfWeight(int weight) { return {(weight - 1) / 2, weight / 2}; }
+
+// Draws the quad's four edges `weight` dots wide: the pen's square
+// (PenOfWeight) at every dot DrawLine's path visits, each edge from its
+// first corner. Weight 1 is OutlineQuad's drawing.
+// REQUIRES: 1 <= weight <= kMaxLineWeight.
+void OutlineQuadWide(BandBuffer& band, const Quad& quad, int weight);
+
 // Which ProjUp values can reach a band. The row a point maps to never grows
 // as its ProjUp grows: each rounded step of the mapping keeps the order of
 // its operands, and so does the truncation. So every ProjUp from some value
@@ -76,5 +95,13 @@ bool StartsQuad(std::int32_t k, std::int16_t XSamples, std::int16_t YSamples);
 // outside the records or round a cycle ends the run (ListWalk).
 void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
                 const SceneParams& params, BandBuffer& band);
+
+// The same mesh with its outlines `line_weight` dots wide (OutlineQuadWide):
+// a quad whose corners all lie just beyond the band may reach into it with
+// its pen, so the band's reach is widened by the pen. Weight 1 is
+// RenderBand's drawing, by the same path.
+// REQUIRES: 1 <= line_weight <= kMaxLineWeight.
+void RenderBand(RecordFile& file, std::int32_t DrawFirst, const SceneView& view,
+                const SceneParams& params, BandBuffer& band, int line_weight);
 
 }  // namespace tamblo

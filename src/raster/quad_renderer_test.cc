@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -336,6 +337,82 @@ TEST_F(RenderBandTest, ReadsEveryVertexAndThreeMorePerQuadInEveryBand) {
     EXPECT_EQ(scratch_.records_read() - before, 13668 + 3 * 13433) << "band at " << BandStart;
   }
   EXPECT_EQ(scratch_.records_written(), 40457) << "rendering wrote to the vertex file";
+}
+
+// The page's rows as bands starting at `starts` paint them, each band as
+// tall as it can be up to the next start.
+std::vector<std::uint8_t> PageInBands(RecordFile& file, std::int32_t DrawFirst,
+                                      const SceneView& view, const SceneParams& params,
+                                      int line_weight, const std::vector<std::int16_t>& starts) {
+  std::vector<std::uint8_t> page;
+  BandBuffer band;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::int16_t end =
+        k + 1 < starts.size() ? static_cast<std::int16_t>(starts[k + 1] - 1) : params.PageMaxY;
+    band.SetBand(starts[k], end);
+    band.Clear();
+    RenderBand(file, DrawFirst, view, params, band, line_weight);
+    for (std::int32_t y = starts[k]; y <= end; ++y) {
+      const BandBuffer::ConstRow row = band.RowOfPage(y);
+      page.insert(page.end(), row.begin(), row.end());
+    }
+  }
+  return page;
+}
+
+// A wide pen reaches across a band's edge from quads whose corners all lie
+// beyond it: wherever the bands are cut, the page is the same. Weight 1 is
+// the program's drawing; each weight inks more than the one before.
+TEST_F(RenderBandTest, AWideLineIsTheSameWhereverTheBandsAreCut) {
+  const std::vector<std::int16_t> program_bands = {0, 638, 1276, 1914};
+  const std::vector<std::int16_t> other_bands = {0, 301, 900, 1500, 1501, 2100};
+  std::int64_t inked_before = 0;
+  for (const int weight : {1, 2, 3, 4}) {
+    SCOPED_TRACE(weight);
+    const std::vector<std::uint8_t> page =
+        PageInBands(scratch_, DrawFirst_, *view_, params_, weight, program_bands);
+    EXPECT_EQ(page, PageInBands(scratch_, DrawFirst_, *view_, params_, weight, other_bands));
+    if (weight == 1) {
+      std::vector<std::uint8_t> program;
+      for (const std::int16_t start : program_bands) {
+        band_.SetBand(start, static_cast<std::int16_t>(std::min(start + 637, 2549)));
+        band_.Clear();
+        RenderBand(scratch_, DrawFirst_, *view_, params_, band_);
+        for (std::int32_t y = start; y <= band_.BandEnd(); ++y) {
+          const BandBuffer::ConstRow row = band_.RowOfPage(y);
+          program.insert(program.end(), row.begin(), row.end());
+        }
+      }
+      EXPECT_EQ(page, program);
+    }
+    std::int64_t inked = 0;
+    for (const std::uint8_t byte : page) inked += std::popcount(byte);
+    EXPECT_GT(inked, inked_before);
+    inked_before = inked;
+  }
+}
+
+// A horizontal edge drawn 3 wide covers the row above and below it; 4 wide
+// one above and two below, from the column before to two after each end.
+TEST(OutlineQuadWide, CentresThePenOnThePath) {
+  BandBuffer band;
+  band.SetBand(0, 99);
+  for (const int weight : {3, 4}) {
+    SCOPED_TRACE(weight);
+    band.Clear();
+    const Quad flat = {PageDot{20, 50}, PageDot{40, 50}, PageDot{40, 50}, PageDot{20, 50}};
+    OutlineQuadWide(band, flat, weight);
+    const LinePen pen = PenOfWeight(weight);
+    for (std::int32_t y = 45; y <= 55; ++y) {
+      for (std::int32_t x = 15; x <= 45; ++x) {
+        const bool inside = y >= 50 - pen.before && y <= 50 + pen.after && x >= 20 - pen.before &&
+                            x <= 40 + pen.after;
+        const bool black = (band.RowOfPage(y)[static_cast<std::size_t>(x / 8)] &
+                            SetMask[static_cast<std::size_t>(x % 8)]) != 0;
+        EXPECT_EQ(black, inside) << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST_F(RenderBandTest, DrawsNothingForAnEmptyList) {

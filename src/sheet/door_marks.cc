@@ -58,10 +58,15 @@ class DotStep {
 };
 
 // Whether the stroke around `dot` lies in the room.
-bool IsInRoom(PageDot dot, const MarkRoom& room) {
-  constexpr int kReach = kDoorStrokeDots / 2;
-  return dot.column - kReach >= room.left && dot.column + kReach <= room.right &&
-         dot.row - kReach >= room.top && dot.row + kReach <= room.bottom;
+bool IsInRoom(PageDot dot, const MarkRoom& room, int stroke) {
+  const int reach = stroke / 2;
+  return dot.column - reach >= room.left && dot.column + reach <= room.right &&
+         dot.row - reach >= room.top && dot.row + reach <= room.bottom;
+}
+
+// `dots` times `share` thousandths, to the nearest dot, at least 1.
+int Shared(int dots, int share) {
+  return std::max(static_cast<int>(RoundedQuotient(std::int64_t{dots} * share, kFullMarkShare)), 1);
 }
 
 PageDot Difference(PageDot to, PageDot from) {
@@ -91,30 +96,43 @@ PageDot RowsDirection(int units, const Measure& difference) {
 
 }  // namespace
 
+MarkSize MarkSizeAt(int share) {
+  share = std::clamp(share, kLeastMarkShare, kFullMarkShare);
+  if (share == kFullMarkShare) return {};
+  return {.arrow = Shared(kDoorArrowDots, share),
+          .least = Shared(kDoorArrowLeast, share),
+          .head = Shared(kDoorHeadDots, share),
+          .head_half = Shared(kDoorHeadHalfDots, share),
+          .stroke = Shared(kDoorStrokeDots, share) | 1,
+          .gap = Shared(kDoorGapDots, share)};
+}
+
 PageDot WordTopLeft(const DoorMark& mark, int width, int height) {
   const int column = mark.word_left ? mark.word_corner.column - width + 1 : mark.word_corner.column;
   const int row = mark.word_above ? mark.word_corner.row - height + 1 : mark.word_corner.row;
   return {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
 }
 
-DoorArrow ArrowAt(PageDot point, PageDot direction, bool points_at, const MarkRoom& room) {
+DoorArrow ArrowAt(PageDot point, PageDot direction, bool points_at, const MarkRoom& room,
+                  const MarkSize& size) {
   const DotStep step(direction);
   // The end at the point, then the far end, as far out as the room allows.
-  const PageDot near_end = step.Move(point, points_at ? -kDoorGapDots : kDoorGapDots, 0);
+  const PageDot near_end = step.Move(point, points_at ? -size.gap : size.gap, 0);
   const int outward = points_at ? -1 : 1;
-  int length = kDoorArrowDots;
-  while (length > kDoorArrowLeast && !IsInRoom(step.Move(near_end, outward * length, 0), room))
+  int length = size.arrow;
+  while (length > size.least &&
+         !IsInRoom(step.Move(near_end, outward * length, 0), room, size.stroke))
     --length;
   const PageDot far_end = step.Move(near_end, outward * length, 0);
   DoorArrow arrow{};
   arrow.tail = points_at ? far_end : near_end;
   arrow.tip = points_at ? near_end : far_end;
-  arrow.head_left = step.Move(arrow.tip, -kDoorHeadDots, kDoorHeadHalfDots);
-  arrow.head_right = step.Move(arrow.tip, -kDoorHeadDots, -kDoorHeadHalfDots);
+  arrow.head_left = step.Move(arrow.tip, -size.head, size.head_half);
+  arrow.head_right = step.Move(arrow.tip, -size.head, -size.head_half);
   return arrow;
 }
 
-DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room) {
+DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room, const MarkSize& size) {
   const SceneView& view = scene.view;
   const MazeGrid& maze = scene.maze;
   // The centres of the positions outside the entrance and the exit, and the
@@ -133,20 +151,20 @@ DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room) {
   });
 
   DoorMarks marks;
-  marks.start.arrow = ArrowAt(lead_in, in_direction, true, room);
-  marks.start.word_corner = {static_cast<std::int16_t>(marks.start.arrow.tip.column - kDoorGapDots),
-                             static_cast<std::int16_t>(marks.start.arrow.tip.row - kDoorGapDots)};
+  marks.size = size;
+  marks.start.arrow = ArrowAt(lead_in, in_direction, true, room, size);
+  marks.start.word_corner = {static_cast<std::int16_t>(marks.start.arrow.tip.column - size.gap),
+                             static_cast<std::int16_t>(marks.start.arrow.tip.row - size.gap)};
   marks.start.word_left = true;
   marks.start.word_above = true;
-  marks.finish.arrow = ArrowAt(lead_out, out_direction, false, room);
-  marks.finish.word_corner = {
-      static_cast<std::int16_t>(marks.finish.arrow.tail.column + kDoorGapDots),
-      static_cast<std::int16_t>(marks.finish.arrow.tail.row + kDoorGapDots)};
+  marks.finish.arrow = ArrowAt(lead_out, out_direction, false, room, size);
+  marks.finish.word_corner = {static_cast<std::int16_t>(marks.finish.arrow.tail.column + size.gap),
+                              static_cast<std::int16_t>(marks.finish.arrow.tail.row + size.gap)};
   return marks;
 }
 
 void PaintDoorArrows(BandBuffer& band, const DoorMarks& marks) {
-  const RoundBrush brush(kDoorStrokeDots, true);
+  const RoundBrush brush(marks.size.stroke, true);
   for (const DoorArrow& arrow : {marks.start.arrow, marks.finish.arrow}) {
     const PageDot shaft[] = {arrow.tail, arrow.tip};
     const PageDot head[] = {arrow.head_left, arrow.tip, arrow.head_right};

@@ -43,6 +43,30 @@ inline constexpr int kDoorHeadHalfDots = 16;  // and half its width
 inline constexpr int kDoorStrokeDots = 7;     // the brush of the shaft and the head
 inline constexpr int kDoorGapDots = 16;       // between a mark, its point and its word
 
+// The sizes of a mark in dots: the constants above on a page of one
+// picture, smaller by the same share for a small picture of several to a
+// sheet, so that the marks take no more of its room than they take of a
+// page's (MarkSizeAt); never below a quarter, where a stroke of 3 dots and
+// an arrow of a seventh of an inch still read.
+struct MarkSize {
+  int arrow = kDoorArrowDots;
+  int least = kDoorArrowLeast;
+  int head = kDoorHeadDots;
+  int head_half = kDoorHeadHalfDots;
+  int stroke = kDoorStrokeDots;  // odd, a brush's diameter
+  int gap = kDoorGapDots;
+  friend bool operator==(const MarkSize&, const MarkSize&) = default;
+};
+
+// The shares a mark may be drawn at, in thousandths of its full size.
+inline constexpr int kFullMarkShare = 1000;
+inline constexpr int kLeastMarkShare = 250;
+
+// Every size times `share` / 1000 (rounded to the nearest dot, the stroke
+// to an odd one, none below 1 dot), `share` taken within kLeastMarkShare to
+// kFullMarkShare. The full share is the constants themselves.
+MarkSize MarkSizeAt(int share);
+
 // An arrow from its tail to its tip, with the two ends of its head.
 struct DoorArrow {
   PageDot tail;
@@ -67,6 +91,7 @@ PageDot WordTopLeft(const DoorMark& mark, int width, int height);
 struct DoorMarks {
   DoorMark start;
   DoorMark finish;
+  MarkSize size{};  // what they were placed at, and are drawn at
 };
 
 // The part of the page a mark's arrow may reach, both ends included: the
@@ -84,12 +109,14 @@ struct MarkRoom {
 // less as keeps its far end's stroke in `room`, but no less than
 // kDoorArrowLeast.
 // REQUIRES: `direction` is not (0, 0).
-DoorArrow ArrowAt(PageDot point, PageDot direction, bool points_at, const MarkRoom& room);
+// Its sizes are `size`'s in place of the constants.
+DoorArrow ArrowAt(PageDot point, PageDot direction, bool points_at, const MarkRoom& room,
+                  const MarkSize& size = {});
 
-// Start and Finish on the perspective page of `scene`.
-DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room);
+// Start and Finish on the perspective page of `scene`, at `size`.
+DoorMarks PictureDoorMarks(const PageScene& scene, const MarkRoom& room, const MarkSize& size = {});
 
-// Draws both arrows into the current band, black.
+// Draws both arrows into the current band, black, at the marks' size.
 void PaintDoorArrows(BandBuffer& band, const DoorMarks& marks);
 
 }  // namespace tamblo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "raster/brush_line.h"
 #include "raster/quad_renderer.h"
 #include "scene/height_field.h"
 #include "sheet/answer_line.h"
@@ -37,10 +38,10 @@ class Extent {
 constexpr MarkRoom kAnyRoom = {-30000, -30000, 30000, 30000};
 
 void TakeDoors(Extent& extent, const DoorMarks& doors, const DoorWordSizes& words) {
-  constexpr std::int32_t kStroke = kDoorStrokeDots / 2 + 1;
+  const std::int32_t stroke = doors.size.stroke / 2 + 1;
   for (const DoorArrow& arrow : {doors.start.arrow, doors.finish.arrow}) {
     for (const PageDot dot : {arrow.tail, arrow.tip, arrow.head_left, arrow.head_right}) {
-      extent.Take(dot, kStroke);
+      extent.Take(dot, stroke);
     }
   }
   const auto take_word = [&](const DoorMark& mark, DotSize ink) {
@@ -97,23 +98,34 @@ PictureChoice PictureOfKind(PageKind kind, const SceneChoice& scene, bool doors)
 // the caller's pass.
 class PicturePage::Pass final : public BandPass {
  public:
-  Pass(const PicturePage& picture, bool answer, BandPass* last)
-      : picture_(picture), answer_(answer), last_(last) {}
+  Pass(const PicturePage& picture, bool answer, BandPass* last, bool ink_alone = false)
+      : picture_(picture), answer_(answer), last_(last), ink_alone_(ink_alone) {}
 
   void Paint(BandBuffer& band) override {
     const PicturePage& p = picture_;
-    if (p.plan_) {
+    if (ink_alone_) {
+      PaintInk(band);
+    } else if (p.plan_) {
       p.plan_->PaintGrid(band);
       if (answer_) p.plan_->PaintLine(band);
     } else {
       PaintMesh(band);
       if (answer_) PaintAnswerLine(band, p.line_);
     }
-    if (p.choice_.doors) PaintDoorArrows(band, p.doors_);
+    if (p.choice_.doors && !ink_alone_) PaintDoorArrows(band, p.doors_);
     if (last_ != nullptr) last_->Paint(band);
   }
 
  private:
+  void PaintInk(BandBuffer& band) {
+    const PicturePage& p = picture_;
+    if (p.plan_) {
+      p.plan_->PaintLine(band);
+    } else {
+      DrawBrushPath(band, RoundBrush(kAnswerLineDiameter, true), p.line_);
+    }
+  }
+
   void PaintMesh(BandBuffer& band) {
     const PicturePage& p = picture_;
     const std::int32_t first = std::max<std::int32_t>(band.BandStart(), 0);
@@ -126,7 +138,8 @@ class PicturePage::Pass final : public BandPass {
       }
       return;
     }
-    RenderBand(p.store_, p.list_.DrawFirst, p.scene_.view, p.scene_.params, band);
+    RenderBand(p.store_, p.list_.DrawFirst, p.scene_.view, p.scene_.params, band,
+               p.choice_.line_weight);
     if (!p.keep_mesh_) return;
     kept_.resize(static_cast<std::size_t>(p.scene_.params.PageMaxY + 1) * row_bytes);
     for (std::int32_t y = first; y <= band.BandEnd(); ++y) {
@@ -141,6 +154,7 @@ class PicturePage::Pass final : public BandPass {
   const PicturePage& picture_;
   bool answer_;
   BandPass* last_;
+  bool ink_alone_;
   std::vector<std::uint8_t> kept_;
 };
 
@@ -167,6 +181,7 @@ PicturePage::PicturePage(std::string_view seed, const PictureChoice& choice, Dot
 }
 
 void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
+  const MarkSize marks = MarkSizeAt(choice_.mark_share);
   list_ = BuildVertexFile(scene_.params, scene_.maze, scene_.view, store_);
   // The answer line's points, projected once: each fit maps them as the
   // line's own projection does (ProjectAnswerLine).
@@ -186,17 +201,24 @@ void PicturePage::FitPicture(DotSize room, const DoorWordSizes& words) {
       line_.push_back(scene_.view.mapping().MapToPage(point.ProjAcross, point.ProjUp));
     }
     Extent drawn(ExtentOnPage(scene_.view.mapping(), extent));
+    // A wide pen reaches beyond the mesh's own corners.
+    const LinePen pen = PenOfWeight(choice_.line_weight);
+    const DotRect mesh = drawn.box();
+    drawn.Take(DotRect{mesh.left - pen.before, mesh.top - pen.before,
+                       mesh.width + pen.before + pen.after, mesh.height + pen.before + pen.after});
     for (const PageDot dot : line_) drawn.Take(dot, kAnswerMarginDiameter / 2 + 1);
-    if (choice_.doors) TakeDoors(drawn, PictureDoorMarks(scene_, kAnyRoom), words);
+    if (choice_.doors) TakeDoors(drawn, PictureDoorMarks(scene_, kAnyRoom, marks), words);
     const PictureMargins overflow = Overflow(drawn.box(), size());
     if (IsNone(overflow)) break;
     Grow(margins, overflow, tries);
   }
   marks_room_ = RoomOf(margins);
-  doors_ = PictureDoorMarks(scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
+  doors_ = PictureDoorMarks(scene_, MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY},
+                            marks);
 }
 
 void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
+  const MarkSize marks = MarkSizeAt(choice_.mark_share);
   const MazeGrid& maze = scene_.maze;
   PictureMargins margins;
   for (int tries = 0; tries < kFitTries + kMoreFitTries; ++tries) {
@@ -213,13 +235,13 @@ void PicturePage::FitPlan(DotSize room, const DoorWordSizes& words) {
     const std::int32_t reach = plan_->LineDiameter() / 2 + 1;
     drawn.Take(plan_->LeadIn(), reach);
     drawn.Take(plan_->LeadOut(), reach);
-    if (choice_.doors) TakeDoors(drawn, plan_->Marks(kAnyRoom), words);
+    if (choice_.doors) TakeDoors(drawn, plan_->Marks(kAnyRoom, marks), words);
     const PictureMargins overflow = Overflow(drawn.box(), size());
     if (IsNone(overflow)) break;
     Grow(margins, overflow, tries);
   }
   marks_room_ = RoomOf(margins);
-  doors_ = plan_->Marks(MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY});
+  doors_ = plan_->Marks(MarkRoom{0, 0, scene_.params.PageMaxX, scene_.params.PageMaxY}, marks);
 }
 
 DotSize PicturePage::size() const noexcept {
@@ -242,6 +264,12 @@ std::vector<std::uint8_t> PicturePage::Draw(bool answer, BandPass* last) const {
 
 void PicturePage::Paint(bool answer, BandPass& last) const {
   Pass pass(*this, answer, &last);
+  BandBuffer band;
+  PaintBandsOnly(band, scene_.params.PageMaxY, pass);
+}
+
+void PicturePage::PaintAnswerInk(BandPass& last) const {
+  Pass pass(*this, true, &last, true);
   BandBuffer band;
   PaintBandsOnly(band, scene_.params.PageMaxY, pass);
 }

@@ -45,6 +45,12 @@ struct PictureChoice {
   bool answer = false;  // the solution's line over it
   SceneChoice scene{};  // the maze's size and the view's elevation
   bool doors = false;   // Start's and Finish's arrows
+  // The perspective picture's outlines, in dots wide (raster/quad_renderer.h):
+  // 1 is the program's page. The plan's walls are solid positions already.
+  int line_weight = 1;
+  // Start's and Finish's size, in thousandths of a page's (MarkSizeAt): a
+  // small picture's marks are as much smaller.
+  int mark_share = kFullMarkShare;
 };
 
 // The pages of a book, each one of these pictures.
@@ -112,6 +118,10 @@ class PicturePage {
   std::vector<std::uint8_t> Draw(bool answer, BandPass* last) const;
   // The picture band by band without a stream, for `last` to take.
   void Paint(bool answer, BandPass& last) const;
+  // The answer line's own black dots alone, without its white margin, the
+  // picture or the marks, band by band for `last` to take: what an output
+  // prints in the answer's colour.
+  void PaintAnswerInk(BandPass& last) const;
 
   // The mesh's dots are kept when it is next painted, and copied from then
   // on. Not for a picture drawn on two threads at once.

@@ -63,20 +63,21 @@ PageDot PlanPage::LeadOut() const {
           .row = static_cast<std::int16_t>(top_ + maze_.rows() * position_dots_ - 1 + lead)};
 }
 
-DoorMarks PlanPage::Marks(const MarkRoom& room) const {
+DoorMarks PlanPage::Marks(const MarkRoom& room, const MarkSize& size) const {
   constexpr PageDot kDown = {0, 1};
   DoorMarks marks;
+  marks.size = size;
   // Start comes down into the entrance, its word left of its head; Finish
   // goes down out of the exit, its word right of its tail.
-  marks.start.arrow = ArrowAt(LeadIn(), kDown, true, room);
+  marks.start.arrow = ArrowAt(LeadIn(), kDown, true, room, size);
   marks.start.word_corner = {
-      static_cast<std::int16_t>(marks.start.arrow.tip.column - kDoorHeadHalfDots - kDoorGapDots),
+      static_cast<std::int16_t>(marks.start.arrow.tip.column - size.head_half - size.gap),
       marks.start.arrow.tip.row};
   marks.start.word_left = true;
   marks.start.word_above = true;
-  marks.finish.arrow = ArrowAt(LeadOut(), kDown, false, room);
+  marks.finish.arrow = ArrowAt(LeadOut(), kDown, false, room, size);
   marks.finish.word_corner = {
-      static_cast<std::int16_t>(marks.finish.arrow.tail.column + kDoorHeadHalfDots + kDoorGapDots),
+      static_cast<std::int16_t>(marks.finish.arrow.tail.column + size.head_half + size.gap),
       marks.finish.arrow.tail.row};
   return marks;
 }

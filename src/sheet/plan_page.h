@@ -62,8 +62,8 @@ class PlanPage {
   void PaintGrid(BandBuffer& band) const;
   void PaintLine(BandBuffer& band) const;
 
-  // Start and Finish for this plan, their arrows kept in `room`.
-  DoorMarks Marks(const MarkRoom& room) const;
+  // Start and Finish for this plan at `size`, their arrows kept in `room`.
+  DoorMarks Marks(const MarkRoom& room, const MarkSize& size = {}) const;
 
   // The dots of one position's side, and the line's diameter.
   std::int32_t PositionDots() const noexcept { return position_dots_; }

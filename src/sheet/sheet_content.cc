@@ -109,19 +109,31 @@ std::vector<Line> AnswerLines(const PageRequest& request, const std::string& lab
   return lines;
 }
 
-DotSize InkSize(std::string_view word, const SheetFont& font) {
-  const TextInk ink = font.InkOf(std::string(word), kTextDots);
+DotSize InkSize(std::string_view word, const SheetFont& font, double size) {
+  const TextInk ink = font.InkOf(std::string(word), size);
   return {ink.width, ink.height};
 }
 
-DoorWordSizes WordSizes(const PageRequest& request, const SheetFont& font) {
+// The words beside the marks grow smaller with them, but no smaller than
+// stays legible on paper (28 dots, 6.7 points).
+double DoorWordDots(int mark_share) {
+  constexpr double kLeastDoorWordDots = 28.0;
+  if (mark_share >= kFullMarkShare) return kTextDots;
+  return std::max(std::round(kTextDots * mark_share / kFullMarkShare), kLeastDoorWordDots);
+}
+
+DoorWordSizes WordSizes(const PageRequest& request, const SheetFont& font,
+                        int mark_share = kFullMarkShare) {
   if (!request.doors) return {};
   const SheetWords& words = WordsOfPage(request);
-  return {InkSize(words.start, font), InkSize(words.finish, font)};
+  const double size = DoorWordDots(mark_share);
+  return {InkSize(words.start, font, size), InkSize(words.finish, font, size)};
 }
 
 PictureChoice ChoiceOf(const PageRequest& request) {
-  return PictureOfKind(request.kind, request.scene, request.doors);
+  PictureChoice choice = PictureOfKind(request.kind, request.scene, request.doors);
+  choice.line_weight = request.look.line_weight;
+  return choice;
 }
 
 // The sheet less its margins, and less the look's inset within them.
@@ -165,6 +177,26 @@ std::unique_ptr<PageBitmap> DotsOf(const PicturePage& picture, bool answer) {
   return dots;
 }
 
+// The answer line's own dots in an answer's picture, where the look asks
+// for its colour: what the line paints black and the picture still shows
+// black, the marks over it left as they are.
+SheetPicture Placed(const PageRequest& request, const PicturePage& picture, bool answer,
+                    const DotRect& box, SheetContent& content) {
+  SheetPicture placed{DotsOf(picture, answer), box, picture.plan()};
+  if (!answer || !request.look.answer_colour) return placed;
+  auto ink = std::make_unique<PageBitmap>(picture.size().width, picture.size().height);
+  Capture capture(*ink);
+  picture.PaintAnswerInk(capture);
+  for (std::int32_t y = 0; y < ink->height(); ++y) {
+    const PageBitmap::Row row = ink->RowAt(y);
+    const PageBitmap::ConstRow shown = placed.dots->RowAt(y);
+    for (std::size_t k = 0; k < row.size(); ++k) row[k] &= shown[k];
+  }
+  placed.answer_ink = std::move(ink);
+  content.answer_colour = request.look.answer_colour;
+  return placed;
+}
+
 // Where the picture's black dots lie on the sheet: its box, less what it
 // holds room for and left blank (the answer's line on a puzzle).
 DotRect InkOf(const SheetPicture& picture) {
@@ -176,10 +208,11 @@ DotRect InkOf(const SheetPicture& picture) {
 
 // Start's and Finish's words beside a picture placed at `box`.
 void AddDoorWords(const PicturePage& picture, const DotRect& box, const SheetWords& words,
-                  const SheetFont& font, std::vector<SheetText>& texts) {
+                  const SheetFont& font, std::vector<SheetText>& texts,
+                  int mark_share = kFullMarkShare) {
   for (const auto& [word, mark] : {std::pair{words.start, picture.doors().start},
                                    std::pair{words.finish, picture.doors().finish}}) {
-    SheetText text = WordAtMark(std::string(word), mark, font);
+    SheetText text = WordAtMark(std::string(word), mark, font, DoorWordDots(mark_share));
     text.left += box.left;
     text.baseline += box.top;
     texts.push_back(std::move(text));
@@ -237,7 +270,7 @@ SheetContent LayOutFitPage(const PageRequest& request, const PicturePage& pictur
   if (request.doors)
     AddDoorWords(picture, block.picture, WordsOfPage(request), font, content.texts);
   content.pictures.push_back(
-      {DotsOf(picture, IsAnswerKind(request.kind)), block.picture, picture.plan()});
+      Placed(request, picture, IsAnswerKind(request.kind), block.picture, content));
   CentreInk(area, font, content);
   AddPageNumber(request, font, content);
   return content;
@@ -250,6 +283,16 @@ DotSize RoomOfOnePicture(const PageRequest& request, const SheetFont& font) {
   const DotRect area =
       BodyArea(SheetFor(request.kind, request.scene, request.look), request.look, font);
   return PictureRoom(area, HeightsOf(PuzzleLines(request, "Maze", area, font), font));
+}
+
+// The share of a page's marks a picture drawn for `room` takes: the room's
+// share of the sheet's printable area (`full_room`), on its tighter side,
+// so that the marks take as much of a cell as they take of a page.
+int MarkShareOf(DotSize room, DotSize full_room) {
+  if (full_room.width <= 0 || full_room.height <= 0) return kFullMarkShare;
+  const std::int64_t across = std::int64_t{room.width} * kFullMarkShare / full_room.width;
+  const std::int64_t down = std::int64_t{room.height} * kFullMarkShare / full_room.height;
+  return static_cast<int>(std::min<std::int64_t>({across, down, kFullMarkShare}));
 }
 
 std::string SheetTitle(const PageRequest& request) {
@@ -282,6 +325,7 @@ SheetContent LayOutSheetOfSeveral(const PageRequest& request, const SheetFont& f
   const CellGrid grid =
       AnswerGrid(block.picture, request.per_sheet, caption_height,
                  request.shape == PictureShape{} ? AnswerShape(request, font) : request.shape);
+  const DotSize full_room = area.size();
   for (std::size_t k = 0; k < request.cells.size(); ++k) {
     const SeedCell& cell = request.cells[k];
     std::vector<Line> caption;
@@ -289,16 +333,18 @@ SheetContent LayOutSheetOfSeveral(const PageRequest& request, const SheetFont& f
       caption.push_back({PrintedLabel(request, cell), kCaptionDots});
     }
     const std::vector<std::int32_t> caption_heights = HeightsOf(caption, font);
-    const PicturePage picture(cell.seed, ChoiceOf(request),
-                              PictureRoom(grid.cells[k], caption_heights),
-                              WordSizes(request, font));
+    const DotSize room = PictureRoom(grid.cells[k], caption_heights);
+    PictureChoice choice = ChoiceOf(request);
+    choice.mark_share = MarkShareOf(room, full_room);
+    const PicturePage picture(cell.seed, choice, room, WordSizes(request, font, choice.mark_share));
     const BlockPlacement in_cell = PlaceBlock(grid.cells[k], caption_heights, picture.size());
     if (request.label)
       content.texts.push_back(CentredIn(in_cell.lines.front(), caption.front(), font));
     if (request.doors) {
-      AddDoorWords(picture, in_cell.picture, WordsOfPage(request), font, content.texts);
+      AddDoorWords(picture, in_cell.picture, WordsOfPage(request), font, content.texts,
+                   choice.mark_share);
     }
-    content.pictures.push_back({DotsOf(picture, answers), in_cell.picture, picture.plan()});
+    content.pictures.push_back(Placed(request, picture, answers, in_cell.picture, content));
   }
   CentreInk(area, font, content);
   AddPageNumber(request, font, content);
@@ -313,9 +359,9 @@ SheetContent LayOutProgramPage(const PageRequest& request, const PicturePage& pi
   content.sheet = {request.look.paper, Orientation::kLandscape};
   content.program_placement = true;
   content.title = NameOfPage(request, cell);
-  content.pictures.push_back({DotsOf(picture, IsAnswerKind(request.kind)),
-                              DotRect{0, 0, picture.size().width, picture.size().height},
-                              picture.plan()});
+  content.pictures.push_back(Placed(request, picture, IsAnswerKind(request.kind),
+                                    DotRect{0, 0, picture.size().width, picture.size().height},
+                                    content));
   if (request.doors) {
     const SheetWords& words = WordsOfPage(request);
     content.texts.push_back(WordAtMark(std::string(words.start), picture.doors().start, font));
@@ -389,6 +435,9 @@ bool InstructionsFit(const SetLook& look, const SheetFont& font) {
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};
   if (look.orientation) return {look.paper, *look.orientation};
+  if (const std::optional<Orientation> given = GivenOrientation(look.paper)) {
+    return {look.paper, *given};
+  }
   const bool tall = IsPlanKind(kind) && scene.size.rows > scene.size.columns;
   return {look.paper, tall ? Orientation::kPortrait : Orientation::kLandscape};
 }

@@ -57,6 +57,7 @@
 #include "common/paper.h"
 #include "page/page_scene.h"
 #include "raster/page_bitmap.h"
+#include "sheet/answer_colour.h"
 #include "sheet/maze_level.h"
 #include "sheet/picture_page.h"
 #include "sheet/sheet_font.h"
@@ -77,6 +78,9 @@ struct SetLook {
   // Dots kept free inside the margins on every side, for an output that
   // places the sheet on coarser units than dots (a screen's pixels).
   std::int32_t inset = 0;
+  int line_weight = 1;  // the pictures' outlines, in dots (PictureChoice)
+  // The answer line's ink where an output has colours; none: black.
+  std::optional<InkColour> answer_colour{};
   Language language = Language::kEnglish;
   std::string instructions{};  // under the title of every puzzle; none when empty
   // A puzzle's label made from this template; none: "Maze 3 · seed abc".
@@ -124,6 +128,9 @@ struct SheetPicture {
   std::unique_ptr<PageBitmap> dots;
   DotRect box;
   bool plan = false;
+  // Of an answer when the look has an answer colour: the dots of `dots`
+  // that are the answer line's own ink, the same size; null otherwise.
+  std::unique_ptr<PageBitmap> answer_ink{};
 };
 
 // What a sheet shows: its pictures, then its words over them.
@@ -136,6 +143,8 @@ struct SheetContent {
   // Of a job's sheets, the one whose only picture this sheet's is, with the
   // answer's line drawn over it; none for every other sheet.
   std::optional<std::size_t> answer_over{};
+  // What the pictures' answer_ink is printed in, where any has some.
+  std::optional<InkColour> answer_colour{};
 };
 
 // Numbers the pages of one document in their order, for their feet: "Page

@@ -396,6 +396,37 @@ TEST(AnswerSheet, ReadsRowByRowEachCaptionOverItsAnswer) {
   EXPECT_EQ(last.pictures.front().box.size(), box(0).size());
 }
 
+// Nine plan answers of 16 x 12 to an A4 sheet: Start and Finish and their
+// words grow smaller with each picture, so each is as large as its cell
+// allows, at least 2 in across; a sheet of one answer keeps a page's marks.
+TEST(AnswerSheet, ShrinksTheMarksAndTheirWordsWithItsPictures) {
+  SetLook look;
+  look.paper = Paper::kA4;
+  look.title = "T";
+  PageRequest nine =
+      Request(PageKind::kPlan, {"a", "b", "c", "d", "e", "f", "g", "h", "i"}, look, 9);
+  nine.scene = {.size = {16, 12}, .elevation = 40};
+  const SheetContent sheet = LayOutSheet(nine, kFont);
+  ASSERT_EQ(sheet.pictures.size(), 9u);
+  for (const SheetPicture& picture : sheet.pictures) EXPECT_GE(picture.box.width, 600);
+  double least_word = kTextDots;
+  for (const SheetText& text : sheet.texts) {
+    if (text.text == kStartWord || text.text == kFinishWord) {
+      least_word = std::min(least_word, text.size);
+    }
+  }
+  EXPECT_LT(least_word, kTextDots);
+  EXPECT_GE(least_word, 28.0);
+  PageRequest one = nine;
+  one.cells.resize(1);
+  one.per_sheet = 1;
+  for (const SheetText& text : LayOutSheet(one, kFont).texts) {
+    if (text.text == kStartWord || text.text == kFinishWord) {
+      EXPECT_EQ(text.size, kTextDots);
+    }
+  }
+}
+
 // A worksheet of several puzzles: the top of a puzzle page, then each
 // puzzle with its caption and its Start and Finish, row by row, and no
 // answer's line.
@@ -446,6 +477,16 @@ TEST(PuzzleSheet, HasAPuzzlePagesTopThenEachPuzzleWithItsCaption) {
       EXPECT_FALSE(std::ranges::equal(puzzle_dots, answers.pictures[k].dots->Bytes())) << k;
     }
   }
+}
+
+TEST(MarkSize, IsThePagesAtTheFullShareAndSmallerByTheShare) {
+  EXPECT_EQ(MarkSizeAt(kFullMarkShare), MarkSize{});
+  EXPECT_EQ(MarkSizeAt(5000), MarkSize{});
+  const MarkSize half = MarkSizeAt(500);
+  EXPECT_EQ(half.arrow, kDoorArrowDots / 2);
+  EXPECT_EQ(half.stroke % 2, 1);
+  EXPECT_EQ(MarkSizeAt(0), MarkSizeAt(kLeastMarkShare));
+  EXPECT_LT(MarkSizeAt(kLeastMarkShare).arrow, half.arrow);
 }
 
 TEST(SheetFor, IsLandscapeButForATallPlanOrWhatTheLookAsks) {

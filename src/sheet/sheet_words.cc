@@ -234,17 +234,19 @@ SheetText ProgramLabel(const std::string& text) {
       .text = text, .left = kLabelLeft, .baseline = kLabelTop + kLabelBaseline, .size = kTextDots};
 }
 
-SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont& font) {
-  const TextInk ink = font.InkOf(word, kTextDots);
+SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont& font,
+                        double size) {
+  const TextInk ink = font.InkOf(word, size);
   return {.text = word,
           .left = static_cast<double>(corner.column - ink.left),
           .baseline = static_cast<double>(corner.row - ink.top),
-          .size = kTextDots};
+          .size = size};
 }
 
-SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font) {
-  const TextInk ink = font.InkOf(word, kTextDots);
-  return WordWithInkAt(word, WordTopLeft(mark, ink.width, ink.height), font);
+SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font,
+                     double size) {
+  const TextInk ink = font.InkOf(word, size);
+  return WordWithInkAt(word, WordTopLeft(mark, ink.width, ink.height), font, size);
 }
 
 TitleLines WrapTitle(std::string_view title, double width, const SheetFont& font) {

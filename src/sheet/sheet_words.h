@@ -124,10 +124,13 @@ inline constexpr std::int32_t kLabelRows = 160;
 // margin.
 SheetText ProgramLabel(const std::string& text);
 
-// A word at kTextDots with its ink's top-left corner at `corner`.
-SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont& font);
+// A word at `size` (kTextDots unless given) with its ink's top-left corner
+// at `corner`.
+SheetText WordWithInkAt(const std::string& word, PageDot corner, const SheetFont& font,
+                        double size = kTextDots);
 
-// A mark's word, beside its arrow, its ink placed as the mark says.
-SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font);
+// A mark's word at `size`, beside its arrow, its ink placed as the mark says.
+SheetText WordAtMark(const std::string& word, const DoorMark& mark, const SheetFont& font,
+                     double size = kTextDots);
 
 }  // namespace tamblo

@@ -163,7 +163,7 @@ test('the book\'s set: the answer key\'s sheets apart, and each choice the book 
     [{language: 'xx'}, 'the language is en, fr, de, es, it, nl, pt or pl, not xx'],
     [{answers: false}, 'the answer key apart needs the answers or the plans: without them the ' +
                        'set has no answers for it'],
-    [{paper: 'legal'}, 'the paper is letter or a4, not legal'],
+    [{paper: 'legal'}, 'the paper is letter, a4 or a5, not legal'],
     [{level: '', columns: 3}, 'a maze has 4 to 64 columns and 3 to 48 rows, seen from 10 to 80 ' +
                               'degrees up'],
   ]) {
@@ -182,7 +182,8 @@ test('the page\'s size, and the sheet on each paper the book prints on and no ot
   const papers = tamblo.papers();
   assert.deepEqual(papers.map(({name, dots, points}) => [name, dots.width, dots.height,
                                                          Math.round(points.width * 100)]),
-                   [['letter', 3300, 2550, 79200], ['a4', 3507, 2480, 84189]]);
+                   [['letter', 3300, 2550, 79200], ['a4', 3507, 2480, 84189],
+                    ['a5', 2480, 1748, 59528]]);
   const options = {seed: seedOf('abc'), answer: false, plan: false, doors: true, ...kProgramScene};
   for (const {name, dots, points} of papers) {
     const sheet = tamblo.layOutSheet({...options, paper: name}, true, face);
@@ -193,7 +194,7 @@ test('the page\'s size, and the sheet on each paper the book prints on and no ot
     assert.ok(picture.left >= 120 && picture.left + picture.width <= dots.width - 120, name);
   }
   assert.equal(tamblo.layOutSheet({...options, paper: 'legal'}, true, face).error,
-               'the paper is letter or a4, not legal');
+               'the paper is letter, a4 or a5, not legal');
 });
 
 test('the label of each kind of page, and the seed quoted, as the book words them', () => {
