@@ -641,7 +641,9 @@ Checked<SetLook> BookLook(const BookOptions& options, const SheetFont& font) {
 // The requests of the set's pages, as tamblo-book's set makes them
 // (book/page_set.h, LayOutSet) in the page's face: numbered from 1 in the
 // order of the seeds, the shape of a sheet of several worked out once for
-// each kind of picture.
+// each kind of picture. The book's own is measured in the book's face and
+// sits in its library of threads, which the module does not take; the
+// pages and their counts a sheet are the sheet library's alike.
 std::vector<PageRequest> SetRequests(const std::vector<std::string>& seeds,
                                      const std::vector<SetPage>& pages, const SetLayout& layout,
                                      const SetLook& look, const SheetFont& font) {

@@ -756,6 +756,7 @@ test('worksheets: puzzles a sheet, instructions, page numbers, the set\'s own le
     await chooseForSet(page, choices);
     for (const name of readdirSync(downloads)) rmSync(join(downloads, name));
     await page.click('#save-set-pdf');
+    await until(page, () => /^The set's PDF/.test(document.getElementById('set-note').textContent));
     const pdfs = [await downloaded('tamblo-set.pdf')];
     if (numbers.length > 1) pdfs.push(await downloaded('tamblo-set-key.pdf'));
     pdfs.forEach((pdf, n) => {
