@@ -121,7 +121,7 @@ SetOutputs::SetOutputs(OutputNames names, std::optional<OutputNames> key, std::s
   set_.names = std::move(names);
   Find(set_);
   if (key) {
-    key_.emplace();
+    key_ = Destination{};
     key_->names = std::move(*key);
     key_->option = std::move(key_option);
     Find(*key_);

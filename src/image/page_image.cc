@@ -7,10 +7,6 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
@@ -31,15 +27,10 @@
 #include <string>
 #include <utility>
 
+#include "image/pdf_bleed.h"
+
 namespace tamblo {
 namespace {
-
-// A number as a PDF content stream writes it: plain decimals, no exponent.
-std::string PdfNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
 
 // 300 dots per inch in the unit PNG knows: 300 / 0.0254, rounded.
 constexpr png_uint_32 kPixelsPerMetre = 11811;
@@ -620,29 +611,8 @@ void PdfDocument::Finish() {
 }
 
 void PdfDocument::WriteWithBleed() {
-  const double bleed = *bleed_;
   try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile(output_.path().c_str(), reinterpret_cast<const char*>(memory_.data()),
-                          memory_.size());
-    // The page's content moved by the bleed, so that the trim keeps it.
-    const std::string shift = "1 0 0 1 " + PdfNumber(bleed) + " " + PdfNumber(bleed) + " cm\n";
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-      const QPDFObjectHandle::Rectangle media = page.getMediaBox().getArrayAsRectangle();
-      const QPDFObjectHandle::Rectangle whole(0.0, 0.0, media.urx - media.llx + 2 * bleed,
-                                              media.ury - media.lly + 2 * bleed);
-      const QPDFObjectHandle::Rectangle trim(bleed, bleed, whole.urx - bleed, whole.ury - bleed);
-      page.addPageContents(QPDFObjectHandle::newStream(&pdf, shift), true);
-      QPDFObjectHandle object = page.getObjectHandle();
-      object.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(whole));
-      object.replaceKey("/BleedBox", QPDFObjectHandle::newFromRectangle(whole));
-      object.replaceKey("/TrimBox", QPDFObjectHandle::newFromRectangle(trim));
-    }
-    QPDFWriter writer(pdf);
-    writer.setOutputFile(output_.path().c_str(), output_.stream(), false);
-    writer.setDeterministicID(true);
-    writer.write();
+    WritePdfWithBleed(memory_.data(), memory_.size(), *bleed_, output_.path(), output_.stream());
   } catch (const std::exception& failure) {
     output_.Fail("cannot write: " + std::string(failure.what()));
   }

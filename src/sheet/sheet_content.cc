@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "raster/dot_boxes.h"
 #include "sheet/index_sheet.h"
@@ -222,7 +223,12 @@ void AddDoorWords(const PicturePage& picture, const DotRect& box, const SheetWor
 // Moves the words and the pictures together so that their ink is centred
 // in `area`: a line's box reaches higher than its letters, and what a
 // sheet's cells hold need not fill them.
-void CentreInk(const DotRect& area, const SheetFont& font, SheetContent& content) {
+//
+// `also` counts as ink besides the sheet's own: what the cells a last sheet
+// leaves empty would hold, so that it keeps its heading and its cells where
+// the full sheets of its grid have them.
+void CentreInk(const DotRect& area, const SheetFont& font, SheetContent& content,
+               std::span<const DotRect> also = {}) {
   std::int32_t left = area.right();
   std::int32_t top = area.bottom();
   std::int32_t right = area.left;
@@ -239,6 +245,7 @@ void CentreInk(const DotRect& area, const SheetFont& font, SheetContent& content
           static_cast<std::int32_t>(text.baseline) + ink.top, ink.width, ink.height});
   }
   for (const SheetPicture& picture : content.pictures) take(InkOf(picture));
+  for (const DotRect& box : also) take(box);
   if (right < left) return;
   const std::int32_t across = (area.left + area.right() - left - right) / 2;
   const std::int32_t down = (area.top + area.bottom() - top - bottom) / 2;
@@ -305,6 +312,47 @@ std::string SheetTitle(const PageRequest& request) {
          std::string(words.range) + " " + std::to_string(request.cells.back().number);
 }
 
+// The ink of one cell's words and picture.
+struct CellInk {
+  DotRect box{};
+  bool inked = false;
+};
+
+// The ink of the texts from `first_text` on and of the last picture.
+CellInk InkSince(const SheetContent& content, std::size_t first_text, const SheetFont& font) {
+  DotRect ink = InkOf(content.pictures.back());
+  const auto take = [&](const DotRect& box) {
+    const std::int32_t right = std::max(ink.right(), box.right());
+    const std::int32_t bottom = std::max(ink.bottom(), box.bottom());
+    ink.left = std::min(ink.left, box.left);
+    ink.top = std::min(ink.top, box.top);
+    ink.width = right - ink.left + 1;
+    ink.height = bottom - ink.top + 1;
+  };
+  for (std::size_t k = first_text; k < content.texts.size(); ++k) {
+    const SheetText& text = content.texts[k];
+    const TextInk word = font.InkOf(text.text, text.size);
+    take({static_cast<std::int32_t>(text.left) + word.left,
+          static_cast<std::int32_t>(text.baseline) + word.top, word.width, word.height});
+  }
+  return {ink, true};
+}
+
+// What the cells a sheet leaves empty would hold: the first cell's ink, as
+// it lies in its cell, in each of them.
+std::vector<DotRect> InkOfEmptyCells(const CellGrid& grid, std::size_t filled,
+                                     const CellInk& first) {
+  std::vector<DotRect> boxes;
+  if (!first.inked || grid.cells.empty()) return boxes;
+  const DotRect& home = grid.cells.front();
+  for (std::size_t k = filled; k < grid.cells.size(); ++k) {
+    boxes.push_back({grid.cells[k].left + first.box.left - home.left,
+                     grid.cells[k].top + first.box.top - home.top, first.box.width,
+                     first.box.height});
+  }
+  return boxes;
+}
+
 // A sheet of several pictures, puzzles or answers: each in a cell of a
 // grid with its caption, below the lines a page of one of them has at its
 // top.
@@ -326,8 +374,11 @@ SheetContent LayOutSheetOfSeveral(const PageRequest& request, const SheetFont& f
       AnswerGrid(block.picture, request.per_sheet, caption_height,
                  request.shape == PictureShape{} ? AnswerShape(request, font) : request.shape);
   const DotSize full_room = area.size();
+  // Where the first cell's caption, picture and words lie.
+  CellInk first_cell_ink;
   for (std::size_t k = 0; k < request.cells.size(); ++k) {
     const SeedCell& cell = request.cells[k];
+    const std::size_t texts_before = content.texts.size();
     std::vector<Line> caption;
     if (request.label) {
       caption.push_back({PrintedLabel(request, cell), kCaptionDots});
@@ -345,8 +396,9 @@ SheetContent LayOutSheetOfSeveral(const PageRequest& request, const SheetFont& f
                    choice.mark_share);
     }
     content.pictures.push_back(Placed(request, picture, answers, in_cell.picture, content));
+    if (k == 0) first_cell_ink = InkSince(content, texts_before, font);
   }
-  CentreInk(area, font, content);
+  CentreInk(area, font, content, InkOfEmptyCells(grid, request.cells.size(), first_cell_ink));
   AddPageNumber(request, font, content);
   return content;
 }

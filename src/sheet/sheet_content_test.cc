@@ -388,12 +388,19 @@ TEST(AnswerSheet, ReadsRowByRowEachCaptionOverItsAnswer) {
   EXPECT_GT(unlabelled.pictures[2].box.top, unlabelled.pictures[0].box.bottom());
 
   // The last sheet of a set, with fewer answers than it is laid out for,
-  // draws them the size of every other sheet's.
+  // draws them the size of every other sheet's, and keeps its heading and
+  // its first cell where they are (within a dot or two: the pictures' own
+  // ink differs from seed to seed).
   const SheetContent last =
       LayOutSheet(Request(PageKind::kPlan, {"mno"}, ClassLook(), 4, 9), kFont);
   EXPECT_EQ(last.title, "Plan answers 9 to 9");
   ASSERT_EQ(last.pictures.size(), 1u);
   EXPECT_EQ(last.pictures.front().box.size(), box(0).size());
+  EXPECT_NEAR(last.pictures.front().box.left, box(0).left, 3);
+  EXPECT_NEAR(last.pictures.front().box.top, box(0).top, 3);
+  EXPECT_EQ(last.texts.front().text, sheet.texts.front().text);
+  EXPECT_NEAR(last.texts.front().left, sheet.texts.front().left, 3);
+  EXPECT_NEAR(last.texts.front().baseline, sheet.texts.front().baseline, 3);
 }
 
 // Nine plan answers of 16 x 12 to an A4 sheet: Start and Finish and their
