@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -172,14 +171,21 @@ std::string OutsideTheLimits() {
          std::to_string(kHighestElevation) + " degrees up";
 }
 
+// "a, b or c"
+std::string Listed(const std::vector<std::string>& items) {
+  std::string listed;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    listed += k == 0 ? "" : k + 1 == items.size() ? " or " : ", ";
+    listed += items[k];
+  }
+  return listed;
+}
+
 // "letter, a4 or a5"
 std::string PaperNames() {
-  std::string names;
-  for (std::size_t k = 0; k < kPaperNames.size(); ++k) {
-    names += k == 0 ? "" : k + 1 == kPaperNames.size() ? " or " : ", ";
-    names += kPaperNames[k].first;
-  }
-  return names;
+  std::vector<std::string> names;
+  for (const auto& entry : kPaperNames) names.emplace_back(entry.first);
+  return Listed(names);
 }
 
 val SizeObject(MazeSize size) {
@@ -412,15 +418,14 @@ class PageFace final : public SheetFont {
 std::vector<SheetContent> laid_sheets;
 
 // A laid-out sheet as the page draws it: {sheetWidth, sheetHeight, points
-// (its paper's size in points of 1/72 in), pictures: [{dots, width, height, rowBytes, left, top}], texts: [{text,
-// left, baseline, size}]}, every length in sheet dots from its top left.
+// (its paper's size in points of 1/72 in), pictures: [{dots, width, height, rowBytes, left, top}],
+// texts: [{text, left, baseline, size}]}, every length in sheet dots from its top left.
 val SheetObject(const SheetContent& content) {
   val pictures = val::array();
   for (const SheetPicture& picture : content.pictures) {
     const PageBitmap& dots = *picture.dots;
     val entry = val::object();
-    entry.set("dots", val(emscripten::typed_memory_view(dots.Bytes().size(),
-                                                        dots.Bytes().data())));
+    entry.set("dots", val(emscripten::typed_memory_view(dots.Bytes().size(), dots.Bytes().data())));
     entry.set("width", dots.width());
     entry.set("height", dots.height());
     entry.set("rowBytes", static_cast<int>(dots.row_bytes()));
@@ -459,13 +464,12 @@ val LayOutPageSheet(const SheetOptions& options, bool label, val face) {
   if (!IsSceneChoice(scene)) return Failure(OutsideTheLimits());
   const std::optional<Paper> paper = PaperNamed(options.paper);
   if (!paper) return Failure("the paper is " + PaperNames() + ", not " + options.paper);
-  const PageRequest request = {
-      .kind = KindOf(options),
-      .cells = {{.number = 1, .seed = options.seed}},
-      .scene = scene,
-      .label = label,
-      .doors = options.doors,
-      .look = {.paper = *paper, .orientation = Orientation::kLandscape}};
+  const PageRequest request = {.kind = KindOf(options),
+                               .cells = {{.number = 1, .seed = options.seed}},
+                               .scene = scene,
+                               .label = label,
+                               .doors = options.doors,
+                               .look = {.paper = *paper, .orientation = Orientation::kLandscape}};
   const PageFace font(std::move(face));
   try {
     laid_sheets.clear();
@@ -513,13 +517,9 @@ std::vector<int> SheetCounts(bool (*holds)(int)) {
 
 // "1, 2, 4 or 6"
 std::string CountsInWords(bool (*holds)(int)) {
-  const std::vector<int> counts = SheetCounts(holds);
-  std::string words;
-  for (std::size_t k = 0; k < counts.size(); ++k) {
-    words += k == 0 ? "" : k + 1 == counts.size() ? " or " : ", ";
-    words += std::to_string(counts[k]);
-  }
-  return words;
+  std::vector<std::string> counts;
+  for (const int count : SheetCounts(holds)) counts.push_back(std::to_string(count));
+  return Listed(counts);
 }
 
 val CountsOf(bool (*holds)(int)) {
@@ -530,24 +530,16 @@ val CountsOf(bool (*holds)(int)) {
 
 // "easy, medium or hard"
 std::string LevelNames() {
-  std::string names;
-  const std::span<const MazeLevel> levels = MazeLevels();
-  for (std::size_t k = 0; k < levels.size(); ++k) {
-    names += k == 0 ? "" : k + 1 == levels.size() ? " or " : ", ";
-    names += levels[k].name;
-  }
-  return names;
+  std::vector<std::string> names;
+  for (const MazeLevel& level : MazeLevels()) names.emplace_back(level.name);
+  return Listed(names);
 }
 
 // "en, fr, de, ... or pl"
 std::string LanguageCodes() {
-  std::string codes;
-  const std::span<const Language> languages = Languages();
-  for (std::size_t k = 0; k < languages.size(); ++k) {
-    codes += k == 0 ? "" : k + 1 == languages.size() ? " or " : ", ";
-    codes += WordsOf(languages[k]).code;
-  }
-  return codes;
+  std::vector<std::string> codes;
+  for (const Language language : Languages()) codes.emplace_back(WordsOf(language).code);
+  return Listed(codes);
 }
 
 // What a set may choose beyond its maze, as the sheet library holds it:
@@ -570,8 +562,8 @@ template <typename Value>
 using Checked = std::variant<Value, std::string>;
 
 // The set's maze as tamblo-book chooses it from its options: the level's
-// size, view and puzzles, or the size and view given, and the puzzles
-// named winning over the level's.
+// size and view, or the size and view given, and the puzzles named, which
+// win over the level's (the page offers the level's first).
 Checked<SeedMaze> BookMaze(const BookOptions& options) {
   SeedMaze maze{.scene = SceneOfOptions(options)};
   if (!options.level.empty()) {
@@ -601,14 +593,15 @@ Checked<SetLayout> BookLayoutOf(const BookOptions& options, const SeedMaze& maze
         "the answer key apart needs the answers or the plans: without them the set has no "
         "answers for it");
   }
-  return SetLayout{.scene = maze.scene,
-                   .puzzles = maze.puzzles,
-                   .answers = options.answers,
-                   .plans = options.plans,
-                   .order = options.interleaved ? PageOrder::kInterleaved : PageOrder::kPuzzlesFirst,
-                   .labels = true,
-                   .answers_per_sheet = options.answers_per_sheet,
-                   .puzzles_per_sheet = options.puzzles_per_sheet};
+  return SetLayout{
+      .scene = maze.scene,
+      .puzzles = maze.puzzles,
+      .answers = options.answers,
+      .plans = options.plans,
+      .order = options.interleaved ? PageOrder::kInterleaved : PageOrder::kPuzzlesFirst,
+      .labels = true,
+      .answers_per_sheet = options.answers_per_sheet,
+      .puzzles_per_sheet = options.puzzles_per_sheet};
 }
 
 // How every sheet looks, its words checked against the paper as
@@ -630,9 +623,8 @@ Checked<SetLook> BookLook(const BookOptions& options, const SheetFont& font) {
            "-point letters across the sheet; give fewer words";
   }
   if (!look.instructions.empty() && !InstructionsFit(look, font)) {
-    return "the instructions are too long to print: they must fit " +
-           std::to_string(kTitleLines) + " lines of " +
-           std::to_string(static_cast<int>(kTextDots * 72 / 300)) +
+    return "the instructions are too long to print: they must fit " + std::to_string(kTitleLines) +
+           " lines of " + std::to_string(static_cast<int>(kTextDots * 72 / 300)) +
            "-point letters across the sheet; give fewer words";
   }
   return look;
