@@ -29,6 +29,7 @@
 #include "sheet/maze_level.h"
 #include "sheet/picture_page.h"
 #include "sheet/set_layout.h"
+#include "sheet/set_requests.h"
 #include "sheet/sheet_content.h"
 #include "sheet/sheet_language.h"
 #include "sheet/sheet_layout.h"
@@ -630,59 +631,6 @@ Checked<SetLook> BookLook(const BookOptions& options, const SheetFont& font) {
   return look;
 }
 
-// The requests of the set's pages, as tamblo-book's set makes them
-// (book/page_set.h, LayOutSet) in the page's face: numbered from 1 in the
-// order of the seeds, the shape of a sheet of several worked out once for
-// each kind of picture. The book's own is measured in the book's face and
-// sits in its library of threads, which the module does not take; the
-// pages and their counts a sheet are the sheet library's alike.
-std::vector<PageRequest> SetRequests(const std::vector<std::string>& seeds,
-                                     const std::vector<SetPage>& pages, const SetLayout& layout,
-                                     const SetLook& look, const SheetFont& font) {
-  std::vector<PageRequest> requests;
-  std::optional<PictureShape> plan_shape;
-  std::optional<PictureShape> picture_shape;
-  for (const SetPage& page : pages) {
-    PageRequest request{.kind = page.kind,
-                        .cells = {},
-                        .per_sheet = static_cast<int>(PerSheet(page.kind, layout)),
-                        .scene = layout.scene,
-                        .label = layout.labels,
-                        .doors = layout.labels,
-                        .look = look};
-    for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
-      request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
-    }
-    if (request.per_sheet > 1) {
-      std::optional<PictureShape>& shape = IsPlanKind(page.kind) ? plan_shape : picture_shape;
-      if (!shape) shape = AnswerShape(request, font);
-      request.shape = *shape;
-    }
-    requests.push_back(std::move(request));
-  }
-  return requests;
-}
-
-// Whether each page goes to the answer key rather than with the puzzles,
-// with tamblo-book's --key: the answers and the plans.
-std::vector<bool> GoToTheKey(const std::vector<PageRequest>& requests, bool key) {
-  std::vector<bool> in_key;
-  for (const PageRequest& request : requests) in_key.push_back(key && IsAnswerKind(request.kind));
-  return in_key;
-}
-
-// Numbers the pages of each document on their own, so that an answer key
-// printed apart counts from its first page as the puzzles do.
-void NumberEachDocument(std::vector<PageRequest>& requests, const std::vector<bool>& in_key) {
-  std::vector<PageRequest*> puzzles;
-  std::vector<PageRequest*> key;
-  for (std::size_t k = 0; k < requests.size(); ++k) {
-    (in_key[k] ? key : puzzles).push_back(&requests[k]);
-  }
-  NumberPages(puzzles);
-  NumberPages(key);
-}
-
 // The sheets of the book's set last planned, laid out one at a time.
 std::vector<PageRequest> book_requests;
 
@@ -704,10 +652,14 @@ val PlanBookSet(const val& seeds, const BookOptions& options, val face) {
   book_requests.clear();
   std::vector<bool> in_key;
   try {
+    const SetLayout& set = std::get<SetLayout>(layout);
     book_requests =
-        SetRequests(texts, pages, std::get<SetLayout>(layout), std::get<SetLook>(look), font);
-    in_key = GoToTheKey(book_requests, options.key);
-    if (options.page_numbers) NumberEachDocument(book_requests, in_key);
+        SetRequests(texts, std::vector<SeedMaze>(texts.size(), {set.scene, set.puzzles}), set,
+                    std::get<SetLook>(look), font);
+    for (const PageRequest& request : book_requests) {
+      in_key.push_back(GoesToTheKey(request, options.key));
+    }
+    if (options.page_numbers) NumberEachDocument(book_requests, options.key);
   } catch (const RunError& failure) {
     return RunFailure(failure);
   } catch (const std::bad_alloc&) {

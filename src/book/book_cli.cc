@@ -30,6 +30,7 @@
 #include "pcl/pcl_writer.h"
 #include "raster/quad_renderer.h"
 #include "sheet/index_sheet.h"
+#include "sheet/set_requests.h"
 #include "sheet/sheet_content.h"
 #include "sheet/sheet_language.h"
 #include "sheet/sheet_layout.h"
@@ -985,23 +986,6 @@ int ThreadsFor(int jobs) {
   return jobs > 0 ? std::min(jobs, processors) : processors;
 }
 
-// Whether a page goes to the answer key rather than with the puzzles.
-bool GoesToTheKey(const Options& options, const PageRequest& request) {
-  return options.key.has_value() && IsAnswerKind(request.kind);
-}
-
-// Numbers the pages of each document on their own, so that an answer key
-// printed apart counts from its first page as the puzzles do.
-void NumberEachDocument(const Options& options, std::vector<PageRequest>& requests) {
-  std::vector<PageRequest*> puzzles;
-  std::vector<PageRequest*> key;
-  for (PageRequest& request : requests) {
-    (GoesToTheKey(options, request) ? key : puzzles).push_back(&request);
-  }
-  NumberPages(puzzles);
-  NumberPages(key);
-}
-
 // The set's pages, then its index's, each numbered where asked.
 std::vector<PageRequest> BookRequests(const Options& options, const std::vector<ListedSeed>& seeds,
                                       const std::vector<std::size_t>& seeds_of_group) {
@@ -1013,7 +997,7 @@ std::vector<PageRequest> BookRequests(const Options& options, const std::vector<
     requests.insert(requests.end(), std::make_move_iterator(index.begin()),
                     std::make_move_iterator(index.end()));
   }
-  if (options.look.page_numbers) NumberEachDocument(options, requests);
+  if (options.look.page_numbers) NumberEachDocument(requests, options.key.has_value());
   return requests;
 }
 
@@ -1038,7 +1022,7 @@ void WriteSet(const Options& options, std::ostream& err, int err_descriptor) {
   std::vector<bool> in_key;
   std::vector<PageOutputs> made;
   for (const PageRequest& request : requests) {
-    in_key.push_back(GoesToTheKey(options, request));
+    in_key.push_back(GoesToTheKey(request, options.key.has_value()));
     made.push_back(in_key.back() ? options.key_made : options.made);
   }
   const auto key_pages = static_cast<std::size_t>(std::ranges::count(in_key, true));

@@ -22,6 +22,9 @@
 #include <unordered_map>
 #include <variant>
 
+#include "image/sheet_text.h"
+#include "sheet/set_requests.h"
+
 namespace tamblo {
 namespace {
 
@@ -225,29 +228,7 @@ constexpr std::size_t kMostAnswersKept = 128;
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds,
                                    const std::vector<SeedMaze>& mazes, const SetLayout& layout,
                                    const SetLook& look) {
-  std::vector<PageRequest> requests;
-  // The shape of a sheet's pictures, once for each scene and view.
-  std::vector<std::pair<std::pair<bool, SceneChoice>, PictureShape>> shapes;
-  for (const SetPage& page : SetPages(mazes, layout)) {
-    PageRequest request{.kind = page.kind,
-                        .cells = {},
-                        .per_sheet = static_cast<int>(PerSheet(page.kind, layout)),
-                        .scene = mazes[page.seed].scene,
-                        .label = layout.labels,
-                        .doors = layout.labels,
-                        .look = look};
-    for (std::size_t seed = page.seed; seed < page.seed + page.seeds; ++seed) {
-      request.cells.push_back({.number = static_cast<int>(seed + 1), .seed = seeds[seed]});
-    }
-    if (request.per_sheet > 1) {
-      const std::pair<bool, SceneChoice> of{IsPlanKind(page.kind), request.scene};
-      auto shape = std::ranges::find(shapes, of, [](const auto& known) { return known.first; });
-      if (shape == shapes.end()) shape = shapes.insert(shape, {of, BookAnswerShape(request)});
-      request.shape = shape->second;
-    }
-    requests.push_back(std::move(request));
-  }
-  return requests;
+  return SetRequests(seeds, mazes, layout, look, SheetFace());
 }
 
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds, const SetLayout& layout,

@@ -26,7 +26,8 @@ namespace tamblo {
 
 // The pages of `seeds`, each of its maze in `mazes`, laid out by `layout`
 // (sheet/set_layout.h), numbered from 1 in the order of the seeds, each
-// looking as `look` says. REQUIRES: a maze for each seed.
+// looking as `look` says, in the book's face (sheet/set_requests.h).
+// REQUIRES: a maze for each seed.
 std::vector<PageRequest> LayOutSet(const std::vector<std::string>& seeds,
                                    const std::vector<SeedMaze>& mazes, const SetLayout& layout,
                                    const SetLook& look);
