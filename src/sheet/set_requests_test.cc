@@ -7,25 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/fixed_font.h"
+
 namespace tamblo {
 namespace {
 
-// A font whose words are as wide as their letters, so that no real face is
-// needed to lay out sheets.
-class FixedFont final : public SheetFont {
- public:
-  FontLine LineAt(double size) const override { return {0.75 * size, 0.25 * size}; }
-  double Advance(const std::string& text, double size) const override {
-    return static_cast<double>(text.size()) * size / 2;
-  }
-  TextInk InkOf(const std::string& text, double size) const override {
-    const auto width = static_cast<std::int32_t>(std::lround(Advance(text, size)));
-    const auto height = static_cast<std::int32_t>(std::lround(0.7 * size));
-    return {.left = 0, .top = -height, .width = std::max(width, 1), .height = height};
-  }
-};
-
-const FixedFont kFont;
+const testing::FixedFont kFont;
 constexpr SceneChoice kSmall = {.size = {8, 6}, .elevation = 45};
 
 TEST(SetRequests, NumbersTheSeedsAndSharesEachSheetsShapeBetweenItsScenes) {

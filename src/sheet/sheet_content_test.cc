@@ -11,27 +11,12 @@
 
 #include "raster/dot_boxes.h"
 #include "sheet/sheet_words.h"
+#include "support/fixed_font.h"
 
 namespace tamblo {
 namespace {
 
-// A face of fixed measures: every character half an em wide, its ink a
-// little inside the advance and 0.7 em above the baseline. It sets no word,
-// so a sheet laid out with it is checked by these measures alone.
-class FixedFont final : public SheetFont {
- public:
-  FontLine LineAt(double size) const override { return {0.75 * size, 0.25 * size}; }
-  double Advance(const std::string& text, double size) const override {
-    return static_cast<double>(text.size()) * size / 2;
-  }
-  TextInk InkOf(const std::string& text, double size) const override {
-    const auto width = static_cast<std::int32_t>(std::lround(Advance(text, size))) - 4;
-    const auto height = static_cast<std::int32_t>(std::lround(0.7 * size));
-    return {.left = 2, .top = -height, .width = std::max(width, 1), .height = height};
-  }
-};
-
-const FixedFont kFont;
+const testing::FixedFont kFont{2};
 
 // A small maze, so that its pictures are quick to draw at any size.
 constexpr SceneChoice kSmall = {.size = {8, 6}, .elevation = 45};
@@ -181,7 +166,7 @@ TEST(FitSheet, SetsItsLinesInOrderAboveThePictureAndStartAndFinishAfter) {
     request.label = c.label;
     request.doors = c.doors;
     const SheetContent content = LayOutSheet(request, kFont);
-    SCOPED_TRACE(testing::Message() << content.title << " title " << c.title << " name line "
+    SCOPED_TRACE(::testing::Message() << content.title << " title " << c.title << " name line "
                                     << c.name_line << " label " << c.label << " doors " << c.doors);
     EXPECT_EQ(content.title, IsAnswerKind(c.kind) ? answer : label);
     ASSERT_EQ(WordsOf(content), c.words);
@@ -558,7 +543,7 @@ TEST(ProgramPage, IsOnePictureOfThePagesSizeWithTheWordsAsked) {
     std::optional<PageBitmap> bare;
     for (const bool label_on : {false, true}) {
       for (const bool doors : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "label " << label_on << " doors " << doors);
+        SCOPED_TRACE(::testing::Message() << "label " << label_on << " doors " << doors);
         const SheetContent page = LayOutSheet(ProgramRequest(kind, label_on, doors), kFont);
         EXPECT_TRUE(page.program_placement);
         EXPECT_EQ(page.sheet, (Sheet{Paper::kLetter, Orientation::kLandscape}));
@@ -631,7 +616,7 @@ TEST(LayOutSheets, LaysOutAPuzzleAndItsAnswerTogetherAsEachAlone) {
       const PageRequest puzzle =
           Request(plan ? PageKind::kPlanPuzzle : PageKind::kPuzzle, {"abc"}, look);
       const PageRequest answer = Request(plan ? PageKind::kPlan : PageKind::kAnswer, {"abc"}, look);
-      SCOPED_TRACE(testing::Message() << LabelText(answer.kind, 1, "abc")
+      SCOPED_TRACE(::testing::Message() << LabelText(answer.kind, 1, "abc")
                                       << (layout == BookLayout::kProgram ? " program" : " fit"));
       const std::vector<SheetContent> together = LayOutSheets({&puzzle, &answer}, kFont);
       ASSERT_EQ(together.size(), 2u);
