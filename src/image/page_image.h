@@ -43,10 +43,6 @@
 #include "sheet/answer_colour.h"
 #include "sheet/sheet_font.h"
 
-// cairo's drawing context, as cairo.h names it.
-struct _cairo;
-using cairo_t = _cairo;
-
 namespace tamblo {
 
 // 8-bit greyscale, rows top to bottom, no padding.
@@ -79,12 +75,6 @@ void WritePreviewPng(const GreyImage& image, ImageFile& output);
 // black, at the page PNG's resolution.
 void WriteColouredPagePng(const PageBitmap& page, const PageBitmap& ink, InkColour colour,
                           ImageFile& output);
-
-// A byte of a cairo A1 image row as a byte of a page row, and back. cairo
-// keeps the first pixel of each 32-bit word in its least significant bit on
-// a little-endian machine and in its most significant on a big-endian one,
-// so the two bytes are mirror images on the first and equal on the second.
-std::uint8_t CairoA1Byte(std::uint8_t byte) noexcept;
 
 // A PDF of any number of pages, written page by page: each page is sent on
 // as it is added, so memory does not grow with the page count beyond what
@@ -130,22 +120,6 @@ struct SheetPage {
   std::vector<SheetLine> lines;
   std::vector<SheetText> texts;
 };
-
-// The face every word of a sheet is set in, in the PDF and in the dots of
-// the other outputs alike, and the file Debian's fonts-dejavu-core keeps it
-// in.
-inline constexpr const char* kSheetFontFace = "DejaVu Sans";
-inline constexpr const char* kSheetFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// Sets the sheet's face on `cr` as every output sets its words: by their
-// outlines alone, with neither shapes nor metrics hinted, so that a word
-// takes the same room in the PDF's text as in the dots; `as_dots` sets
-// them bilevel as well, for the outputs that are all dots. The face is
-// loaded from kSheetFontFile itself, once for the process (fontconfig is
-// not asked, so a lack of memory cannot strike inside it); where that file
-// is missing, fontconfig finds the face by its name, or another sans face.
-// Throws std::bad_alloc where memory runs out on the way.
-void SetSheetFont(cairo_t* cr, bool as_dots);
 
 // The most bytes a PDF may hold: its cross-reference table gives every
 // object's place in ten digits, so no byte may lie at 10^10 or beyond. A

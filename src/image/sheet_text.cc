@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "image/page_image.h"
+#include "image/cairo_face.h"
 
 namespace tamblo {
 namespace {

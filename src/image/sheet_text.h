@@ -6,7 +6,7 @@
 // alone (no hinting of shapes or metrics), so a line takes the same dots on
 // every machine with the same face, and the same room as the PDF's text:
 // the PDF sets it with the same metrics. The face is DejaVu Sans, loaded
-// from its file (SetSheetFont, page_image.h).
+// from its file (SetSheetFont, cairo_face.h).
 //
 // A text's origin is rounded to the nearest dot before it is set, so that
 // its dots do not depend on where a fraction of a dot would have put them.
