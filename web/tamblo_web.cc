@@ -536,13 +536,6 @@ std::string LevelNames() {
   return Listed(names);
 }
 
-// "en, fr, de, ... or pl"
-std::string LanguageCodes() {
-  std::vector<std::string> codes;
-  for (const Language language : Languages()) codes.emplace_back(WordsOf(language).code);
-  return Listed(codes);
-}
-
 // What a set may choose beyond its maze, as the sheet library holds it:
 // {answersPerSheet, puzzlesPerSheet, languages (their codes, English
 // first)}.
@@ -611,7 +604,7 @@ Checked<SetLook> BookLook(const BookOptions& options, const SheetFont& font) {
   const std::optional<Paper> paper = PaperNamed(options.paper);
   if (!paper) return "the paper is " + PaperNames() + ", not " + options.paper;
   const std::optional<Language> language = LanguageNamed(options.language);
-  if (!language) return "the language is " + LanguageCodes() + ", not " + options.language;
+  if (!language) return "the language is " + LanguageCodesInWords() + ", not " + options.language;
   const SetLook look = {.paper = *paper,
                         .title = options.title,
                         .name_line = options.name_line,
@@ -619,14 +612,10 @@ Checked<SetLook> BookLook(const BookOptions& options, const SheetFont& font) {
                         .instructions = options.instructions,
                         .page_numbers = options.page_numbers};
   if (!look.title.empty() && !TitleFits(look, font)) {
-    return "the title is too long to print: it must fit " + std::to_string(kTitleLines) +
-           " lines of " + std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
-           "-point letters across the sheet; give fewer words";
+    return "the title is too long to print: " + WhatATitleMustFit();
   }
   if (!look.instructions.empty() && !InstructionsFit(look, font)) {
-    return "the instructions are too long to print: they must fit " + std::to_string(kTitleLines) +
-           " lines of " + std::to_string(static_cast<int>(kTextDots * 72 / 300)) +
-           "-point letters across the sheet; give fewer words";
+    return "the instructions are too long to print: " + WhatInstructionsMustFit();
   }
   return look;
 }

@@ -378,13 +378,8 @@ std::string ParseLabel(std::string_view text) {
 
 Language ParseLanguage(std::string_view text) {
   if (const std::optional<Language> language = LanguageNamed(Lower(text))) return *language;
-  std::string listed;
-  const std::span<const Language> languages = Languages();
-  for (std::size_t k = 0; k < languages.size(); ++k) {
-    listed += k == 0 ? "" : k + 1 == languages.size() ? " or " : ", ";
-    listed += WordsOf(languages[k]).code;
-  }
-  throw ProgramError::Usage("invalid language '" + std::string(text) + "': give " + listed);
+  throw ProgramError::Usage("invalid language '" + std::string(text) + "': give " +
+                            LanguageCodesInWords());
 }
 
 // A file name for `option`: not empty, and not what getopt took from the
@@ -808,17 +803,11 @@ Options ParseOptions(std::span<char*> arguments) {
   }
   if (options.look.layout == BookLayout::kFit && !options.look.title.empty() &&
       !TitleFits(options.look, SheetFace())) {
-    throw ProgramError::Usage("--title is too long to print: it must fit " +
-                              std::to_string(kTitleLines) + " lines of " +
-                              std::to_string(static_cast<int>(kTitleLeastDots * 72 / 300)) +
-                              "-point letters across the sheet; give fewer words");
+    throw ProgramError::Usage("--title is too long to print: " + WhatATitleMustFit());
   }
   if (options.look.layout == BookLayout::kFit && !options.look.instructions.empty() &&
       !InstructionsFit(options.look, SheetFace())) {
-    throw ProgramError::Usage("--instructions are too long to print: they must fit " +
-                              std::to_string(kTitleLines) + " lines of " +
-                              std::to_string(static_cast<int>(kTextDots * 72 / 300)) +
-                              "-point letters across the sheet; give fewer words");
+    throw ProgramError::Usage("--instructions are too long to print: " + WhatInstructionsMustFit());
   }
   return options;
 }

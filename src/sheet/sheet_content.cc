@@ -484,6 +484,20 @@ bool InstructionsFit(const SetLook& look, const SheetFont& font) {
   return WrapInstructions(look.instructions, NarrowestArea(look).width, font).fits;
 }
 
+namespace {
+
+// "3 lines of 15-point letters", for letters `size` dots high.
+std::string LinesOfLetters(const char* pronoun, double size) {
+  return std::string(pronoun) + " must fit " + std::to_string(kTitleLines) + " lines of " +
+         std::to_string(static_cast<int>(size * 72 / kSheetDotsPerInch)) +
+         "-point letters across the sheet; give fewer words";
+}
+
+}  // namespace
+
+std::string WhatATitleMustFit() { return LinesOfLetters("it", kTitleLeastDots); }
+std::string WhatInstructionsMustFit() { return LinesOfLetters("they", kTextDots); }
+
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look) {
   if (look.layout == BookLayout::kProgram) return {look.paper, Orientation::kLandscape};
   if (look.orientation) return {look.paper, *look.orientation};

@@ -171,6 +171,12 @@ bool TitleFits(const SetLook& look, const SheetFont& font);
 // lines.
 bool InstructionsFit(const SetLook& look, const SheetFont& font);
 
+// What those rules ask, for the messages that refuse a title or
+// instructions: "it must fit 3 lines of 15-point letters across the sheet;
+// give fewer words".
+std::string WhatATitleMustFit();
+std::string WhatInstructionsMustFit();
+
 // The sheet a page of `kind` of a maze of `scene` is laid on.
 Sheet SheetFor(PageKind kind, const SceneChoice& scene, const SetLook& look);
 

@@ -253,6 +253,15 @@ std::span<const Language> Languages() { return kLanguages; }
 
 const SheetWords& WordsOf(Language language) { return kWords[static_cast<std::size_t>(language)]; }
 
+std::string LanguageCodesInWords() {
+  std::string listed;
+  for (std::size_t k = 0; k < kLanguages.size(); ++k) {
+    listed += k == 0 ? "" : k + 1 == kLanguages.size() ? " or " : ", ";
+    listed += WordsOf(kLanguages[k]).code;
+  }
+  return listed;
+}
+
 std::optional<Language> LanguageNamed(std::string_view code) {
   for (const Language language : kLanguages) {
     if (WordsOf(language).code == code) return language;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tamblo {
@@ -64,6 +65,10 @@ std::span<const Language> Languages();
 
 // The words of `language`.
 const SheetWords& WordsOf(Language language);
+
+// Every language's code in words, English first: "en, fr, de, es, it, nl,
+// pt or pl".
+std::string LanguageCodesInWords();
 
 // The language of that code, or nothing.
 std::optional<Language> LanguageNamed(std::string_view code);
